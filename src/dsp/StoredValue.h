@@ -13,8 +13,7 @@ namespace tarnwick
     A value that is missing or not finite gives the fallback; any other is clamped to the range.
 */
 template <typename Number>
-Number readNumber (const juce::var& stored,
-                   Number fallback,
+Number readNumber (const juce::var& stored, Number fallback,
                    std::type_identity_t<Number> lowest = std::numeric_limits<Number>::lowest(),
                    std::type_identity_t<Number> highest = std::numeric_limits<Number>::max())
 {
@@ -34,9 +33,7 @@ Number readNumber (const juce::var& stored,
 
 /** Reads a property of a stored tree in the same way. */
 template <typename Number>
-Number readNumber (const juce::ValueTree& tree,
-                   const juce::Identifier& key,
-                   Number fallback,
+Number readNumber (const juce::ValueTree& tree, const juce::Identifier& key, Number fallback,
                    std::type_identity_t<Number> lowest = std::numeric_limits<Number>::lowest(),
                    std::type_identity_t<Number> highest = std::numeric_limits<Number>::max())
 {

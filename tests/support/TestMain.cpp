@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+/** Settings, user files and caches go under HOME: every test process gets a fresh one, removed at the end. */
+class PrivateHome
+{
+public:
+    PrivateHome()
+    {
+        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("tarnwick-test-XXXXXX")
+                                  .getFullPathName()
+                                  .toStdString();
+
+        if (mkdtemp (pattern.data()) != nullptr)
+        {
+            folder = juce::File (pattern);
+            setenv ("HOME", pattern.c_str(), 1);
+        }
+    }
+
+    ~PrivateHome()
+    {
+        if (folder != juce::File() && std::getenv ("TARNWICK_KEEP_HOME") == nullptr)
+            folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder;
+};
+
+bool isListingOnly (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]).rfind ("--gtest_list_tests", 0) == 0)
+            return true;
+
+    return false;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    if (isListingOnly (argc, argv))
+        return RUN_ALL_TESTS();
+
+    PrivateHome home;
+    int result = 0;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    return result;
+}
