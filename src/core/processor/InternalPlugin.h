@@ -289,6 +289,9 @@ private:
 
 void setMetaFromTree (InternalPlugin& plugin, juce::ValueTree tree);
 
+/** The top-level output's soft clipper: unity below full scale, rounding off to 1.25 at 1.5 and above. */
+float softClipSample (float x);
+
 /** Wraps a processor's content in the editor of every own plug-in. Defined by the editor shell. */
 juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce::Component* content);
 /** Shows the modulation editor of a processor; defined by the editor shell. */
