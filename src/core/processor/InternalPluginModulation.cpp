@@ -116,7 +116,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
         }
 
         float offset = nestedInSlot ? param->getModulationOffset() : 0.0f;
-        auto colour = valueObject->modulationColour;
+        auto colour = valueObject->modulationColour.load();
 
         for (int j = 0; j < numMods; ++j)
         {
@@ -130,7 +130,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
             colour = colour.interpolatedWith (modulator->colour, std::abs (amount) * modulationColourBlend);
         }
 
-        valueObject->modulationColour = colour;
+        valueObject->modulationColour.store (colour);
         param->setModulationOffset (offset);
     }
 }

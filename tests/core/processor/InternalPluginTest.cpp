@@ -92,7 +92,7 @@ class ConstantModulator final : public AutoMod
 public:
     explicit ConstantModulator (float valueToUse) : value (valueToUse) { modType = AutoMod::waveGeneratorType; }
 
-    void process (juce::ReferenceCountedObjectPtr<ModState> modState) override { modState->value = value; }
+    void process (const ModState::Ptr& modState) override { modState->value = value; }
 
     float value;
 };
