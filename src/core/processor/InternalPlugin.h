@@ -1,0 +1,332 @@
+#pragma once
+
+#include "core/modulation/AutoMod.h"
+#include "core/parameters/MidiParam.h"
+#include "core/processor/AudioNode.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tarnwick
+{
+
+class API_Adaptor;
+struct APIResponse;
+class EffectsHost;
+class MySharedData;
+class Screen;
+
+/** The base of every processor: the synth that faces the host, every built-in effect in a slot, and the
+    processors that effects keep as members.
+
+    It wraps the subclass's own DSP step with input and output nodes, modulation, a dry/wet mix, a fade
+    that bypasses the processor while a state is applied, and, for the top-level processor, oversampling,
+    an effects host and a soft clipper. States, presets and settings are applied on its own load/save thread.
+
+    Threads: prepare and processBlock run on the audio thread; the state, preset and settings steps on the
+    load/save thread under loadLock; listeners and editors on the message thread. The modulator list is
+    guarded by modsLock, the gesture list by gestureLock; cpuLoad and the fade state are atomics.
+
+    Every concrete subclass calls stopWorkers() first in its destructor, so that no worker thread runs
+    a virtual step while the subclass's members are being destroyed.
+*/
+class InternalPlugin : public juce::AudioPluginInstance,
+                       public juce::ChangeBroadcaster,
+                       public ObjectWithParamArray,
+                       public juce::ChangeListener,
+                       public juce::AudioProcessorParameter::Listener
+{
+public:
+    class PlugLoadSave;
+    class PresetSearcher;
+    class Preset_Scanner;
+
+    explicit InternalPlugin (const BusesProperties& buses);
+    ~InternalPlugin() override;
+
+    //==============================================================================================
+    // Construction and registration (InternalPlugin.cpp)
+
+    /** Marks the processor as the one that faces the host: it gets an effects host of four slots and
+        loads the per-plug-in settings once its parameters are registered. */
+    void setTopLevel (bool shouldBeTopLevel);
+    bool isTopLevel() const noexcept { return topLevel; }
+
+    /** Registers every parameter of the list added since the last call with the host. */
+    void registerParameters();
+    void refreshUserInfo (bool synchronous);
+
+    /** Stops the load/save thread, the preset searcher and the content rescanner. Idempotent. */
+    void stopWorkers();
+
+    juce::WeakReference<InternalPlugin> getWeakReference() { return this; }
+    int getTypeId() const noexcept { return typeId; }
+
+    //==============================================================================================
+    // Effects host and status (InternalPlugin.cpp)
+
+    EffectsHost* getEffectsHost();
+    virtual bool addEffectToHost (std::unique_ptr<juce::PluginDescription> description);
+    virtual bool isLoading() const;
+    virtual bool isSaving() const;
+    bool isBusy() const { return isLoading() || isSaving(); }
+    void setLiveMode (bool live);
+    void setAutomationRecording (bool on);
+    bool isAutomationRecording() const noexcept { return automationRecording; }
+    Screen* showModulationEditor (MidiParam* target, int modulatorIndex);
+    float getCpuLoad() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
+    float getMidiInActivity() const noexcept { return midiInActivity; }
+    float getMidiOutActivity() const noexcept { return midiOutActivity; }
+    double getProcessingRate() const noexcept { return sampleRate; }
+
+    //==============================================================================================
+    // The subclass's own steps
+
+    virtual void prepare (double sampleRate, int blockSize) = 0;
+    virtual void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+    virtual bool isCurrentPresetAccessible();
+    virtual void setOwned (bool owned);
+    virtual bool refreshAssetOwned();
+    virtual void setAssetOwned (bool owned);
+    virtual juce::String getVersionText();
+    virtual void reloadCurrentPreset();
+    virtual void uploadUserAsset() {}
+    /** The editor's content; the caller owns it. Defined by each processor's editor. */
+    virtual juce::Component* createUI() = 0;
+    virtual juce::Component* createSettingsUI();
+    virtual void onPresetFileReady (juce::String path);
+    virtual void loadCustomSettings (juce::ValueTree settings);
+    virtual void handleApiResponse (const APIResponse& response);
+    virtual void handleDownloadResponse (const APIResponse& response);
+    virtual void loadSettings();
+    virtual void saveSettings();
+    virtual void loadCustomState (juce::ValueTree state);
+    virtual void saveCustomState (juce::ValueTree state);
+    virtual void loadSession (juce::ValueTree session);
+    virtual void saveSession (juce::ValueTree session);
+
+    //==============================================================================================
+    // JUCE processor (InternalPlugin.cpp, InternalPluginAudio.cpp, InternalPluginState.cpp)
+
+    const juce::String getName() const override { return "Plugin"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioPluginInstance::processBlock;
+    double getTailLengthSeconds() const override { return 1.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    const juce::String getParameterName (int index) override;
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+
+    //==============================================================================================
+    // Modulation (InternalPluginModulation.cpp)
+
+    void processModulation (juce::AudioBuffer<float>& work, juce::MidiBuffer& midi);
+    juce::ReferenceCountedObjectPtr<AutoMod> addModulator (int type);
+    juce::ReferenceCountedObjectPtr<AutoMod> findOrAddModulator (int type, MidiParam* target);
+    void setModulatorType (int index, int type);
+    void setNumModulators (int numModulators);
+    void removeModulator (int index);
+    juce::ReferenceCountedObjectPtr<AutoMod> getModulator (int index) const;
+    int indexOfModulator (const juce::ReferenceCountedObjectPtr<AutoMod>& modulator) const;
+    int getNumModulators() const { return modulators.size(); }
+
+    //==============================================================================================
+    // State (InternalPluginState.cpp)
+
+    void setStateFromData (const void* data, int sizeInBytes, bool fromHost);
+    void setStateTree (juce::ValueTree tree, bool fromHost);
+    void setStateFromXml (const juce::XmlElement* xml, bool fromHost);
+    juce::ValueTree createStateTree (bool forHost);
+    void readNestedState (juce::ValueTree parent);
+    void writeNestedState (juce::ValueTree parent);
+    void resetMetaAndState();
+    juce::var getStateProperty (const juce::String& name, const juce::var& defaultValue) const;
+    void setStateProperty (const juce::String& name, const juce::var& value);
+    void setPresetsTree (juce::ValueTree presets);
+    /** The type of this processor's state tree: its name without blanks and punctuation. */
+    juce::String getStateType() const;
+    /** The keys of a preset's description that travel with a nested processor's state. */
+    static const juce::StringArray& getPresetMetadataKeys();
+
+    //==============================================================================================
+    // Settings (InternalPluginSettings.cpp)
+
+    void startSettingsLoad();
+    juce::ValueTree getSettingsTree() const { return settings; }
+
+    //==============================================================================================
+    // Presets (InternalPluginPresets.cpp)
+
+    juce::String getPresetName() const;
+    bool loadPreset (const juce::String& presetName, bool force);
+    void loadNextPreset();
+    void loadPreviousPreset();
+    juce::File findPresetFile (const juce::String& processorName, const juce::String& presetName) const;
+    juce::ValueTree readPresetFile (const juce::File& file) const;
+    void saveUserPreset();
+    void applyPresetInfo (juce::ValueTree info);
+    void setAssetInfo (juce::ValueTree asset, bool force);
+    void requestPresetUpdate (bool synchronous);
+    void handleApiResponses();
+    juce::ValueTree getMetaTree() { return meta; }
+    /** Takes a nested processor's description from its parent's tree, unless a load or save is running. */
+    void setMetaFrom (juce::ValueTree tree);
+    const juce::StringArray& getPresetNames() const { return presetNames; }
+    juce::StringArray& getFavourites() { return favourites; }
+
+    //==============================================================================================
+    // Listener callbacks
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    //==============================================================================================
+    // Members that subclasses, editors and the effects host use directly
+
+    AudioNode inputNode { "in" };
+    AudioNode outputNode { "out" };
+    bool useHostTransport = true;
+    bool nestedInSlot = false;
+    bool skipModulationPass = false;
+    bool mixWhenNested = false;
+    bool loadDefaultPresetOnStart = true;
+    bool armToRec = false;
+    juce::String defaultPresetName { "Default" };
+    juce::String pendingPresetName;
+    std::atomic<bool> stateLoaded { false };
+    int oversamplingFactor = 1;
+
+    juce::ChangeBroadcaster stateChanged, savePresetRequested, modulatorsChanged;
+
+    MidiParam recordLength, recordSync;
+    MidiParam enabledParam, gainParam, mixParam, liveParam;
+
+protected:
+    int typeId = -1;
+
+    juce::ReferenceCountedArray<AutoMod, juce::CriticalSection> modulators;
+    const juce::CriticalSection& modsLock;
+    juce::ReferenceCountedArray<AutoMod::ModState, juce::CriticalSection> modStates;
+
+    juce::ValueTree packs { "packs" }, presets { "presets" }, meta { "meta" }, state { "state" },
+        settings { "settings" }, preset { "preset" };
+    juce::StringArray presetNames, favourites;
+
+    juce::CriticalSection loadLock;
+    std::unique_ptr<EffectsHost> effectsHost;
+    std::shared_ptr<MySharedData> sharedData;
+
+private:
+    friend class PlugLoadSave;
+
+    void configureBaseParameters();
+    void updateLiveGate();
+    void recordGesture (int parameterIndex);
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer& midiCopy, int numSamples);
+    void applyDryWetMix (juce::AudioBuffer<float>& work);
+    void applyLoadFade (int numSamples);
+    void copyBack (juce::AudioBuffer<float>& buffer, int numSamples);
+    void postDefaultPresetLoad();
+    void startLoadSave (int mode, juce::ValueTree tree);
+    bool isLoadSaveThread() const;
+    bool isApplyingReceivedState();
+    void applyState (juce::ValueTree tree);
+    void loadModulators (juce::ValueTree tree);
+    void writeSettingsFile();
+    void stepPresetFromProgramChange (int programNumber);
+
+    std::unique_ptr<Preset_Scanner> contentRescanner;
+    float sampleRate = 0.0f; // 0 until prepared
+    int preparedBlockSize = 0;
+    bool automationRecording = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> loadRamp;
+    std::atomic<juce::uint32> lastBlockTime { 0 }; // millisecond counter at the last audio block
+    std::atomic<float> loadRampDb { -100.0f };     // loadRamp's current value, for the load/save thread
+    juce::uint32 lastStateTime = 0;
+    float midiInActivity = 0.0f, midiOutActivity = 0.0f;
+    std::unique_ptr<PresetSearcher> presetSearcher;
+    std::atomic<float> cpuLoad { 0.0f };
+    bool topLevel = false;
+    juce::Array<int> gestureParams;
+    juce::CriticalSection gestureLock;
+    int lastProgramChange = -1;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    juce::AudioBuffer<float> workBuffer;
+    juce::dsp::AudioBlock<float> upsampledBlock;
+    juce::MidiBuffer midiCopy, midiPiece;
+    std::unique_ptr<PlugLoadSave> loadSave;
+    std::unique_ptr<API_Adaptor> webClient;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
+    std::atomic<bool> defaultPresetPosted { false };
+    std::atomic<bool> applyingReceivedState { false }; // a received state is not yet fully applied
+    int registeredParameters = 0;
+    bool workersStopped = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (InternalPlugin)
+    JUCE_DECLARE_NON_COPYABLE (InternalPlugin)
+};
+
+void setMetaFromTree (InternalPlugin& plugin, juce::ValueTree tree);
+
+/** The top-level output's soft clipper: unity below full scale, rounding off to 1.25 at 1.5 and above. */
+float softClipSample (float x);
+
+/** Wraps a processor's content in the editor of every own plug-in. Defined by the editor shell. */
+juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce::Component* content);
+/** Shows the modulation editor of a processor; defined by the editor shell. */
+Screen* showModulationEditorFor (InternalPlugin& processor, int parameterIndex, int modulatorIndex);
+/** Closes the windows of hosted plug-ins and removes the settings windows; defined by the windows. */
+void closeAllPluginWindows();
+void removeAllSettingsWindowsFromDesktop();
+
+/** The load/save thread: applies states, saves user presets and loads the settings, one job at a time. */
+class InternalPlugin::PlugLoadSave final : public juce::Thread
+{
+public:
+    enum Mode
+    {
+        loadSettingsMode = 0,
+        applyStateMode = 2,
+        saveUserPresetMode = 3
+    };
+
+    explicit PlugLoadSave (InternalPlugin& owner);
+    ~PlugLoadSave() override;
+
+    /** Stops a running job, then starts the given one. Message thread or the host's thread. */
+    void start (int mode, juce::ValueTree tree, int graceMs);
+    void run() override;
+
+    std::atomic<int> mode { applyStateMode };
+    /** The state being applied; a save made meanwhile returns it. Guarded by pendingLock. */
+    juce::ValueTree pending;
+    juce::CriticalSection pendingLock;
+    std::atomic<bool> cancelledSettingsLoad { false };
+
+private:
+    InternalPlugin& owner;
+    juce::ValueTree tree;
+};
+
+} // namespace tarnwick

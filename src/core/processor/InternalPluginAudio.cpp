@@ -1,0 +1,348 @@
+#include "core/hosting/EffectsHost.h"
+#include "core/processor/InternalPlugin.h"
+#include "core/processor/MidiActivity.h"
+#include "core/shared/MySharedData.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr float silenceDb = -100.0f;
+constexpr float lowestRate = 44100.0f;
+
+float decibelsToGain (float dB)
+{
+    return dB > silenceDb ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+/** Rounds the top-level output off above full scale: unity below 1, a parabola to 1.25 at 1.5. */
+float softClip (float x)
+{
+    const float a = std::abs (x);
+    const float sign = x > 0.0f ? 1.0f : -1.0f;
+
+    if (a < 1.0f)
+        return x;
+
+    if (a < 1.5f)
+        return sign * (a - (a - 1.0f) * (a - 1.0f));
+
+    return sign * 1.25f; // not-a-number lands here too, as -1.25
+}
+
+/** Multiplies channel c of dest by a ramp from g0 to g1 and adds source times the complementary ramp. */
+void crossfade (juce::AudioBuffer<float>& dest, const juce::AudioBuffer<float>& source, float g0, float g1,
+                int numSamples, bool scaleDest)
+{
+    const int channels = juce::jmin (dest.getNumChannels(), source.getNumChannels());
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (scaleDest)
+            dest.applyGainRamp (c, 0, numSamples, g0, g1);
+
+        dest.addFromWithRamp (c, 0, source.getReadPointer (c), numSamples, 1.0f - g0, 1.0f - g1);
+    }
+}
+} // namespace
+
+float softClipSample (float x)
+{
+    return softClip (x);
+}
+
+void InternalPlugin::prepareToPlay (double newSampleRate, int blockSize)
+{
+    const juce::ScopedLock sl (getCallbackLock());
+
+    blockSize = juce::jmax (1, blockSize);
+    const float rate = juce::jmax (lowestRate, (float) newSampleRate);
+    sampleRate = rate;
+    preparedBlockSize = blockSize;
+
+    workBuffer.setSize (2, 4 * blockSize);
+    setRateAndBufferSizeDetails (rate, blockSize);
+
+    const int factor = topLevel ? juce::jmax (1, oversamplingFactor) : 1;
+    const double effectiveRate = (double) rate * factor;
+    const int effectiveBlock = blockSize * factor;
+
+    loadRamp.reset ((int) (effectiveRate / 100.0));
+    loadRamp.setCurrentAndTargetValue (silenceDb);
+    loadRampDb = silenceDb;
+
+    dryBuffer.setSize (2, 2 * effectiveBlock);
+    midiCopy.ensureSize (4096);
+    midiPiece.ensureSize (4096);
+
+    mixSmoother.reset ((int) std::floor (rate * 0.005));
+    mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+
+    if (topLevel)
+    {
+        if (factor > 1)
+        {
+            oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+                2, (size_t) std::round (std::log2 ((double) factor)),
+                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+            oversampler->initProcessing ((size_t) blockSize);
+        }
+        else
+        {
+            oversampler.reset();
+        }
+
+        if (juce::PluginHostType().isBitwigStudio())
+            MidiParam::directHostGestures = false;
+
+        sharedData->deviceSetup.sampleRate = effectiveRate;
+        sharedData->deviceSetup.bufferSize = effectiveBlock;
+
+        if (effectsHost == nullptr)
+            getEffectsHost();
+    }
+
+    if (effectsHost != nullptr)
+    {
+        effectsHost->prepare (effectiveRate, effectiveBlock);
+        effectsHost->addChangeListener (this);
+    }
+
+    prepare (effectiveRate, effectiveBlock);
+}
+
+void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (sharedData->noAudioProcessing)
+    {
+        midi.clear();
+
+        if (! buffer.hasBeenCleared())
+            buffer.clear();
+
+        return;
+    }
+
+    // Until the host prepares the processor the block passes through as it came.
+    if (sampleRate <= 0.0f)
+        return;
+
+    lastBlockTime = juce::Time::getMillisecondCounter();
+    juce::ScopedNoDenormals noDenormals;
+
+    const int total = buffer.getNumSamples();
+
+    if (total <= preparedBlockSize)
+    {
+        processPiece (buffer, midi);
+        return;
+    }
+
+    // A block longer than the host promised is processed in pieces of the prepared size.
+    juce::MidiBuffer pieceMidi;
+
+    for (int start = 0; start < total; start += preparedBlockSize)
+    {
+        const int length = juce::jmin (preparedBlockSize, total - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        midiPiece.clear();
+        midiPiece.addEvents (midi, start, length, -start);
+        processPiece (piece, midiPiece);
+
+        pieceMidi.addEvents (midiPiece, 0, length, start);
+    }
+
+    midi.swapWith (pieceMidi);
+}
+
+void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    inputNode.process (buffer);
+
+    const bool oversampled = topLevel && oversamplingFactor != 1 && oversampler != nullptr;
+    int n = 0;
+
+    if (oversampled)
+    {
+        juce::dsp::AudioBlock<float> hostBlock (buffer);
+        upsampledBlock = oversampler->processSamplesUp (hostBlock);
+        float* channels[2] = { upsampledBlock.getChannelPointer (0),
+                               upsampledBlock.getChannelPointer (
+                                   juce::jmin<size_t> (1, upsampledBlock.getNumChannels() - 1)) };
+        n = (int) upsampledBlock.getNumSamples();
+        workBuffer.setDataToReferTo (channels, 2, n);
+    }
+    else
+    {
+        n = buffer.getNumSamples();
+        workBuffer.setSize (buffer.getNumChannels(), n, false, false, true);
+
+        if (buffer.hasBeenCleared())
+            workBuffer.clear();
+        else
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                workBuffer.copyFrom (c, 0, buffer, c, 0, n);
+    }
+
+    const auto t0 = juce::Time::getHighResolutionTicks();
+
+    if (n == 0)
+        return;
+
+    if (getPlayHead() == nullptr)
+    {
+        workBuffer.clear();
+        return;
+    }
+
+    renderWorkBuffer (midi, midiCopy, n);
+
+    const double effectiveRate = (double) sampleRate * (oversampled ? oversamplingFactor : 1);
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
+
+    if (n > 64)
+        cpuLoad.store ((float) (elapsed / (n / effectiveRate)), std::memory_order_relaxed);
+
+    copyBack (buffer, n);
+}
+
+void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer& copy, int n)
+{
+    const bool oversampled = topLevel && oversamplingFactor != 1 && oversampler != nullptr;
+    const float effectiveRate = sampleRate * (float) (oversampled ? oversamplingFactor : 1);
+
+    if (topLevel)
+    {
+        if (loadDefaultPresetOnStart && getPresetName().isEmpty() && ! isBusy() && ! stateLoaded)
+            postDefaultPresetLoad();
+
+        auto& sharedPlayHead = sharedData->sharedPlayHead;
+
+        if (useHostTransport)
+            sharedPlayHead.syncToHost (getPlayHead());
+        else
+            sharedPlayHead.advance (n, effectiveRate);
+    }
+
+    copy.clear();
+    copy.addEvents (midi, 0, -1, 0);
+
+    if (! skipModulationPass)
+        processModulation (workBuffer, copy);
+
+    const int channels = juce::jmin (workBuffer.getNumChannels(), dryBuffer.getNumChannels());
+    const int drySamples = juce::jmin (n, dryBuffer.getNumSamples());
+
+    for (int c = 0; c < channels; ++c)
+        dryBuffer.copyFrom (c, 0, workBuffer, c, 0, drySamples);
+
+    if (isLoading())
+    {
+        loadRamp.setTargetValue (silenceDb);
+        workBuffer.clear();
+    }
+    else
+    {
+        loadRamp.setTargetValue (0.0f);
+        copy.clear();
+        copy.addEvents (midi, 0, -1, 0);
+        processInternal (workBuffer, copy);
+
+        if (mixWhenNested || topLevel)
+            applyDryWetMix (workBuffer);
+    }
+
+    applyLoadFade (n);
+
+    if (effectsHost != nullptr)
+    {
+        effectsHost->handleMidiLearn (midi);
+        effectsHost->process (workBuffer, midi);
+    }
+
+    outputNode.process (workBuffer);
+
+    if (topLevel)
+    {
+        for (int c = 0; c < workBuffer.getNumChannels(); ++c)
+        {
+            auto* samples = workBuffer.getWritePointer (c);
+
+            for (int i = 0; i < n; ++i)
+                samples[i] = softClip (samples[i]);
+        }
+
+        midi.clear();
+        midi.addEvents (copy, 0, -1, 0);
+        midiOutActivity = updateMidiActivity (midiOutActivity, copy);
+    }
+}
+
+void InternalPlugin::applyLoadFade (int n)
+{
+    const float g0 = decibelsToGain (loadRamp.getCurrentValue());
+    loadRamp.skip (n);
+    const float g1 = decibelsToGain (loadRamp.getCurrentValue());
+    loadRampDb = loadRamp.getCurrentValue();
+
+    if (g0 != 1.0f || g1 != 1.0f)
+        crossfade (workBuffer, dryBuffer, g0, g1, juce::jmin (n, dryBuffer.getNumSamples()), true);
+}
+
+void InternalPlugin::applyDryWetMix (juce::AudioBuffer<float>& work)
+{
+    if (isLoading() || isSaving() || dryBuffer.getNumChannels() == 0)
+        return;
+
+    const float target = enabledParam.getPlainValue() != 0.0f ? mixParam.getPlainValue() / 100.0f : 0.0f;
+    const int n = juce::jmin (work.getNumSamples(), dryBuffer.getNumSamples());
+
+    mixSmoother.setTargetValue (target);
+    const float m0 = mixSmoother.getCurrentValue();
+    mixSmoother.skip (n);
+    const float m1 = mixSmoother.getCurrentValue();
+
+    crossfade (work, dryBuffer, m0, m1, n, ! work.hasBeenCleared());
+}
+
+void InternalPlugin::copyBack (juce::AudioBuffer<float>& buffer, int n)
+{
+    const bool oversampled = topLevel && oversamplingFactor != 1 && oversampler != nullptr;
+
+    if (oversampled)
+    {
+        buffer.clear();
+        juce::dsp::AudioBlock<float> hostBlock (buffer);
+        oversampler->processSamplesDown (hostBlock);
+        return;
+    }
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.copyFrom (c, 0, workBuffer, c % 2 < workBuffer.getNumChannels() ? c % 2 : 0, 0,
+                         juce::jmin (n, buffer.getNumSamples()));
+}
+
+void InternalPlugin::postDefaultPresetLoad()
+{
+    // One request at a time: the audio thread asks again on the next block once this one has run.
+    if (defaultPresetPosted.exchange (true))
+        return;
+
+    juce::WeakReference<InternalPlugin> weak (this);
+
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* plugin = weak.get())
+            {
+                if (! plugin->stateLoaded)
+                    plugin->loadPreset (plugin->defaultPresetName, false);
+
+                plugin->defaultPresetPosted = false;
+            }
+        });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,462 @@
+#include "core/hosting/EffectsHost.h"
+#include "core/processor/InternalPlugin.h"
+#include "core/shared/MySharedData.h"
+#include "dsp/StoredValue.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+const juce::Identifier sessionKey ("session"), inNodeKey ("inNode"), outNodeKey ("outNode"), numOfModsKey ("numOfMods"),
+    modTypeKey ("modType"), loadedPresetKey ("loaded_preset"), nameKey ("name"), assetKey ("asset"), stateKey ("state"),
+    productVersionKey ("product_version");
+
+constexpr int defaultNumberOfModulators = 4;
+constexpr int mostModulators = 256;
+constexpr int fadePollMs = 200;
+constexpr juce::uint32 stalledAudioMs = 500;
+
+juce::String modulatorKey (int index)
+{
+    return "mod" + juce::String (index);
+}
+
+/** Puts a copy of source's "asset" child at the front of dest, in place of the one dest had. */
+void replaceAsset (juce::ValueTree dest, const juce::ValueTree& source)
+{
+    auto asset = source.getChildWithName (assetKey);
+
+    if (! asset.isValid())
+        return;
+
+    dest.removeChild (dest.getChildWithName (assetKey), nullptr);
+    dest.addChild (asset.createCopy(), 0, nullptr);
+}
+
+/** The type that a saved modulator without "modType" had, told by the parameters it saved. */
+int inferModulatorType (const juce::ValueTree& child)
+{
+    if (child.getChildWithName ("Phase").isValid())
+        return AutoMod::waveGeneratorType;
+
+    if (child.getChildWithName ("Attack").isValid())
+        return AutoMod::envelopeType;
+
+    if (child.getChildWithName ("Steps").isValid())
+        return AutoMod::sequencerType;
+
+    return -1;
+}
+} // namespace
+
+juce::String InternalPlugin::getStateType() const
+{
+    return getName().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+}
+
+const juce::StringArray& InternalPlugin::getPresetMetadataKeys()
+{
+    static const juce::StringArray keys { "name",
+                                          "preset_name",
+                                          "path",
+                                          "file",
+                                          "pack",
+                                          "id",
+                                          "owned",
+                                          "dirty",
+                                          "price",
+                                          "product_name",
+                                          "product_version",
+                                          "plugin_version",
+                                          "asset_id",
+                                          "asset_clip",
+                                          "SampleBankName",
+                                          "download_link" };
+    return keys;
+}
+
+//==================================================================================================
+
+void InternalPlugin::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream stream (destData, false);
+    createStateTree (true).writeToStream (stream);
+}
+
+void InternalPlugin::setStateInformation (const void* data, int sizeInBytes)
+{
+    setStateFromData (data, sizeInBytes, true);
+}
+
+juce::ValueTree InternalPlugin::createStateTree (bool forHost)
+{
+    // While a received state is still being applied, it is the truth: saving what the processor holds
+    // now would store old or half-loaded values.
+    if (isApplyingReceivedState())
+        return state.createCopy();
+
+    const auto type = getStateType();
+    juce::ValueTree root = state.hasType (type) ? state.createCopy() : juce::ValueTree (type);
+
+    if (forHost)
+        saveSession (root.getOrCreateChildWithName (sessionKey, nullptr));
+
+    enabledParam.saveState (root);
+
+    for (int i = 0; i < getNumParams(); ++i)
+        if (auto* param = getParam (i); param != nullptr && (param->saveMode == 0 || (forHost && param->saveMode == 1)))
+            param->saveState (root);
+
+    inputNode.saveToTree (root.getOrCreateChildWithName (inNodeKey, nullptr));
+    outputNode.saveToTree (root.getOrCreateChildWithName (outNodeKey, nullptr));
+
+    {
+        const juce::ScopedLock sl (modsLock);
+        root.setProperty (numOfModsKey, modulators.size(), nullptr);
+
+        for (int i = 0; i < modulators.size(); ++i)
+        {
+            auto child = root.getOrCreateChildWithName (modulatorKey (i), nullptr);
+            child.setProperty (modTypeKey, modulators.getUnchecked (i)->modType, nullptr);
+            modulators.getUnchecked (i)->saveState (child);
+        }
+    }
+
+    saveCustomState (root);
+
+    if (meta.hasProperty (nameKey))
+        root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
+
+    preset = state.createCopy();
+    return root;
+}
+
+bool InternalPlugin::isApplyingReceivedState()
+{
+    if (! applyingReceivedState)
+        return false;
+
+    const bool applying = loadSave->isThreadRunning() && loadSave->mode == PlugLoadSave::applyStateMode;
+
+    if (applying || (effectsHost != nullptr && effectsHost->isLoading()))
+        return true;
+
+    applyingReceivedState = false;
+    return false;
+}
+
+void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool fromHost)
+{
+    stateLoaded = true;
+    lastStateTime = juce::Time::getMillisecondCounter();
+
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes))
+    {
+        setStateFromXml (xml.get(), fromHost);
+        return;
+    }
+
+    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+
+    if (tree.isValid())
+        setStateTree (tree, fromHost);
+}
+
+void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
+{
+    if (! tree.isValid())
+        return;
+
+    state = tree;
+    applyingReceivedState = true;
+
+    if (state.hasProperty (loadedPresetKey))
+    {
+        const auto file = findPresetFile (getName(), state[loadedPresetKey].toString());
+
+        if (file.existsAsFile())
+        {
+            auto presetFile = readPresetFile (file);
+
+            if (presetFile.isValid())
+            {
+                // The file stores its state as hexadecimal text.
+                juce::MemoryBlock bytes;
+                bytes.loadFromHexString (presetFile[stateKey].toString());
+                preset = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+
+                // "meta" may be another preset's entry in the library: write into a copy of our own.
+                meta = meta.createCopy();
+                meta.copyPropertiesFrom (presetFile, nullptr);
+                meta.removeProperty (stateKey, nullptr);
+
+                auto asset = presetFile.getChildWithName (assetKey);
+                meta.removeChild (meta.getChildWithName (assetKey), nullptr);
+                meta.addChild (asset.isValid() ? asset.createCopy() : juce::ValueTree (assetKey), 0, nullptr);
+            }
+        }
+    }
+
+    if (! isLoadSaveThread())
+        stateChanged.sendChangeMessage();
+}
+
+void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost)
+{
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    if (loadSave->isThreadRunning() && ! isLoadSaveThread())
+        loadSave->stopThread (3000);
+
+    applyPresetInfo (tree);
+
+    auto asset = tree.getChildWithName (assetKey);
+
+    if (asset.hasProperty ("id"))
+        setAssetInfo (asset, false);
+
+    if (! fromHost)
+        tree.removeChild (tree.getChildWithName (sessionKey), nullptr);
+
+    state = tree;
+    applyingReceivedState = true;
+
+    if (topLevel && tree.hasProperty (productVersionKey)
+        && (float) tree[productVersionKey] != MySharedData::getProductVersion())
+        requestPresetUpdate (false);
+
+    stateChanged.sendChangeMessage();
+}
+
+void InternalPlugin::readNestedState (juce::ValueTree parent)
+{
+    loadSave->stopThread (3000);
+    resetMetaAndState();
+    setMetaFromTree (*this, parent);
+    applyPresetInfo (parent);
+
+    auto child = parent.getChildWithName (getStateType());
+
+    if (child.isValid())
+        setStateTree (child, false);
+}
+
+void InternalPlugin::writeNestedState (juce::ValueTree parent)
+{
+    auto tree = createStateTree (false);
+    auto child = parent.getOrCreateChildWithName (tree.getType(), nullptr);
+    child.copyPropertiesAndChildrenFrom (tree, nullptr);
+
+    // Only the preset's description travels with the parent: its own keys, such as "numOfMods", stay.
+    for (const auto& key : getPresetMetadataKeys())
+        if (meta.hasProperty (key))
+            parent.setProperty (key, meta[key], nullptr);
+
+    replaceAsset (parent, meta);
+}
+
+void InternalPlugin::resetMetaAndState()
+{
+    meta = juce::ValueTree ("meta");
+    state = juce::ValueTree ("state");
+}
+
+juce::var InternalPlugin::getStateProperty (const juce::String& name, const juce::var& defaultValue) const
+{
+    return state.getProperty (name, defaultValue);
+}
+
+void InternalPlugin::setStateProperty (const juce::String& name, const juce::var& value)
+{
+    state.setProperty (name, value, nullptr);
+}
+
+void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
+{
+    presets = newPresets;
+
+    for (auto child : presets)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            break;
+
+        presetNames.addIfNotAlreadyThere (toDisplayName (child[nameKey].toString()), true);
+    }
+
+    presetNames.sortNatural();
+    sendChangeMessage();
+}
+
+//==================================================================================================
+
+void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree)
+{
+    loadSave->start (mode, tree, 3000);
+}
+
+bool InternalPlugin::isLoadSaveThread() const
+{
+    return juce::Thread::getCurrentThread() == loadSave.get();
+}
+
+void InternalPlugin::applyState (juce::ValueTree tree)
+{
+    // The audio thread fades the processor out while it sees isLoading(). A host that stopped sending
+    // blocks never finishes the fade, so the apply goes ahead once no block has arrived for a while.
+    while (loadRampDb.load() != -100.0f && ! isSuspended()
+           && juce::Time::getMillisecondCounter() - lastBlockTime.load() < stalledAudioMs)
+    {
+        if (loadSave->threadShouldExit())
+            return;
+
+        juce::Thread::sleep (fadePollMs);
+    }
+
+    if (tree.getNumChildren() == 0 || loadSave->threadShouldExit())
+        return;
+
+    if (! topLevel)
+        enabledParam.loadState (tree);
+
+    auto session = tree.getChildWithName (sessionKey);
+
+    loadModulators (tree);
+
+    for (int i = 0; i < getNumParams(); ++i)
+        if (auto* param = getParam (i);
+            param != nullptr && (param->saveMode == 0 || (param->saveMode == 1 && session.isValid())))
+            param->loadState (tree);
+
+    if (loadSave->threadShouldExit())
+        return;
+
+    inputNode.loadFromTree (tree.getOrCreateChildWithName (inNodeKey, nullptr));
+    outputNode.loadFromTree (tree.getOrCreateChildWithName (outNodeKey, nullptr));
+
+    if (session.isValid())
+        loadSession (session);
+
+    loadCustomState (tree);
+
+    if (loadSave->threadShouldExit())
+        return;
+
+    if (getPresetName() == defaultPresetName)
+        setOwned (true);
+
+    if (topLevel)
+        startSettingsLoad();
+
+    if (meta.isValid())
+        sendChangeMessage();
+
+    sendChangeMessage();
+    updateHostDisplay (
+        ChangeDetails().withLatencyChanged (true).withParameterInfoChanged (true).withProgramChanged (true));
+}
+
+void InternalPlugin::loadModulators (juce::ValueTree tree)
+{
+    const int count = readNumber (tree, numOfModsKey, defaultNumberOfModulators, 0, mostModulators);
+    setNumModulators (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (loadSave->threadShouldExit())
+            return;
+
+        auto child = tree.getOrCreateChildWithName (modulatorKey (i), nullptr);
+        auto current = getModulator (i);
+        const bool locked = current != nullptr && current->locked;
+
+        if (child.hasProperty (modTypeKey))
+        {
+            const int type = readNumber (child, modTypeKey, 0, 0, AutoMod::numberOfTypes - 1);
+
+            if (locked && current->modType != type)
+                continue;
+
+            setModulatorType (i, type);
+        }
+        else if (child.getNumChildren() == 0)
+        {
+            if (! locked)
+                setModulatorType (i, AutoMod::plainType);
+
+            continue;
+        }
+        else
+        {
+            const int type = inferModulatorType (child);
+
+            if (type < 0)
+                continue;
+
+            setModulatorType (i, type);
+        }
+
+        if (auto modulator = getModulator (i))
+            modulator->loadState (child);
+    }
+}
+
+//==================================================================================================
+
+InternalPlugin::PlugLoadSave::PlugLoadSave (InternalPlugin& ownerToUse)
+    : juce::Thread ("Plug Load-Save Thread"), owner (ownerToUse)
+{}
+
+InternalPlugin::PlugLoadSave::~PlugLoadSave()
+{
+    stopThread (10000);
+}
+
+void InternalPlugin::PlugLoadSave::start (int newMode, juce::ValueTree newTree, int graceMs)
+{
+    if (isThreadRunning())
+    {
+        if (mode == loadSettingsMode && newMode != loadSettingsMode)
+            cancelledSettingsLoad = true;
+
+        stopThread (graceMs);
+    }
+
+    mode = newMode;
+    tree = newTree;
+    startThread();
+}
+
+void InternalPlugin::PlugLoadSave::run()
+{
+    const juce::ScopedLock sl (owner.loadLock);
+
+    switch (mode.load())
+    {
+        case applyStateMode: owner.applyState (tree); break;
+
+        case saveUserPresetMode: owner.saveUserPreset(); break;
+
+        case loadSettingsMode:
+            owner.loadSettings();
+
+            if (threadShouldExit())
+                cancelledSettingsLoad = true;
+            else
+                owner.sendChangeMessage();
+            break;
+
+        default: break;
+    }
+}
+
+} // namespace tarnwick

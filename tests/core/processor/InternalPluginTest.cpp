@@ -1,0 +1,481 @@
+#include "core/processor/InternalPlugin.h"
+#include "core/shared/MySharedData.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+
+namespace
+{
+
+/** A play head at a fixed tempo and time signature, as a host gives it. */
+class HostPlayHead final : public juce::AudioPlayHead
+{
+public:
+    HostPlayHead (double bpm = 120.0, int numerator = 4)
+    {
+        position.setBpm (bpm);
+        position.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, 4 });
+        position.setPpqPosition (0.0);
+        position.setIsPlaying (true);
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    PositionInfo position;
+};
+
+/** The smallest processor: a linear 0..100 parameter, and a steady output of 0.5 from its own step. */
+class TestProcessor : public InternalPlugin
+{
+public:
+    explicit TestProcessor (juce::String nameToUse = "Test Processor")
+        : InternalPlugin (BusesProperties()
+                              .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+          name (std::move (nameToUse))
+    {
+        addParam (&level);
+        level.setRange (0.0f, 100.0f);
+        level.setPlainValue (50.0f);
+    }
+
+    ~TestProcessor() override { stopWorkers(); }
+
+    const juce::String getName() const override { return name; }
+
+    void prepare (double rate, int blockSize) override
+    {
+        preparedRate = rate;
+        preparedBlock = blockSize;
+    }
+
+    void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        lastBlockLength = buffer.getNumSamples();
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), output, buffer.getNumSamples());
+    }
+
+    juce::Component* createUI() override { return nullptr; }
+
+    void saveCustomState (juce::ValueTree tree) override { tree.setProperty ("custom", customValue, nullptr); }
+
+    void loadCustomState (juce::ValueTree tree) override
+    {
+        if (holdApply)
+            released.wait (5000);
+
+        customValue = tree.getProperty ("custom", 0);
+    }
+
+    void setModulator (int index, AutoMod* modulator)
+    {
+        const juce::ScopedLock sl (modsLock);
+        modulators.set (index, modulator);
+    }
+
+    juce::String name;
+    MidiParam& level = *new MidiParam ("Level", { 0.0f, 1.0f });
+    float output = 0.5f;
+    double preparedRate = 0.0;
+    int preparedBlock = 0, lastBlockLength = 0;
+    int customValue = 0;
+    std::atomic<bool> holdApply { false };
+    juce::WaitableEvent released;
+};
+
+/** A modulator whose output is a constant. */
+class ConstantModulator final : public AutoMod
+{
+public:
+    explicit ConstantModulator (float valueToUse) : value (valueToUse) { modType = AutoMod::waveGeneratorType; }
+
+    void process (const ModState::Ptr& modState) override { modState->value = value; }
+
+    float value;
+};
+
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+struct Rig
+{
+    explicit Rig (InternalPlugin& p, double rate = 48000.0, int block = 480) : processor (p), blockSize (block)
+    {
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    juce::AudioBuffer<float> process (float input = 0.0f, int blocks = 1)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, blockSize);
+
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        return buffer;
+    }
+
+    /** Waits until the load/save thread has applied what it was given. */
+    void settle()
+    {
+        for (int i = 0; i < 100 && processor.isBusy(); ++i)
+        {
+            process();
+            runMessageLoop (20);
+        }
+
+        runMessageLoop (20);
+    }
+
+    InternalPlugin& processor;
+    HostPlayHead playHead;
+    int blockSize;
+};
+
+} // namespace
+
+TEST (InternalPlugin, DescribesItselfAsANativePlugin)
+{
+    TestProcessor processor;
+    juce::PluginDescription description;
+    processor.fillInPluginDescription (description);
+
+    EXPECT_EQ (description.category, "Native");
+    EXPECT_EQ (description.pluginFormatName, "custom");
+    EXPECT_EQ (description.version, "9.0.9");
+    EXPECT_EQ (description.manufacturerName, "Bellmoor Software");
+    EXPECT_EQ (description.uniqueId, -1);
+    EXPECT_FALSE (description.isInstrument);
+}
+
+TEST (InternalPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    TestProcessor processor;
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        bool accepted;
+    };
+
+    for (const auto& c : { Case { mono, mono, true }, Case { stereo, stereo, true }, Case { mono, stereo, false },
+                           Case { juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+                           Case { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled(), false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.in.getDescription();
+    }
+}
+
+TEST (InternalPlugin, PassesBlocksUnchangedUntilPrepared)
+{
+    TestProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 10, 0.25f);
+    juce::MidiBuffer midi;
+
+    processor.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getSample (0, 10), 0.25f);
+    EXPECT_EQ (processor.lastBlockLength, 0);
+}
+
+TEST (InternalPlugin, TopLevelOutputRunsOversampledAndThroughTheSoftClipper)
+{
+    TestProcessor processor;
+    processor.oversamplingFactor = 2;
+    processor.setTopLevel (true);
+    Rig rig (processor, 48000.0, 256);
+
+    EXPECT_EQ (processor.preparedRate, 96000.0);
+    EXPECT_EQ (processor.preparedBlock, 512);
+
+    processor.output = 3.0f;
+    auto buffer = rig.process (0.0f, 20);
+
+    EXPECT_EQ (processor.lastBlockLength, 512);
+    EXPECT_EQ (buffer.getNumSamples(), 256);
+    EXPECT_NEAR (buffer.getSample (0, 200), 1.25f, 0.01f);
+}
+
+TEST (InternalPlugin, SoftClipperShape)
+{
+    struct Case
+    {
+        float in, out;
+    };
+
+    for (const auto& c : { Case { 1.0f, 1.0f }, Case { -1.0f, -1.0f }, Case { 0.5f, 0.5f }, Case { 1.25f, 1.1875f },
+                           Case { 1.5f, 1.25f }, Case { 7.0f, 1.25f }, Case { -3.0f, -1.25f },
+                           Case { std::numeric_limits<float>::quiet_NaN(), -1.25f } })
+        EXPECT_FLOAT_EQ (softClipSample (c.in), c.out) << c.in;
+}
+
+TEST (InternalPlugin, LongBlocksAreProcessedInPieces)
+{
+    TestProcessor processor;
+    Rig rig (processor, 48000.0, 128);
+    rig.blockSize = 1000;
+    auto buffer = rig.process (0.0f, 10);
+
+    EXPECT_EQ (processor.lastBlockLength, 1000 - 7 * 128);
+    EXPECT_NEAR (buffer.getSample (1, 999), 0.5f, 1.0e-6f);
+}
+
+TEST (InternalPlugin, MixesHalfProcessedHalfDryAndDisabledGoesDry)
+{
+    TestProcessor processor;
+    processor.setTopLevel (true);
+    Rig rig (processor);
+    processor.mixParam.setPlainValue (50.0f);
+
+    auto buffer = rig.process (0.1f, 10);
+    EXPECT_NEAR (buffer.getSample (0, 100), 0.5f * 0.5f + 0.5f * 0.1f, 1.0e-4f);
+
+    processor.enabledParam.setPlainValue (0.0f);
+    buffer = rig.process (0.1f, 2);
+    EXPECT_NEAR (buffer.getSample (0, 479), 0.1f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, ModulatorsMoveAParameterWithoutChangingItsHostValue)
+{
+    TestProcessor processor;
+    processor.setTopLevel (true);
+    processor.setNumModulators (0);
+    auto first = processor.addModulator (0);
+    ASSERT_NE (first, nullptr);
+
+    // Plain modulators contribute nothing, so the two driving ones replace them.
+    processor.setModulatorType (0, 1);
+    processor.setModulatorType (1, 1);
+    ASSERT_EQ (processor.getNumModulators(), 2);
+
+    auto* valueObject = processor.level.getValueObject();
+    valueObject->setModScalar (0, 0.5f);
+    valueObject->setModScalar (1, 1.0f);
+
+    // Swap in modulators with known outputs.
+    processor.setModulator (0, new ConstantModulator (0.8f));
+    processor.setModulator (1, new ConstantModulator (-0.2f));
+
+    Rig rig (processor);
+    rig.process();
+
+    EXPECT_NEAR (processor.level.getPlainValue(), 70.0f, 0.01f);
+    EXPECT_NEAR (processor.level.getValue(), 0.5f, 1.0e-6f);
+}
+
+TEST (InternalPlugin, RemovingAModulatorMovesDepthsDown)
+{
+    TestProcessor processor;
+    processor.setNumModulators (3);
+    auto* valueObject = processor.level.getValueObject();
+    valueObject->setModScalar (1, 0.25f);
+    valueObject->setModScalar (2, 0.75f);
+
+    processor.removeModulator (1);
+
+    EXPECT_EQ (processor.getNumModulators(), 2);
+    EXPECT_FLOAT_EQ (valueObject->getModScalar (1), 0.75f);
+    EXPECT_FLOAT_EQ (valueObject->getModScalar (2), 0.0f);
+}
+
+TEST (InternalPlugin, RefusesUnknownModulatorTypes)
+{
+    TestProcessor processor;
+    EXPECT_EQ (processor.addModulator (6), nullptr);
+    EXPECT_EQ (processor.addModulator (-1), nullptr);
+    EXPECT_EQ (processor.getNumModulators(), 1);
+}
+
+TEST (InternalPlugin, HostStateHoldsTheTreeAndRestoresWithoutAudio)
+{
+    juce::MemoryBlock blob;
+    {
+        TestProcessor processor ("Tarnwick-Synth Test");
+        processor.level.setPlainValue (12.5f);
+        processor.customValue = 7;
+        processor.setNumModulators (10);
+        processor.level.getValueObject()->setModScalar (9, 0.3f);
+        processor.getStateInformation (blob);
+
+        auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        EXPECT_EQ (tree.getType().toString(), "TarnwickSynthTest");
+
+        for (auto* key : { "session", "inNode", "outNode", "mod0", "mod9", "Level", "intPlugEnabled" })
+            EXPECT_TRUE (tree.getChildWithName (key).isValid()) << key;
+
+        EXPECT_EQ ((int) tree["numOfMods"], 10);
+    }
+
+    TestProcessor restored ("Tarnwick-Synth Test");
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    // A save made straight away holds what was received, even before it is applied.
+    juce::MemoryBlock again;
+    restored.getStateInformation (again);
+    auto saved = juce::ValueTree::readFromData (again.getData(), again.getSize());
+    EXPECT_EQ ((int) saved["custom"], 7);
+
+    // No audio runs: the apply goes ahead once no block has arrived for a while.
+    for (int i = 0; i < 150 && restored.isBusy(); ++i)
+        runMessageLoop (20);
+
+    EXPECT_FALSE (restored.isBusy());
+    EXPECT_NEAR (restored.level.getPlainValue(), 12.5f, 1.0e-3f);
+    EXPECT_EQ (restored.customValue, 7);
+    EXPECT_EQ (restored.getNumModulators(), 10);
+    EXPECT_NEAR (restored.level.getValueObject()->getModScalar (9), 0.3f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, StateWithoutModulatorCountMakesFourAndHugeCountsAreBounded)
+{
+    struct Case
+    {
+        juce::var count;
+        int expected;
+    };
+
+    for (const auto& c : { Case { juce::var(), 4 }, Case { -3, 0 }, Case { 100000000, 256 } })
+    {
+        TestProcessor processor;
+        juce::ValueTree tree (processor.getStateType());
+        tree.getOrCreateChildWithName ("Level", nullptr);
+
+        if (! c.count.isVoid())
+            tree.setProperty ("numOfMods", c.count, nullptr);
+
+        processor.setStateTree (tree, false);
+        Rig rig (processor);
+        rig.settle();
+
+        EXPECT_EQ (processor.getNumModulators(), c.expected) << c.count.toString();
+    }
+}
+
+TEST (InternalPlugin, InfersModulatorTypeFromSavedParameters)
+{
+    TestProcessor processor;
+    juce::ValueTree tree (processor.getStateType());
+    tree.setProperty ("numOfMods", 2, nullptr);
+    tree.getOrCreateChildWithName ("mod1", nullptr).getOrCreateChildWithName ("Attack", nullptr);
+
+    processor.setStateTree (tree, false);
+    Rig rig (processor);
+    rig.settle();
+
+    ASSERT_EQ (processor.getNumModulators(), 2);
+    EXPECT_EQ (processor.getModulator (0)->modType, AutoMod::plainType);
+    EXPECT_EQ (processor.getModulator (1)->modType, AutoMod::envelopeType);
+}
+
+TEST (InternalPlugin, TopLevelIgnoresSavedEnabledButANestedProcessorRestoresIt)
+{
+    for (bool topLevel : { true, false })
+    {
+        TestProcessor processor;
+        processor.setTopLevel (topLevel);
+        auto tree = processor.createStateTree (true);
+        tree.getChildWithName ("intPlugEnabled").setProperty ("value", 0.0f, nullptr);
+        processor.enabledParam.setPlainValue (1.0f);
+
+        processor.setStateTree (tree, true);
+        Rig rig (processor);
+        rig.settle();
+
+        EXPECT_EQ (processor.enabledParam.getPlainValue(), topLevel ? 1.0f : 0.0f) << topLevel;
+    }
+}
+
+TEST (InternalPlugin, IgnoresDataThatIsNoState)
+{
+    TestProcessor processor;
+    processor.level.setPlainValue (33.0f);
+
+    juce::Random random (42);
+
+    for (int size : { 1, 7, 64, 4096 })
+    {
+        juce::MemoryBlock junk ((size_t) size);
+
+        for (size_t i = 0; i < junk.getSize(); ++i)
+            junk[i] = (char) random.nextInt (256);
+
+        processor.setStateInformation (junk.getData(), (int) junk.getSize());
+    }
+
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+    processor.setStateInformation (good.getData(), (int) good.getSize() / 2);
+
+    Rig rig (processor);
+    rig.settle();
+    EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
+}
+
+TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
+{
+    TestProcessor processor;
+    processor.setTopLevel (true);
+    Rig rig (processor);
+    rig.process (0.1f, 10);
+
+    processor.holdApply = true;
+    processor.setStateTree (processor.createStateTree (false), false);
+    runMessageLoop (10);
+
+    auto buffer = rig.process (0.1f, 2);
+    EXPECT_TRUE (processor.isLoading());
+    EXPECT_NEAR (buffer.getSample (0, 479), 0.1f, 1.0e-4f);
+
+    processor.holdApply = false;
+    processor.released.signal();
+    rig.settle();
+    buffer = rig.process (0.1f, 2);
+    EXPECT_NEAR (buffer.getSample (0, 479), 0.5f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, FreeRunningTransportKeepsTimeWhenOversampled)
+{
+    for (int factor : { 1, 2 })
+    {
+        TestProcessor processor;
+        processor.oversamplingFactor = factor;
+        processor.setTopLevel (true);
+        processor.useHostTransport = false;
+        Rig rig (processor, 48000.0, 480);
+
+        auto& playHead = getSharedData()->sharedPlayHead;
+        const double start = playHead.getPosition()->getPpqPosition().orFallback (0.0);
+        rig.process (0.0f, 100);
+
+        EXPECT_NEAR (*playHead.getPosition()->getPpqPosition() - start, 2.0, 0.001) << factor;
+    }
+}
+
+TEST (InternalPlugin, DestroyingDuringAStateApplyIsSafe)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        auto processor = std::make_unique<TestProcessor>();
+        Rig rig (*processor);
+        processor->setStateTree (processor->createStateTree (true), true);
+        runMessageLoop (5);
+        processor.reset();
+    }
+}
