@@ -1,6 +1,8 @@
 // Plain stand-ins for parts of the program that are not written yet. Each entry goes when its real
 // definition arrives in the layer that owns it.
 
+#include "core/hosting/EffectsHost.h"
+#include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 
 namespace tarnwick
@@ -48,5 +50,35 @@ Screen* showModulationEditorFor (InternalPlugin&, int, int)
 
 void closeAllPluginWindows() {}
 void removeAllSettingsWindowsFromDesktop() {}
+
+} // namespace tarnwick
+
+//==================================================================================================
+// Effects host, effect slots and the gain processor
+
+namespace
+{
+/** Stands in for the master-mix strip of the effects rack. */
+class PlainEffectsMix final : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::green); }
+};
+} // namespace
+
+std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
+{
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    controls.push_back (std::make_unique<PlainEffectsMix>());
+    return controls;
+}
+
+juce::Component* GainProcessor::createUI()
+{
+    return nullptr; // the plain editor above then shows the generic parameter editor
+}
+
+void closeEditorsFor (juce::AudioProcessor&) {}
+void showEditorWindowFor (juce::AudioProcessor&) {}
 
 } // namespace tarnwick
