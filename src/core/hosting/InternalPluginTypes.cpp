@@ -1,5 +1,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 
+#include "core/shared/MySharedData.h"
+
 #include <algorithm>
 #include <array>
 
@@ -77,7 +79,9 @@ juce::PluginDescription makeInternalPluginDescription (const InternalPluginTypeI
     return description;
 }
 
-void addInternalPluginTypes (juce::KnownPluginList& list)
+// Each description is added in menu order; an entry that describes the same plug-in is replaced, so calling
+// this again adds nothing.
+void MySharedData::addInternalPluginTypes (juce::KnownPluginList& list)
 {
     std::array<const InternalPluginTypeInfo*, catalogue.size()> listed {};
     size_t count = 0;

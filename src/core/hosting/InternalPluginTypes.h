@@ -71,10 +71,6 @@ const InternalPluginTypeInfo* findInternalPluginType (int typeId);
 */
 juce::PluginDescription makeInternalPluginDescription (const InternalPluginTypeInfo& type);
 
-/** Adds the descriptions of the listed built-in types, in menu order, to a known-plug-in list. An entry that
-    describes the same plug-in is replaced, so calling this again adds nothing. */
-void addInternalPluginTypes (juce::KnownPluginList& list);
-
 /** The manufacturer name of every built-in description. */
 inline constexpr const char* builtInManufacturer = "Bellmoor Software";
 

@@ -1,4 +1,5 @@
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/shared/MySharedData.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ juce::PluginDescription ownDescriptionOf (int typeId)
 TEST (InternalPluginTypes, MenusListTwentyOneBuiltInEffectsInOrderWithoutDuplicates)
 {
     juce::KnownPluginList list;
-    addInternalPluginTypes (list);
-    addInternalPluginTypes (list);
+    MySharedData::addInternalPluginTypes (list);
+    MySharedData::addInternalPluginTypes (list);
 
     const juce::StringArray expectedOrder { "AutoFilter",        "Multi Band EQ", "Compressor",  "Reverb",
                                             "Flanger",           "Tremolo",       "Vibrato",     "Rookvale",
@@ -51,7 +52,7 @@ TEST (InternalPluginTypes, MenusListTwentyOneBuiltInEffectsInOrderWithoutDuplica
 TEST (InternalPluginTypes, ASavedBuiltInEffectFindsItsListEntryAgain)
 {
     juce::KnownPluginList list;
-    addInternalPluginTypes (list);
+    MySharedData::addInternalPluginTypes (list);
 
     for (const auto& type : getInternalPluginTypes())
     {
@@ -74,7 +75,7 @@ TEST (InternalPluginTypes, ASavedBuiltInEffectFindsItsListEntryAgain)
 TEST (InternalPluginTypes, UnlistedTypesAreNotRestoredFromAChain)
 {
     juce::KnownPluginList list;
-    addInternalPluginTypes (list);
+    MySharedData::addInternalPluginTypes (list);
 
     for (int typeId : { 1, 3, 12, 19, 21, 31, 32 })
         EXPECT_EQ (list.getTypeForIdentifierString (ownDescriptionOf (typeId).createIdentifierString()), nullptr)
