@@ -52,7 +52,6 @@ Screen* showModulationEditorFor (InternalPlugin&, int, int)
 void closeAllPluginWindows() {}
 void removeAllSettingsWindowsFromDesktop() {}
 
-
 //==================================================================================================
 // Effects host, effect slots and the gain processor
 

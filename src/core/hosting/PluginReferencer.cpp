@@ -181,7 +181,7 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == effect.get())
     {
-        const bool on = effect->enabledParam.getNormalisedValue() != 0.0f && effect->hasPlugin();
+        const bool on = ! juce::exactlyEqual (effect->enabledParam.getNormalisedValue(), 0.0f) && effect->hasPlugin();
 
         for (auto* param : params)
             param->setActive (on);

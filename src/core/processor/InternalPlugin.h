@@ -2,6 +2,7 @@
 
 #include "core/modulation/AutoMod.h"
 #include "core/parameters/MidiParam.h"
+#include "core/parameters/ObjectWithParamArray.h"
 #include "core/processor/AudioNode.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
