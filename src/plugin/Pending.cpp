@@ -1,7 +1,10 @@
-// Plain stand-ins for parts of the program that are not written yet. Each entry goes when its real
-// definition arrives in the layer that owns it.
+// Plain stand-ins for what higher layers, or parts of the core still to come, will define. Each group
+// names its future owner; an entry goes when the real definition arrives.
 
+#include "core/hosting/EffectsHost.h"
+#include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
+#include "core/shared/MySharedData.h"
 
 namespace tarnwick
 {
@@ -48,5 +51,66 @@ Screen* showModulationEditorFor (InternalPlugin&, int, int)
 
 void closeAllPluginWindows() {}
 void removeAllSettingsWindowsFromDesktop() {}
+
+
+//==================================================================================================
+// Effects host, effect slots and the gain processor
+
+namespace
+{
+/** Stands in for the master-mix strip of the effects rack. */
+class PlainEffectsMix final : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::green); }
+};
+} // namespace
+
+std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
+{
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    controls.push_back (std::make_unique<PlainEffectsMix>());
+    return controls;
+}
+
+juce::Component* GainProcessor::createUI()
+{
+    return nullptr; // the plain editor above then shows the generic parameter editor
+}
+
+void closeEditorsFor (juce::AudioProcessor&) {}
+void showEditorWindowFor (juce::AudioProcessor&) {}
+
+//==============================================================================
+// ui/style: the style sheet. Until it exists JUCE's own look-and-feel stays the default.
+void MySharedData::ensureStyleSheet() {}
+
+//==============================================================================
+// ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.
+void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& plugins)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new juce::PluginListComponent (formats, plugins, {}, nullptr));
+    options.content->setSize (600, 400);
+    options.dialogTitle = "Manage Plugins";
+    options.resizable = true;
+    options.launchAsync();
+}
+
+//==============================================================================
+// core/library: the content library. Meanwhile an empty one.
+class LibraryManager
+{
+};
+
+LibraryManager* MySharedData::makeLibraryManager()
+{
+    return new LibraryManager();
+}
+
+void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
+{
+    delete library;
+}
 
 } // namespace tarnwick

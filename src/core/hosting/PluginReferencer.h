@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/hosting/PluginEffect.h"
+
+namespace tarnwick
+{
+
+class EffectsHost;
+class MySharedData;
+
+/** One element of an effects host's chain: the plug-in chosen for the slot, ten proxy parameters "FX<n>.0" ..
+    "FX<n>.9" that the processor and the user interface address, and the slot's PluginEffect, which loads and
+    runs the plug-in.
+
+    What the slot holds changes only through the reload, which a change on reloadBroadcaster runs on the message
+    thread, holding the effect's lock throughout.
+
+    Threads: `processMidiLearn` runs on the audio thread; `saveToTree` and `loadFromTree` on the processor's
+    load/save thread; the rest on the message thread. The description is guarded by its own lock.
+*/
+class PluginReferencer final : public juce::ChangeBroadcaster,
+                               public juce::ReferenceCountedObject,
+                               public juce::ChangeListener,
+                               public ObjectWithParamArray
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<PluginReferencer>;
+    static constexpr int numProxyParams = 10;
+
+    PluginReferencer (EffectsHost* host, int slotNumber);
+    ~PluginReferencer() override;
+
+    bool hasPlugin() const;
+    /** Whether the slot's built-in effect is applying a state; false while the slot is being changed. */
+    bool isPluginLoading();
+
+    /** Chooses the plug-in for the slot; the reload that follows creates it. reset clears the saved entry
+        and switches the slot on. */
+    void setPluginDescription (const juce::PluginDescription& newDescription, bool reset);
+    void choosePluginFromMenu (int menuResult, bool effects, bool instruments);
+    void removePlugin();
+    void showEditor();
+
+    void saveToTree (juce::ValueTree entry);
+    void loadFromTree (juce::ValueTree entry);
+
+    /** MIDI learn of the proxy parameters. Audio thread. */
+    void processMidiLearn (const juce::MidiBuffer& midi);
+
+    PluginEffect& getEffect() const noexcept { return *effect; }
+    juce::PluginDescription getDescription() const;
+
+    juce::String hostName { "host" };
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void reloadPlugin();
+    bool loadWantedPlugin (const juce::PluginDescription& wanted);
+    void applySavedState();
+    void unloadPlugin();
+    void clearSlot();
+
+    PluginEffect::Ptr effect;
+    std::shared_ptr<MySharedData> sharedData;
+    juce::ChangeBroadcaster reloadBroadcaster;
+
+    mutable juce::CriticalSection descriptionLock;
+    juce::PluginDescription description;
+
+    juce::MidiBuffer noMidi;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginReferencer)
+    JUCE_DECLARE_NON_COPYABLE (PluginReferencer)
+};
+
+} // namespace tarnwick

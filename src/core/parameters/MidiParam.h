@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/parameters/MidiLearner.h"
+#include "core/parameters/ParameterValueObject.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace tarnwick
+{
+
+/** The one parameter class: a host-automatable ranged parameter with MIDI learn, whose value lives in a
+    ParameterValueObject that linked parameters share.
+
+    Host values are normalised 0..1; DSP reads the plain value (getPlainValue), which adds the modulation and
+    per-note offsets to the host value, maps it through the range, keeps it in the current range and quantises it.
+
+    Threads: the audio thread calls setValue, setModulationOffset, handleMidiValue and the per-note operations;
+    widgets call setNormalisedValue and the gestures on the message thread; loadState runs on the load thread.
+    Each float is written whole without a lock. What must reach the host from the audio thread is posted to the
+    message thread holding a weak reference. A value object dropped by relinking is kept alive until the audio
+    thread can no longer be reading it.
+*/
+class MidiParam : public MidiLearner,
+                  public juce::RangedAudioParameter,
+                  public ParameterValueObject::Listener,
+                  public juce::Value::Listener,
+                  private juce::Timer
+{
+public:
+    static constexpr int versionHint = 909;
+
+    /** While true, gestures go to the host at once; while false, through the message thread. The top-level
+        prepare step clears it for hosts that want gestures on the message thread. */
+    static inline std::atomic<bool> directHostGestures { true };
+
+    /** How the processor saves the parameter: 0 in every state, 1 only in the host's state, not in presets. */
+    enum SaveMode
+    {
+        savedEverywhere = 0,
+        savedForHostOnly = 1
+    };
+
+    /** How MIDI values act: directly, as an on/off toggle per press, or as a gate that follows the press. */
+    enum ButtonMode
+    {
+        directButton = 0,
+        toggleButton = 1,
+        gateButton = 2
+    };
+
+    MidiParam (const juce::String& name, juce::NormalisableRange<float> range);
+    MidiParam (const juce::String& name, MidiParam* linkedTo);
+    explicit MidiParam (MidiParam* source);
+    ~MidiParam() override;
+
+    //==============================================================================
+    // The host's view.
+    float getValue() const override;
+    void setValue (float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    bool isBoolean() const override;
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
+    float getValueForText (const juce::String& text) const override;
+    bool isOrientationInverted() const override { return isInverted(); }
+    bool isAutomatable() const override { return true; }
+    bool isMetaParameter() const override { return isMeta; }
+    juce::String getCurrentValueAsText() const override;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override;
+
+    void handleMidiValue (float value, double time) override;
+    int getMidiValue() override;
+
+    //==============================================================================
+    ParameterValueObject* getValueObject() const noexcept { return liveValueObject.load(); }
+    float getPlainValue() const noexcept;
+    float getNormalisedValue() const noexcept;
+    float getModulationOffset() const noexcept;
+    float getParamModOffset() const noexcept { return perNoteOffset.getCurrentValue(); }
+    juce::String getUnits() const;
+    const juce::NormalisableRange<float>& getRange() const;
+    const juce::NormalisableRange<float>& getCurrentRange() const;
+    bool isQuantised() const;
+    bool isModulated() const;
+    bool isActive() const;
+    bool isGestureInProgress() const;
+    bool isParamModActive() const noexcept { return perNoteBase >= 0.0f; }
+    float applySkew (float proportion) const;
+
+    //==============================================================================
+    void setNormalisedValue (float value, bool notify, double time);
+    void setPlainValue (float plain);
+    void setModulationOffset (float offset);
+    void setCurrentRange (float min, float max);
+    void setRange (float min, float max);
+    void setSkewFactor (double skew);
+    void setSkewForCentre (float centre);
+    void setDefaultValue (float value, bool isNormalised);
+    void setBeatQuantisation (int mode);
+    void setPitchQuantisation (int mask);
+    void setBaseKey (int key);
+    void setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask);
+    void setUnits (const juce::String& text);
+    void setActive (bool shouldBeActive);
+    void setChoices (const juce::StringArray& names, bool shouldBeChoice);
+    void setIntegerValues (bool shouldBeWhole);
+    void setColour (juce::Colour colour, bool solid = true);
+    juce::Colour getColour() const;
+
+    /** Icons by their number in the look-and-feel; widgets fetch the path from the theme. */
+    void setIcon (int iconId);
+    void setSecondIcon (int iconId);
+    void setValueObject (ParameterValueObject* newValueObject);
+    void linkTo (MidiParam* source, bool takeName);
+
+    //==============================================================================
+    void beginGesture();
+    void endGesture();
+    void notifyHost();
+
+    //==============================================================================
+    void saveState (juce::ValueTree parent);
+    void loadState (juce::ValueTree parent);
+    void saveToSettings (juce::ValueTree settingsTree);
+    void loadFromSettings (juce::ValueTree settingsTree);
+
+    //==============================================================================
+    // Per-note (MPE) modulation, on the audio thread.
+    void applyParamMod (float amount);
+    void advanceParamMod (int numSamples);
+    void releaseParamMod (bool rampToZero);
+    void clearParamMod();
+
+    //==============================================================================
+    bool isMeta = false;
+    float perNoteDepth = 0.5f;
+    juce::StringArray choiceNames;
+    bool isChoice = false;
+    juce::String textPrefix;
+    std::atomic<int> buttonMode { directButton };
+    int saveMode = savedEverywhere;
+
+protected:
+    float getValueForFineMapping() override { return getValue(); }
+
+private:
+    void valueObjectChanged (ParameterValueObject& changed) override;
+    void valueChanged (juce::Value& value) override;
+    void timerCallback() override;
+
+    bool isRegistered() const { return getParameterIndex() != -1; }
+    float settle (float plain, const ParameterValueObject& vo) const;
+    float unmodulatedPlainValue() const;
+    void keepPlainValue (float unmodulatedPlain);
+    void storePerNotePlainValue (float normalised);
+    void startGesture();
+    void finishGesture();
+    void attach (ParameterValueObject* vo);
+    void detach();
+    void loadRanges (const juce::ValueTree& child);
+    void loadDepths (const juce::ValueTree& child);
+
+    ParameterValueObject::Ptr valueObject;
+    std::atomic<ParameterValueObject*> liveValueObject { nullptr };
+    juce::Value gestureValue, activeValue; // refer to the value object's
+
+    float perNoteBase = -1.0f;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset;
+    bool perNoteReleasing = false;
+
+    std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue
+    std::atomic<float> lastRequestedValue { -1.0f };
+    std::atomic<bool> hostNotificationPending { false };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiParam)
+    JUCE_DECLARE_NON_COPYABLE (MidiParam)
+};
+
+} // namespace tarnwick

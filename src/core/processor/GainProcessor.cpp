@@ -1,0 +1,52 @@
+#include "core/processor/GainProcessor.h"
+
+#include "core/hosting/InternalPluginTypes.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+    constexpr float silenceDb = -100.0f;
+    constexpr float maxGainDb = 24.0f;
+    constexpr float defaultProportion = 100.0f / 124.0f; // 0 dB on the linear -100..24 scale
+
+    MidiParam& makeGainParameter()
+    {
+        return *new MidiParam ("Gain", { 0.0f, 1.0f });
+    }
+} // namespace
+
+GainProcessor::GainProcessor()
+    : InternalPlugin (BusesProperties()
+                          .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
+      gain (makeGainParameter())
+{
+    typeId = InternalPluginType::gain;
+
+    // The list hands it to the processor's parameter registration, after which the processor owns it.
+    params.add (&gain);
+    gain.setUnits ("dB");
+    gain.setCurrentRange (silenceDb, maxGainDb);
+    gain.setSkewForCentre (0.0f);
+    gain.setDefaultValue (defaultProportion, true);
+}
+
+GainProcessor::~GainProcessor()
+{
+    stopWorkers();
+}
+
+void GainProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto gainDb = gain.getPlainValue();
+    const auto target = gainDb > silenceDb ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.applyGainRamp (channel, 0, buffer.getNumSamples(), previousGain, target);
+
+    previousGain = target;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,115 @@
+#include "dsp/LevelHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarnwick
+{
+namespace
+{
+
+void feed (LevelHistory& meter, std::vector<float> values)
+{
+    meter.push (values.data(), (int) values.size());
+}
+
+void feed (LevelHistory& meter, int count, float value)
+{
+    feed (meter, std::vector<float> ((size_t) count, value));
+}
+
+} // namespace
+
+TEST (LevelHistory, ReportsPeakAndClippedRmsOfAConstant)
+{
+    struct Case
+    {
+        float level, peak, rms;
+    };
+
+    for (auto c : { Case { 0.5f, 0.5f, 0.5f }, Case { 2.0f, 2.0f, 1.0f }, Case { -0.25f, 0.25f, 0.25f } })
+    {
+        LevelHistory meter (64);
+        feed (meter, 32, c.level);
+        EXPECT_NEAR (meter.getRMS(), c.rms * std::sqrt (0.5f), 1e-5f) << "half a window in";
+
+        // Fed in small reads, as a meter widget would.
+        for (int i = 0; i < 8; ++i)
+        {
+            feed (meter, 4, c.level);
+            meter.update();
+        }
+
+        EXPECT_FLOAT_EQ (meter.getPeak(), c.peak) << c.level;
+        EXPECT_NEAR (meter.getRMS(), c.rms, 1e-5f) << c.level;
+    }
+}
+
+TEST (LevelHistory, PeakFallsToTheLoudestOfTheLatestWindow)
+{
+    LevelHistory meter (4);
+    feed (meter, { 0.9f, 0.1f });
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.9f);
+
+    feed (meter, { 0.3f, 0.6f, 0.2f });
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.6f);
+
+    for (float next : { 0.1f, 0.1f, 0.1f })
+    {
+        feed (meter, { next });
+        meter.update();
+    }
+
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.2f);
+    feed (meter, { 0.05f });
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.1f);
+}
+
+// More than a window waiting at a read: only the newest window counts, whatever was measured before.
+TEST (LevelHistory, MeasuresOnlyTheNewestWindowOfAPileUp)
+{
+    LevelHistory meter (4);
+    feed (meter, { 0.9f });
+    ASSERT_FLOAT_EQ (meter.getPeak(), 0.9f);
+
+    feed (meter, { 0.7f, 0.7f, 0.1f, 0.8f, 0.1f, 0.1f });
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.8f);
+    EXPECT_NEAR (meter.getRMS(), std::sqrt ((0.01f + 0.64f + 0.01f + 0.01f) / 4.0f), 1e-5f);
+
+    feed (meter, 20, 0.25f); // more than the whole ring
+    EXPECT_FLOAT_EQ (meter.getPeak(), 0.25f);
+    EXPECT_NEAR (meter.getRMS(), 0.25f, 1e-5f);
+}
+
+TEST (LevelHistory, StartsAfreshWhenResized)
+{
+    for (int newWindow : { 2, 3, 16 })
+    {
+        LevelHistory meter (8);
+        feed (meter, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.95f, 0.4f });
+        ASSERT_FLOAT_EQ (meter.getPeak(), 0.95f);
+
+        feed (meter, { 0.9f });
+        meter.setSize (newWindow);
+        EXPECT_EQ (meter.getWindow(), newWindow);
+        EXPECT_EQ (meter.getPeak(), 0.0f) << "what was waiting is dropped";
+        EXPECT_EQ (meter.getRMS(), 0.0f);
+
+        for (int i = 0; i < 3 * newWindow; ++i)
+        {
+            feed (meter, { 0.3f + 0.01f * (float) (i % 3) });
+            meter.update();
+        }
+
+        EXPECT_FLOAT_EQ (meter.getPeak(), 0.32f) << newWindow;
+        EXPECT_GT (meter.getRMS(), 0.29f) << newWindow;
+        EXPECT_LT (meter.getRMS(), 0.33f) << newWindow;
+
+        feed (meter, { 0.9f });
+        meter.setSize (newWindow);
+        EXPECT_EQ (meter.getPeak(), 0.9f) << "the same window keeps everything";
+    }
+}
+
+} // namespace tarnwick

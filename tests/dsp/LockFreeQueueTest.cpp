@@ -1,0 +1,153 @@
+#include "dsp/LockFreeQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace tarnwick
+{
+namespace
+{
+
+std::vector<float> ramp (int count, float first = 0.0f)
+{
+    std::vector<float> values ((size_t) count);
+    std::iota (values.begin(), values.end(), first);
+    return values;
+}
+
+std::vector<float> drain (LockFreeQueue& queue)
+{
+    std::vector<float> out ((size_t) queue.getNumReady());
+    queue.read (out.data(), (int) out.size());
+    return out;
+}
+
+} // namespace
+
+TEST (LockFreeQueue, KeepsTheNewestOfAnOverlongBlockAndTheOldestWhenFull)
+{
+    LockFreeQueue queue;
+    const auto block = ramp (1500);
+    queue.push (block.data(), 1500);
+    EXPECT_EQ (drain (queue), std::vector<float> (block.begin() + 501, block.end()));
+
+    const auto first = ramp (600), second = ramp (600, 1000.0f);
+    queue.push (first.data(), 600);
+    queue.push (second.data(), 600);
+    ASSERT_EQ (queue.getNumReady(), 999);
+
+    auto expected = first;
+    expected.insert (expected.end(), second.begin(), second.begin() + 399);
+    EXPECT_EQ (drain (queue), expected);
+
+    queue.setSize (3);
+    for (float v : { 1.0f, 2.0f, 3.0f })
+        queue.pushSample (v);
+    EXPECT_EQ (drain (queue), (std::vector<float> { 1.0f, 2.0f }));
+}
+
+TEST (LockFreeQueue, ReadTakesOnlyWhatIsReadyAndLeavesTheRest)
+{
+    LockFreeQueue queue;
+    const auto block = ramp (4, 1.0f);
+    queue.push (block.data(), 4);
+
+    std::vector<float> out (10, -1.0f);
+    EXPECT_EQ (queue.read (out.data(), 10), 4);
+    EXPECT_EQ (out, (std::vector<float> { 1, 2, 3, 4, -1, -1, -1, -1, -1, -1 }));
+    EXPECT_EQ (queue.getNumReady(), 0);
+    EXPECT_EQ (queue.getLastReadIndex(), 4);
+}
+
+TEST (LockFreeQueue, ReadsIntoARingWrappingAtItsEnd)
+{
+    struct Case
+    {
+        int ready, start, expectedCount;
+        std::vector<float> expectedRing;
+    };
+
+    const Case cases[] = {
+        { 5, 6, 5, { 2, 3, 4, -1, -1, -1, 0, 1 } },
+        // The 12 oldest are dropped first: 12..19 land from index 6 on.
+        { 20, 6, 8, { 14, 15, 16, 17, 18, 19, 12, 13 } },
+        { 5, -1, 0, { -1, -1, -1, -1, -1, -1, -1, -1 } },
+        { 5, 8, 0, { -1, -1, -1, -1, -1, -1, -1, -1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LockFreeQueue queue;
+        const auto block = ramp (c.ready);
+        queue.push (block.data(), c.ready);
+
+        juce::Array<float> ring;
+        ring.insertMultiple (0, -1.0f, 8);
+
+        EXPECT_EQ (queue.readIntoRing (ring, c.start), c.expectedCount) << c.ready << " from " << c.start;
+        EXPECT_EQ (std::vector<float> (ring.begin(), ring.end()), c.expectedRing) << c.ready << " from " << c.start;
+        EXPECT_EQ (queue.getNumReady(), c.expectedCount == 0 ? c.ready : 0);
+    }
+}
+
+// A scope resizes its queue whenever its window changes, while the audio thread keeps writing.
+TEST (LockFreeQueue, ResizesSafelyWhileTheWriterRuns)
+{
+    LockFreeQueue::Ptr queue (new LockFreeQueue());
+    std::atomic<bool> running { true };
+    std::atomic<int> written { 0 };
+
+    std::thread writer (
+        [&]
+        {
+            float next = 0.0f;
+            float block[64];
+
+            while (running && next < 1.6e7f) // floats count exactly up to here
+            {
+                for (auto& s : block)
+                    s = next++;
+
+                queue->push (block, 64);
+                queue->pushSample (next++);
+                written = (int) next;
+            }
+        });
+
+    while (written == 0)
+        std::this_thread::yield();
+
+    std::vector<float> out (4000);
+    float lastSeen = -1.0f;
+    bool inOrder = true, inRange = true;
+    int readsWithData = 0;
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        queue->setSize (round % 2 == 0 ? 4000 : 100 + round % 700);
+        std::this_thread::yield();
+
+        const int got = queue->read (out.data(), (int) out.size());
+        readsWithData += got > 0 ? 1 : 0;
+
+        for (int i = 0; i < got; ++i)
+        {
+            inOrder = inOrder && out[(size_t) i] > lastSeen;
+            inRange = inRange && out[(size_t) i] < (float) written.load() + 65.0f;
+            lastSeen = out[(size_t) i];
+        }
+    }
+
+    running = false;
+    writer.join();
+
+    EXPECT_TRUE (inOrder);
+    EXPECT_TRUE (inRange);
+    EXPECT_GT (readsWithData, 0) << "the writer went on writing between resizes";
+}
+
+} // namespace tarnwick
