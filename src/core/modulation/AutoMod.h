@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/parameters/MidiParam.h"
-#include "core/shared/MySharedData.h"
+#include "core/processor/CustomPlayHead.h"
 #include "dsp/LockFreeQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +12,8 @@
 
 namespace tarnwick
 {
+
+class MySharedData;
 
 /** The base of every modulator, and on its own the empty modulator slot.
 

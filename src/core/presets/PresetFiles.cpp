@@ -42,12 +42,12 @@ juce::String toDisplayName (const juce::String& name)
 
 juce::File getUserPresetFolder (const juce::String& processorName)
 {
-    return getUserContentFolder().getChildFile ("Presets").getChildFile (processorName);
+    return userPresetsFolder().getChildFile (processorName);
 }
 
 juce::File getCommonPresetFolder (const juce::String& processorName)
 {
-    return getCommonContentFolder().getChildFile ("Presets").getChildFile (processorName);
+    return commonPresetsFolder().getChildFile (processorName);
 }
 
 juce::File findPresetFile (const juce::String& processorName, const juce::String& presetName)

@@ -183,18 +183,18 @@ void InternalPlugin::registerParameters()
 
     if (! userInfoRequested.exchange (true))
     {
-        const auto email = getUserEmail();
+        const auto email = sharedData->getUserEmail();
 
-        if (email.isNotEmpty() && email != getLoggedOutEmail())
+        if (email.isNotEmpty() && email != loggedOutEmail)
             refreshUserInfo (false);
     }
 }
 
 void InternalPlugin::refreshUserInfo (bool synchronous)
 {
-    const auto email = getUserEmail();
+    const auto email = sharedData->getUserEmail();
 
-    if (email.isEmpty() || email == getLoggedOutEmail() || sharedData->getUserData().hasProperty ("userId"))
+    if (email.isEmpty() || email == loggedOutEmail || sharedData->getUserData().hasProperty ("userId"))
         return;
 
     if (synchronous)
@@ -369,7 +369,7 @@ void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
         startLoadSave (PlugLoadSave::applyStateMode, state.createCopy());
     else if (source == &savePresetRequested)
         startLoadSave (PlugLoadSave::saveUserPresetMode, state.createCopy());
-    else if (source == webClient.get() || sharedData->isLibraryWebClient (source))
+    else if (source == webClient.get())
         handleApiResponses();
     else if (source == &liveParam)
         setLiveMode (liveParam.getPlainValue() != 0.0f);

@@ -87,7 +87,7 @@ void InternalPlugin::writeSettingsFile()
     if (! settings.hasProperty (pluginNameKey))
         return;
 
-    const auto file = getUserSettingsFolder().getChildFile (settings[pluginNameKey].toString() + ".settings");
+    const auto file = userSettingsFolder().getChildFile (settings[pluginNameKey].toString() + ".settings");
 
     // The old file is replaced only once the new one is complete, so a failed write loses nothing.
     juce::MemoryOutputStream content;

@@ -232,7 +232,7 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
     applyingReceivedState = true;
 
     if (topLevel && tree.hasProperty (productVersionKey)
-        && (float) tree[productVersionKey] != MySharedData::getProductVersion())
+        && (float) tree[productVersionKey] != getProductVersion())
         requestPresetUpdate (false);
 
     stateChanged.sendChangeMessage();

@@ -1,0 +1,166 @@
+#include "HostWindow.h"
+
+namespace tarnwick::host
+{
+
+namespace
+{
+constexpr int statusHeight = 28, keyboardHeight = 90, noEditorWidth = 720, noEditorHeight = 200;
+constexpr int statusRefreshHz = 10;
+
+/** Stands in for the editor of a plug-in that has none and no parameters to show either. */
+class NoEditor final : public juce::Component
+{
+public:
+    explicit NoEditor (const juce::String& pluginName) : name (pluginName) { setSize (noEditorWidth, noEditorHeight); }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::darkslategrey);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::FontOptions (18.0f));
+        g.drawFittedText (name + " has no editor. Play it on the keyboard below.", getLocalBounds().reduced (20),
+                          juce::Justification::centred, 2);
+    }
+
+private:
+    juce::String name;
+};
+} // namespace
+
+class HostWindow::Content final : public juce::Component, private juce::ComponentListener, private juce::Timer
+{
+public:
+    Content (juce::AudioProcessor& processorToShow, LivePlayer& livePlayer)
+        : processor (processorToShow),
+          player (livePlayer),
+          keyboard (livePlayer.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+    {
+        editor.reset (processor.createEditorIfNeeded());
+
+        if (editor == nullptr && ! processor.getParameters().isEmpty())
+            editor = std::make_unique<juce::GenericAudioProcessorEditor> (processor);
+
+        if (editor == nullptr)
+            editor = std::make_unique<NoEditor> (processor.getName());
+
+        addAndMakeVisible (*editor);
+        editor->addComponentListener (this);
+
+        status.setFont (juce::FontOptions (14.0f));
+        status.setColour (juce::Label::backgroundColourId, juce::Colours::black);
+        status.setColour (juce::Label::textColourId, juce::Colours::lightgrey);
+        addAndMakeVisible (status);
+
+        keyboard.setAvailableRange (24, 108);
+        keyboard.setOctaveForMiddleC (4);
+        keyboard.setLowestVisibleKey (48);
+        keyboard.setWantsKeyboardFocus (true);
+        keyboard.setKeyPressBaseOctave (baseOctave);
+        addAndMakeVisible (keyboard);
+
+        fitToEditor();
+        refreshStatus();
+        startTimerHz (statusRefreshHz);
+    }
+
+    ~Content() override
+    {
+        stopTimer();
+        editor->removeComponentListener (this);
+    }
+
+    void focusKeyboard() { keyboard.grabKeyboardFocus(); }
+
+    /** The keyboard passes on the keys it does not play: Z and X move its keys an octave down or up. */
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
+
+        if (character != 'z' && character != 'x')
+            return false;
+
+        baseOctave = juce::jlimit (1, 8, baseOctave + (character == 'x' ? 1 : -1));
+        keyboard.setKeyPressBaseOctave (baseOctave);
+        return true;
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        keyboard.setBounds (area.removeFromBottom (keyboardHeight));
+        status.setBounds (area.removeFromBottom (statusHeight));
+        auto* pluginEditor = dynamic_cast<juce::AudioProcessorEditor*> (editor.get());
+
+        // A plug-in's own editor keeps its size; the stand-ins fill the width.
+        if (pluginEditor != nullptr && dynamic_cast<juce::GenericAudioProcessorEditor*> (pluginEditor) == nullptr)
+            editor->setTopLeftPosition ((area.getWidth() - editor->getWidth()) / 2, area.getY());
+        else
+            editor->setBounds (area);
+    }
+
+private:
+    void fitToEditor()
+    {
+        setSize (std::max (editor->getWidth(), noEditorWidth), editor->getHeight() + statusHeight + keyboardHeight);
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            fitToEditor();
+    }
+
+    void timerCallback() override { refreshStatus(); }
+
+    void refreshStatus()
+    {
+        const auto& playHead = player.getPlayHead();
+        const auto quarters = playHead.getQuarterNotes();
+        const auto bar = (int) std::floor (quarters / 4.0) + 1;
+        const auto beat = (int) std::floor (std::fmod (quarters, 4.0)) + 1;
+
+        status.setText (juce::String (playHead.getTempo(), 0) + " bpm 4/4, bar " + juce::String (bar) + " beat "
+                            + juce::String (beat) + "  |  " + player.describeDevices()
+                            + "  |  keys A to K play, Z and X shift octaves",
+                        juce::dontSendNotification);
+    }
+
+    juce::AudioProcessor& processor;
+    LivePlayer& player;
+    std::unique_ptr<juce::Component> editor;
+    juce::Label status;
+    juce::MidiKeyboardComponent keyboard;
+    int baseOctave = 5;
+};
+
+HostWindow::HostWindow (juce::AudioProcessor& processor, LivePlayer& player)
+    : DocumentWindow (processor.getName() + " - Tarnwick Host", juce::Colours::black, DocumentWindow::closeButton)
+{
+    content = std::make_unique<Content> (processor, player);
+    setUsingNativeTitleBar (true);
+    setContentNonOwned (content.get(), true);
+    setResizable (false, false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+    content->focusKeyboard();
+}
+
+HostWindow::~HostWindow()
+{
+    clearContentComponent();
+}
+
+void HostWindow::activeWindowStatusChanged()
+{
+    // The computer's keys play the keyboard until something else, such as the editor, takes them.
+    if (isActiveWindow() && content != nullptr && ! content->hasKeyboardFocus (true))
+        content->focusKeyboard();
+}
+
+void HostWindow::closeButtonPressed()
+{
+    juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+} // namespace tarnwick::host
