@@ -240,5 +240,25 @@ TEST (MidiLearn, TheAudioThreadNeverSeesAHalfChangedMap)
     EXPECT_FALSE (param.hasMidiMapping());
 }
 
+TEST (MidiLearn, TheGlowTintsAMappedControlFaintlyInItsColour)
+{
+    const auto paint = [] (juce::Colour colour)
+    {
+        MidiGlowEffect glow;
+        glow.setGlowProperties (3.0f, colour);
+        juce::Image control (juce::Image::ARGB, 20, 20, true), canvas (juce::Image::ARGB, 20, 20, true);
+        {
+            juce::Graphics g (canvas);
+            glow.applyEffect (control, g, 1.0f, 1.0f);
+        }
+        return canvas.getPixelAt (10, 10);
+    };
+
+    const auto tinted = paint (juce::Colours::red.withAlpha (0.5f));
+    EXPECT_NEAR (tinted.getFloatAlpha(), 0.2f, 0.01f) << "the wash is never stronger than 0.2";
+    EXPECT_GT (tinted.getRed(), 200);
+    EXPECT_EQ (paint (juce::Colours::transparentBlack).getAlpha(), 0) << "an idle control is left as it is";
+}
+
 } // namespace
 } // namespace tarnwick
