@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tarnwick
+{
+
+/** Unpacks a zip archive that came from outside into a folder.
+
+    Entries that are symbolic links, or whose names would land outside the folder, are skipped, and so is
+    any entry whose target was modified later than the archive file itself: that file was changed since
+    the archive arrived and is kept. Each file is written whole (see writeFileAtomically) and takes the
+    entry's time, capped at the archive's, so an untouched file is refreshed by the next unpacking while a
+    file edited since is left alone. Returns the number of files written; an archive that cannot be opened
+    gives 0. Not for the audio thread.
+*/
+int unpackArchive (const juce::File& archive, const juce::File& folder);
+
+} // namespace tarnwick

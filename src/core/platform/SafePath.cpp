@@ -1,0 +1,88 @@
+#include "core/platform/SafePath.h"
+
+#if ! JUCE_WINDOWS
+    #include <climits>
+    #include <cstdlib>
+#endif
+
+namespace tarnwick
+{
+namespace
+{
+std::optional<juce::StringArray> checkedParts (const juce::String& name)
+{
+    if (name.isEmpty() || name.containsChar (0) || name.startsWithChar ('/') || name.startsWithChar ('\\'))
+        return std::nullopt;
+
+#if JUCE_WINDOWS
+    // "C:x", "x:stream" and "\\server\x" all lead somewhere other than the folder.
+    if (name.containsChar (':'))
+        return std::nullopt;
+#endif
+
+    juce::StringArray parts;
+    parts.addTokens (name.replaceCharacter ('\\', '/'), "/", {});
+    parts.removeEmptyStrings();
+    parts.removeString (".");
+
+    if (parts.isEmpty() || parts.contains (".."))
+        return std::nullopt;
+
+    return parts;
+}
+
+#if JUCE_WINDOWS
+bool staysInsideOnDisk (const juce::File&, const juce::File&)
+{
+    return true; // the lexical checks above are what Windows gets
+}
+#else
+juce::String realPath (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? juce::String::fromUTF8 (resolved)
+                                                                                : juce::String();
+}
+
+/** Follows any links among the parts that already exist and checks where they really lead. */
+bool staysInsideOnDisk (const juce::File& folder, const juce::File& target)
+{
+    if (! folder.exists())
+        return true; // then nothing below it exists either
+
+    auto existing = target;
+
+    while (! existing.exists() && ! existing.isSymbolicLink() && existing != folder)
+        existing = existing.getParentDirectory();
+
+    const auto realFolder = realPath (folder);
+    const auto realExisting = realPath (existing);
+
+    if (realFolder.isEmpty() || realExisting.isEmpty())
+        return false; // a dangling link, or a loop
+
+    return realExisting == realFolder || juce::File (realExisting).isAChildOf (juce::File (realFolder));
+}
+#endif
+} // namespace
+
+std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& untrustedName)
+{
+    const auto parts = checkedParts (untrustedName);
+
+    if (! parts || folder == juce::File())
+        return std::nullopt;
+
+    auto target = folder;
+
+    // Joined by hand: getChildFile would take a part such as "~x" for somebody's home folder.
+    for (const auto& part : *parts)
+        target = juce::File (target.getFullPathName() + juce::File::getSeparatorString() + part);
+
+    if (! target.isAChildOf (folder) || ! staysInsideOnDisk (folder, target))
+        return std::nullopt;
+
+    return target;
+}
+
+} // namespace tarnwick

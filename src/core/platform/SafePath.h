@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace tarnwick
+{
+
+/** Turns a name that came from outside (an archive entry, a web reply, a stored file) into a file inside
+    a folder, or refuses.
+
+    The name may hold sub-folders, separated by "/" or "\". It is refused when it is empty, absolute, holds
+    a ".." part, a NUL or (on Windows) a drive or stream colon, names only the folder itself, or would
+    reach outside the folder through a symbolic link that already exists on disk. Safe on any thread; it
+    reads the file system but writes nothing.
+*/
+std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& untrustedName);
+
+} // namespace tarnwick
