@@ -136,6 +136,12 @@ void PluginReferencer::showEditor()
 
 void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 {
+    // A reload, which holds the effect's lock, may append proxies.
+    const juce::ScopedTryLock sl (effect->getLock());
+
+    if (! sl.isLocked())
+        return;
+
     for (auto* param : params)
         param->processMidi (midi, noMidi, {}, -1.0f);
 }
