@@ -7,14 +7,14 @@ namespace tarnwick
 
 namespace
 {
-    constexpr float silenceDb = -100.0f;
-    constexpr float maxGainDb = 24.0f;
-    constexpr float defaultProportion = 100.0f / 124.0f; // 0 dB on the linear -100..24 scale
+constexpr float silenceDb = -100.0f;
+constexpr float maxGainDb = 24.0f;
+constexpr float defaultProportion = 100.0f / 124.0f; // 0 dB on the linear -100..24 scale
 
-    MidiParam& makeGainParameter()
-    {
-        return *new MidiParam ("Gain", { 0.0f, 1.0f });
-    }
+MidiParam& makeGainParameter()
+{
+    return *new MidiParam ("Gain", { 0.0f, 1.0f });
+}
 } // namespace
 
 GainProcessor::GainProcessor()

@@ -86,7 +86,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
     for (int i = 0; i < numMods; ++i)
     {
-        auto* modulator = modulators.getUnchecked (i);
+        auto* modulator = modulators.getUnchecked (i).get();
 
         if (modulator->removed)
         {
@@ -120,7 +120,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         for (int j = 0; j < numMods; ++j)
         {
-            auto* modulator = modulators.getUnchecked (j);
+            auto* modulator = modulators.getUnchecked (j).get();
 
             if (! modulator->enabled || modulator->modType == AutoMod::plainType)
                 continue;
@@ -207,9 +207,9 @@ juce::ReferenceCountedObjectPtr<AutoMod> InternalPlugin::findOrAddModulator (int
 
         for (int p = 0; p < getNumParams() && isFree; ++p)
             if (auto* param = getParam (p))
-                isFree = param->getValueObject()->getModScalar (index) == 0.0f;
+                isFree = juce::exactlyEqual (param->getValueObject()->getModScalar (index), 0.0f);
 
-        if (isFree || target == nullptr || target->getValueObject()->getModScalar (index) != 0.0f)
+        if (isFree || target == nullptr || ! juce::exactlyEqual (target->getValueObject()->getModScalar (index), 0.0f))
             return modulator;
     }
 
@@ -270,7 +270,7 @@ void InternalPlugin::removeModulator (int index)
 
     if (modulators.size() == 1)
     {
-        auto* only = modulators.getUnchecked (0);
+        auto* only = modulators.getUnchecked (0).get();
 
         if (only->modType != AutoMod::plainType)
         {

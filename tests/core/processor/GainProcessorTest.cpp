@@ -1,6 +1,6 @@
+#include "core/processor/GainProcessor.h"
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
-#include "core/processor/GainProcessor.h"
 
 #include <gtest/gtest.h>
 
