@@ -18,11 +18,11 @@ namespace
 class PlainEditor final : public juce::AudioProcessorEditor
 {
 public:
-    PlainEditor (InternalPlugin& processor, juce::Component* contentToOwn)
-        : juce::AudioProcessorEditor (processor), content (contentToOwn)
+    PlainEditor (InternalPlugin& owner, juce::Component* contentToOwn)
+        : juce::AudioProcessorEditor (owner), content (contentToOwn)
     {
         if (content == nullptr)
-            content = std::make_unique<juce::GenericAudioProcessorEditor> (processor);
+            content = std::make_unique<juce::GenericAudioProcessorEditor> (owner);
 
         addAndMakeVisible (*content);
         setResizable (true, false);

@@ -80,6 +80,14 @@ public:
     /** A new editor for this modulator, owned by the caller. */
     virtual juce::Component* createUI();
 
+    /** Automation recording, which only the step sequencer does: it records the gestures on its target.
+        Null disarms it. */
+    virtual void setRecordTarget (MidiParam*) {}
+    virtual bool hasRecordTarget() const { return false; }
+
+    /** The step sequencer's length in measures, "Len"; null for the other kinds. */
+    virtual MidiParam* getLengthParameter() { return nullptr; }
+
     /** The output of the current state; 0 without one. */
     float getValue() const;
 

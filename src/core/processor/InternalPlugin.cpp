@@ -1,6 +1,7 @@
 #include "core/processor/InternalPlugin.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "core/presets/PresetFiles.h"
 #include "core/processor/InternalPluginWorkers.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
@@ -69,8 +70,8 @@ void InternalPlugin::configureBaseParameters()
     liveParam.setDisplayName ("Live");
     liveParam.buttonMode = 1;
     liveParam.setIntegerValues (true);
-    liveParam.setIcon (ThemeIcon::live);
-    liveParam.setColour (getThemeColour (ThemeColour::live));
+    liveParam.setIcon ((int) theme::liveParamIcon);
+    liveParam.setColour (theme::getThemeColour (theme::liveParamColour));
     liveParam.setPlainValue (0.0f);
     liveParam.addChangeListener (this);
 
@@ -78,9 +79,9 @@ void InternalPlugin::configureBaseParameters()
     enabledParam.buttonMode = 1;
     enabledParam.setIntegerValues (true);
     enabledParam.saveMode = 1;
-    enabledParam.setIcon (ThemeIcon::power);
-    enabledParam.setSecondIcon (ThemeIcon::power);
-    enabledParam.setColour (getThemeColour (ThemeColour::enabled));
+    enabledParam.setIcon ((int) theme::enabledParamIcon);
+    enabledParam.setSecondIcon ((int) theme::enabledParamIcon);
+    enabledParam.setColour (theme::getThemeColour (theme::enabledParamColour));
     enabledParam.setDefaultValue (1.0f, true);
     enabledParam.setPlainValue (1.0f);
     enabledParam.addChangeListener (this);
@@ -97,8 +98,8 @@ void InternalPlugin::configureBaseParameters()
     recordLength.addChangeListener (this);
 
     recordSync.setIntegerValues (true);
-    recordSync.setIcon (ThemeIcon::sync);
-    recordSync.setColour (getThemeColour (ThemeColour::sync));
+    recordSync.setIcon ((int) theme::recordSyncParamIcon);
+    recordSync.setColour (theme::getThemeColour (theme::recordSyncParamColour));
     recordSync.setPlainValue (0.0f);
     recordSync.addChangeListener (this);
 }
@@ -245,7 +246,7 @@ bool InternalPlugin::isSaving() const
 
 void InternalPlugin::setLiveMode (bool live)
 {
-    enabledParam.setColour (live ? liveParam.getColour() : getThemeColour (ThemeColour::enabled));
+    enabledParam.setColour (live ? liveParam.getColour() : theme::getThemeColour (theme::enabledParamColour));
     liveParam.setNormalisedValue (live ? 1.0f : 0.0f, false, 0.0);
     enabledParam.buttonMode = live ? 2 : 1;
     enabledParam.setRange (0.0f, 1.0f);
@@ -263,8 +264,8 @@ void InternalPlugin::setAutomationRecording (bool on)
     const juce::ScopedLock sl (modsLock);
 
     for (auto* modulator : modulators)
-        if (modulator->modType == AutoMod::sequencerType)
-            modulator->disarmRecording();
+        if (modulator->modType == AutoMod::sequencerType && modulator->hasRecordTarget())
+            modulator->setRecordTarget (nullptr);
 }
 
 juce::Component* InternalPlugin::createSettingsUI()
@@ -372,11 +373,11 @@ void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == webClient.get())
         handleApiResponses();
     else if (source == &liveParam)
-        setLiveMode (liveParam.getPlainValue() != 0.0f);
+        setLiveMode (! juce::exactlyEqual (liveParam.getPlainValue(), 0.0f));
     else if (effectsHost != nullptr && source == effectsHost.get())
     {
-        if (auto* playHead = getPlayHead())
-            effectsHost->setPlayHead (playHead);
+        if (auto* hostPlayHead = getPlayHead())
+            effectsHost->setPlayHead (hostPlayHead);
     }
 
     sendChangeMessage();
@@ -410,8 +411,11 @@ void InternalPlugin::recordGesture (int parameterIndex)
 
     if (auto sequencer = findOrAddModulator (AutoMod::sequencerType, param))
     {
-        sequencer->setRecordLengthAndSync (recordLength.getPlainValue(), recordSync.getPlainValue());
-        sequencer->armRecording (param);
+        if (auto* length = sequencer->getLengthParameter())
+            length->setPlainValue (recordLength.getPlainValue());
+
+        sequencer->sync.setPlainValue (recordSync.getPlainValue());
+        sequencer->setRecordTarget (param);
 
         const int index = indexOfModulator (sequencer);
 
@@ -422,7 +426,7 @@ void InternalPlugin::recordGesture (int parameterIndex)
 
 void InternalPlugin::updateLiveGate()
 {
-    if (liveParam.getPlainValue() != 1.0f)
+    if (! juce::exactlyEqual (liveParam.getPlainValue(), 1.0f))
         return;
 
     bool anyGesture = false;
@@ -431,7 +435,7 @@ void InternalPlugin::updateLiveGate()
         anyGesture = ! gestureParams.isEmpty();
     }
 
-    if ((enabledParam.getPlainValue() != 0.0f) != anyGesture)
+    if (! juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) != anyGesture)
     {
         enabledParam.beginGesture();
         enabledParam.setNormalisedValue (anyGesture ? 1.0f : 0.0f, true, 0.0);

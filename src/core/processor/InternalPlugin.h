@@ -180,8 +180,6 @@ public:
     bool loadPreset (const juce::String& presetName, bool force);
     void loadNextPreset();
     void loadPreviousPreset();
-    juce::File findPresetFile (const juce::String& processorName, const juce::String& presetName) const;
-    juce::ValueTree readPresetFile (const juce::File& file) const;
     void saveUserPreset();
     void applyPresetInfo (juce::ValueTree info);
     void setAssetInfo (juce::ValueTree asset, bool force);
@@ -234,7 +232,6 @@ protected:
 
     juce::CriticalSection loadLock;
     std::unique_ptr<EffectsHost> effectsHost;
-    std::shared_ptr<MySharedData> sharedData;
 
 private:
     friend class PlugLoadSave;
@@ -277,6 +274,11 @@ private:
     juce::MidiBuffer midiCopy, midiPiece;
     std::unique_ptr<PlugLoadSave> loadSave;
     std::unique_ptr<API_Adaptor> webClient;
+
+protected:
+    std::shared_ptr<MySharedData> sharedData;
+
+private:
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     std::atomic<bool> defaultPresetPosted { false };

@@ -52,21 +52,21 @@ float softClipSample (float x)
     return softClip (x);
 }
 
-void InternalPlugin::prepareToPlay (double newSampleRate, int blockSize)
+void InternalPlugin::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     const juce::ScopedLock sl (getCallbackLock());
 
-    blockSize = juce::jmax (1, blockSize);
+    const int blockLength = juce::jmax (1, maximumBlockSize);
     const float rate = juce::jmax (lowestRate, (float) newSampleRate);
     sampleRate = rate;
-    preparedBlockSize = blockSize;
+    preparedBlockSize = blockLength;
 
-    workBuffer.setSize (2, 4 * blockSize);
-    setRateAndBufferSizeDetails (rate, blockSize);
+    workBuffer.setSize (2, 4 * blockLength);
+    setRateAndBufferSizeDetails (rate, blockLength);
 
     const int factor = topLevel ? juce::jmax (1, oversamplingFactor) : 1;
     const double effectiveRate = (double) rate * factor;
-    const int effectiveBlock = blockSize * factor;
+    const int effectiveBlock = blockLength * factor;
 
     loadRamp.reset ((int) (effectiveRate / 100.0));
     loadRamp.setCurrentAndTargetValue (silenceDb);
@@ -86,7 +86,7 @@ void InternalPlugin::prepareToPlay (double newSampleRate, int blockSize)
             oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
                 2, (size_t) std::round (std::log2 ((double) factor)),
                 juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-            oversampler->initProcessing ((size_t) blockSize);
+            oversampler->initProcessing ((size_t) blockLength);
         }
         else
         {
@@ -287,7 +287,7 @@ void InternalPlugin::applyLoadFade (int n)
     const float g1 = decibelsToGain (loadRamp.getCurrentValue());
     loadRampDb = loadRamp.getCurrentValue();
 
-    if (g0 != 1.0f || g1 != 1.0f)
+    if (! juce::exactlyEqual (g0, 1.0f) || ! juce::exactlyEqual (g1, 1.0f))
         crossfade (workBuffer, dryBuffer, g0, g1, juce::jmin (n, dryBuffer.getNumSamples()), true);
 }
 
@@ -296,7 +296,8 @@ void InternalPlugin::applyDryWetMix (juce::AudioBuffer<float>& work)
     if (isLoading() || isSaving() || dryBuffer.getNumChannels() == 0)
         return;
 
-    const float target = enabledParam.getPlainValue() != 0.0f ? mixParam.getPlainValue() / 100.0f : 0.0f;
+    const bool enabled = ! juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f);
+    const float target = enabled ? mixParam.getPlainValue() / 100.0f : 0.0f;
     const int n = juce::jmin (work.getNumSamples(), dryBuffer.getNumSamples());
 
     mixSmoother.setTargetValue (target);

@@ -79,7 +79,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
     for (int i = 0; i < numMods; ++i)
     {
-        auto* modulator = modulators.getUnchecked (i);
+        auto* modulator = modulators.getUnchecked (i).get();
 
         if (modulator->removed)
         {
@@ -113,7 +113,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         for (int j = 0; j < numMods; ++j)
         {
-            auto* modulator = modulators.getUnchecked (j);
+            auto* modulator = modulators.getUnchecked (j).get();
 
             if (! modulator->enabled || modulator->modType == AutoMod::plainType)
                 continue;
@@ -200,9 +200,9 @@ juce::ReferenceCountedObjectPtr<AutoMod> InternalPlugin::findOrAddModulator (int
 
         for (int p = 0; p < getNumParams() && isFree; ++p)
             if (auto* param = getParam (p))
-                isFree = param->getValueObject()->getModScalar (index) == 0.0f;
+                isFree = juce::exactlyEqual (param->getValueObject()->getModScalar (index), 0.0f);
 
-        if (isFree || target == nullptr || target->getValueObject()->getModScalar (index) != 0.0f)
+        if (isFree || target == nullptr || ! juce::exactlyEqual (target->getValueObject()->getModScalar (index), 0.0f))
             return modulator;
     }
 
@@ -263,7 +263,7 @@ void InternalPlugin::removeModulator (int index)
 
     if (modulators.size() == 1)
     {
-        auto* only = modulators.getUnchecked (0);
+        auto* only = modulators.getUnchecked (0).get();
 
         if (only->modType != AutoMod::plainType)
         {

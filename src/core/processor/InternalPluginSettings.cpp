@@ -51,7 +51,7 @@ void InternalPlugin::loadSettings()
     settings.setProperty (loadedKey, true, nullptr);
 
     liveParam.loadState (settings);
-    setLiveMode (liveParam.getPlainValue() != 0.0f);
+    setLiveMode (! juce::exactlyEqual (liveParam.getPlainValue(), 0.0f));
 
     armToRec = (bool) settings.getProperty (armToRecKey, armToRec);
 

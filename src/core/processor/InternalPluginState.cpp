@@ -1,4 +1,5 @@
 #include "core/hosting/EffectsHost.h"
+#include "core/presets/PresetFiles.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
@@ -118,7 +119,7 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
         for (int i = 0; i < modulators.size(); ++i)
         {
             auto child = root.getOrCreateChildWithName (modulatorKey (i), nullptr);
-            child.setProperty (modTypeKey, modulators.getUnchecked (i)->modType, nullptr);
+            child.setProperty (modTypeKey, modulators.getUnchecked (i)->modType.load(), nullptr);
             modulators.getUnchecked (i)->saveState (child);
         }
     }
@@ -232,7 +233,7 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
     applyingReceivedState = true;
 
     if (topLevel && tree.hasProperty (productVersionKey)
-        && (float) tree[productVersionKey] != getProductVersion())
+        && ! juce::exactlyEqual ((float) tree[productVersionKey], getProductVersion()))
         requestPresetUpdate (false);
 
     stateChanged.sendChangeMessage();
@@ -313,7 +314,7 @@ void InternalPlugin::applyState (juce::ValueTree tree)
 {
     // The audio thread fades the processor out while it sees isLoading(). A host that stopped sending
     // blocks never finishes the fade, so the apply goes ahead once no block has arrived for a while.
-    while (loadRampDb.load() != -100.0f && ! isSuspended()
+    while (! juce::exactlyEqual (loadRampDb.load(), -100.0f) && ! isSuspended()
            && juce::Time::getMillisecondCounter() - lastBlockTime.load() < stalledAudioMs)
     {
         if (loadSave->threadShouldExit())

@@ -35,7 +35,7 @@ public:
                               .withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
           name (std::move (nameToUse))
     {
-        addParam (&level);
+        params.add (&level);
         level.setRange (0.0f, 100.0f);
         level.setPlainValue (50.0f);
     }
