@@ -1,6 +1,7 @@
 // Plain stand-ins for what higher layers, or parts of the core still to come, will define. Each group
 // names its future owner; an entry goes when the real definition arrives.
 
+#include "core/modulation/AutoMod.h"
 #include "core/shared/MySharedData.h"
 
 #include <juce_core/juce_core.h>
@@ -50,6 +51,13 @@ LibraryManager* MySharedData::makeLibraryManager()
 void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
 {
     delete library;
+}
+
+//==============================================================================
+// ui/editor: the modulation editors. Meanwhile an empty slot shows an empty component.
+juce::Component* AutoMod::createUI()
+{
+    return new juce::Component ("Modulator");
 }
 
 } // namespace tarnwick
