@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tarnwick
 {
 namespace
@@ -177,6 +180,42 @@ TEST (AudioNode, PassesBlocksUntouchedWhileTheRateIsUnknown)
     auto block = rig.run (blockSize);
     EXPECT_EQ (last (block, 0), 1.0f);
     EXPECT_EQ (rig.node.visualiserQueues[0]->getNumReady(), 0);
+}
+
+// Meter widgets and scopes read while the audio thread plays and, now and then, follows a new rate.
+TEST (AudioNode, CanBeMeteredWhileItPlaysAndResizes)
+{
+    NodeRig rig;
+    std::atomic<bool> running { true };
+
+    std::thread audio (
+        [&]
+        {
+            for (int block = 0; running; ++block)
+            {
+                if (block % 50 == 0)
+                    rig.setRate (block % 100 == 0 ? 44100.0 : 48000.0);
+
+                rig.run (blockSize);
+            }
+        });
+
+    float loudest = 0.0f;
+    std::vector<float> scope (2048);
+
+    for (int read = 0; read < 2000; ++read)
+    {
+        loudest = std::max (loudest, rig.node.getPeakLevel (-1) + rig.node.getRMSLevel (0));
+        rig.node.visualiserQueues[1]->read (scope.data(), (int) scope.size());
+
+        if (read % 100 == 0)
+            rig.node.visualiserQueues[1]->setSize (read % 200 == 0 ? 4096 : 10000);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (loudest, 0.0f);
+    EXPECT_LE (loudest, 2.0f);
 }
 
 TEST (AudioNode, KeepsItsFourParametersInItsTree)
