@@ -187,6 +187,7 @@ TEST (AudioNode, CanBeMeteredWhileItPlaysAndResizes)
 {
     NodeRig rig;
     std::atomic<bool> running { true };
+    std::atomic<int> blocksPlayed { 0 };
 
     std::thread audio (
         [&]
@@ -197,13 +198,14 @@ TEST (AudioNode, CanBeMeteredWhileItPlaysAndResizes)
                     rig.setRate (block % 100 == 0 ? 44100.0 : 48000.0);
 
                 rig.run (blockSize);
+                blocksPlayed = block + 1;
             }
         });
 
     float loudest = 0.0f;
     std::vector<float> scope (2048);
 
-    for (int read = 0; read < 2000; ++read)
+    for (int read = 0; read < 2000 || blocksPlayed < 300; ++read)
     {
         loudest = std::max (loudest, rig.node.getPeakLevel (-1) + rig.node.getRMSLevel (0));
         rig.node.visualiserQueues[1]->read (scope.data(), (int) scope.size());
