@@ -2,6 +2,7 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/modulation/AutoMod.h"
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -110,6 +111,13 @@ LibraryManager* MySharedData::makeLibraryManager()
 void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
 {
     delete library;
+}
+
+//==============================================================================
+// ui/editor: the modulation editors. Meanwhile an empty slot shows an empty component.
+juce::Component* AutoMod::createUI()
+{
+    return new juce::Component ("Modulator");
 }
 
 } // namespace tarnwick
