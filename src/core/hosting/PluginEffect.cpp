@@ -218,9 +218,11 @@ bool PluginEffect::loadExternalPlugin (const juce::String& identifierToLoad)
 
     if (error.isNotEmpty() || instance == nullptr)
     {
+        // With a callback the box never runs a modal loop of its own, which would hold the slot meanwhile.
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
-                                                         "Sorry, Plugin cannot load.\n\n" + error);
+                                                         "Sorry, Plugin cannot load.\n\n" + error, nullptr,
+                                                         juce::ModalCallbackFunction::create ([] (int) {}));
         return false;
     }
 
