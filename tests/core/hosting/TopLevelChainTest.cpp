@@ -80,7 +80,7 @@ TEST (TopLevelChain, TwoGainSlotsAtPlus24DecibelsDriveTheClipperToItsCeiling)
     {
         host->getSlot (slot)->setPluginDescription (gainDescription(), true);
         ASSERT_TRUE (waitUntil ([&] { return host->getSlot (slot)->hasPlugin(); }));
-        dynamic_cast<GainProcessor&> (*host->getPluginInstance (slot)).gain.setPlainValue (0.0f);
+        dynamic_cast<GainProcessor&> (*host->getPluginInstance (slot)).gain.setPlainValue (24.0f);
     }
 
     ProcessorRig rig { processor };
