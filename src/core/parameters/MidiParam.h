@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 namespace tarnwick
 {
@@ -174,6 +175,7 @@ private:
     std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue
     std::atomic<float> lastRequestedValue { -1.0f };
     std::atomic<bool> hostNotificationPending { false };
+    bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiParam)
     JUCE_DECLARE_NON_COPYABLE (MidiParam)

@@ -8,7 +8,8 @@ namespace tarnwick
 /** A list of parameters reached by index, with named groups: held by processors, effect slots, the effects host
     and voices. The list does not own its parameters.
 
-    Threads: the list grows on the message or load thread; the audio thread reads it through getParam.
+    Threads: the list grows on the message or load thread, and its owner keeps the audio thread out meanwhile
+    (an effect slot links its list under its lock); the audio thread reads it through getParam.
 */
 class ObjectWithParamArray
 {

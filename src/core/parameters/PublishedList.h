@@ -78,12 +78,15 @@ public:
     /** Waits until no other thread is reading; reads further out on the calling thread are not waited for.
         After a change that dropped an item, this tells that no reader still uses the dropped item.
     */
-    void waitForOtherReaders() const
+    void waitForOtherReaders()
     {
         const int own = readsOnThisThread();
 
         while (readers.load() > own)
             std::this_thread::yield();
+
+        const juce::ScopedLock sl (writeLock);
+        freeRetiredWhenUnread();
     }
 
     /** A copy of the present list. */

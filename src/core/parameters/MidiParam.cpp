@@ -1,0 +1,1025 @@
+#include "core/parameters/MidiParam.h"
+
+#include "dsp/StoredValue.h"
+
+#if __has_include("core/shared/MySharedData.h")
+    #include "core/shared/MySharedData.h"
+    #define TARNWICK_HAS_SHARED_DATA 1
+#endif
+
+#include <cmath>
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr int gestureEndPollMs = 10;   // how often a gesture ended through the message thread is checked
+constexpr int gestureEndQuietMs = 100; // the host hears the end once the value has rested this long
+constexpr float perNoteDeadZone = 1.0e-4f;
+constexpr double perNoteRampSeconds = 0.05;
+constexpr int minStoredDepths = 8;
+constexpr juce::uint32 retiredValueObjectGraceMs = 2000; // far longer than any audio block
+
+namespace key
+{
+const juce::Identifier units ("units"), beatMode ("QIndex"), scaleMask ("pitch_QIndex"), value ("value"),
+    automator ("Automator"), depths ("mod_scalars"), inverted ("inverted");
+
+struct RangeKeys
+{
+    juce::Identifier min, max;
+};
+
+// Unquantised, beat, pitch: the order in which ranges are saved.
+const RangeKeys rangeKeys[] = { { "UnQ_Prop_CurrentRange_min", "UnQ_Prop_CurrentRange_max" },
+                                { "Beat_Prop_CurrentRange_min", "Beat_Prop_CurrentRange_max" },
+                                { "Pitch_Prop_CurrentRange_min", "Pitch_Prop_CurrentRange_max" } };
+const int rangeModes[] = { ParameterValueObject::unquantisedMode, ParameterValueObject::beatQuantisedMode,
+                           ParameterValueObject::pitchQuantisedMode };
+} // namespace key
+
+double perNoteSampleRate()
+{
+#if TARNWICK_HAS_SHARED_DATA
+    const auto rate = getSharedData()->deviceSetup.sampleRate;
+    return rate > 0.0 ? rate : 44100.0;
+#else
+    return 44100.0;
+#endif
+}
+
+/** Value objects that a parameter let go of while the audio thread may still be reading them. Each is kept
+    for a grace time and released later, on whichever non-audio thread relinks next. */
+class RetiredValueObjects
+{
+public:
+    static RetiredValueObjects& get()
+    {
+        static RetiredValueObjects instance;
+        return instance;
+    }
+
+    void retire (ParameterValueObject::Ptr valueObject)
+    {
+        juce::ReferenceCountedArray<ParameterValueObject> expired;
+
+        {
+            const juce::ScopedLock sl (lock);
+            const auto now = juce::Time::getMillisecondCounter();
+            entries.push_back ({ std::move (valueObject), now });
+            takeExpired (now, expired);
+        }
+        // expired releases its objects here, outside the lock
+    }
+
+    void releaseAll()
+    {
+        std::vector<Entry> all;
+
+        {
+            const juce::ScopedLock sl (lock);
+            all.swap (entries);
+        }
+    }
+
+    static inline std::atomic<int> liveParameters { 0 };
+
+private:
+    struct Entry
+    {
+        ParameterValueObject::Ptr valueObject;
+        juce::uint32 retiredAt;
+    };
+
+    void takeExpired (juce::uint32 now, juce::ReferenceCountedArray<ParameterValueObject>& expired)
+    {
+        const auto isExpired = [now] (const Entry& e) { return now - e.retiredAt >= retiredValueObjectGraceMs; };
+
+        for (auto& e : entries)
+            if (isExpired (e))
+                expired.add (e.valueObject);
+
+        entries.erase (std::remove_if (entries.begin(), entries.end(), isExpired), entries.end());
+    }
+
+    juce::CriticalSection lock;
+    std::vector<Entry> entries;
+};
+
+/** Drops magnitudes below the resolution of numbers near 0.1, so float residues never reach the host. */
+float dropResidue (float normalised)
+{
+    const float shifted = normalised + 0.1f;
+    return shifted - 0.1f;
+}
+
+bool isExactly (const juce::NormalisableRange<float>& range, float start, float end)
+{
+    return juce::exactlyEqual (range.start, start) && juce::exactlyEqual (range.end, end);
+}
+} // namespace
+
+//==============================================================================
+MidiParam::MidiParam (const juce::String& paramName, juce::NormalisableRange<float> range)
+    : juce::RangedAudioParameter (juce::ParameterID { paramName, versionHint }, paramName)
+{
+    ++RetiredValueObjects::liveParameters;
+    const juce::WeakReference<MidiParam> prepared (this); // made here, so the audio thread never makes it
+
+    setIdentifier (paramName);
+
+    ParameterValueObject::Ptr own (new ParameterValueObject());
+    own->setModeRange (ParameterValueObject::unquantisedMode, range, 0, ParameterValueObject::noScaleMask);
+    attach (own.get());
+}
+
+MidiParam::MidiParam (const juce::String& paramName, MidiParam* linkedTo)
+    : juce::RangedAudioParameter (juce::ParameterID { paramName, versionHint }, paramName)
+{
+    ++RetiredValueObjects::liveParameters;
+    const juce::WeakReference<MidiParam> prepared (this);
+
+    if (paramName.isNotEmpty())
+        setIdentifier (paramName);
+    else if (linkedTo != nullptr && linkedTo->getIdentifier().toString().isNotEmpty())
+        setIdentifier (linkedTo->getIdentifier().toString());
+    else
+        setIdentifier ("invalid");
+
+    if (linkedTo != nullptr && linkedTo->getValueObject() != nullptr)
+    {
+        textPrefix = linkedTo->textPrefix;
+        saveMode = linkedTo->saveMode;
+        setDisplayName (linkedTo->getName (0));
+        attach (linkedTo->getValueObject());
+    }
+    else
+    {
+        attach (new ParameterValueObject());
+    }
+
+    sendChangeMessage();
+}
+
+MidiParam::MidiParam (MidiParam* source)
+    : MidiParam (source != nullptr && source->getIdentifier().toString().isNotEmpty()
+                     ? source->getIdentifier().toString()
+                     : juce::String ("invalid"),
+                 source)
+{}
+
+MidiParam::~MidiParam()
+{
+    masterReference.clear();
+    stopTimer();
+    detach();
+    liveValueObject = nullptr;
+    valueObject = nullptr;
+
+    if (--RetiredValueObjects::liveParameters == 0)
+        RetiredValueObjects::get().releaseAll();
+}
+
+//==============================================================================
+void MidiParam::attach (ParameterValueObject* vo)
+{
+    valueObject = vo;
+    liveValueObject = vo;
+
+    if (vo != nullptr)
+    {
+        vo->addListener (this);
+        vo->gestureValue.addListener (this);
+        vo->activeValue.addListener (this);
+    }
+}
+
+void MidiParam::detach()
+{
+    if (auto* vo = valueObject.get())
+    {
+        vo->removeListener (this);
+        vo->gestureValue.removeListener (this);
+        vo->activeValue.removeListener (this);
+    }
+}
+
+void MidiParam::setValueObject (ParameterValueObject* newValueObject)
+{
+    if (newValueObject != valueObject.get())
+    {
+        ParameterValueObject::Ptr old (valueObject);
+        detach();
+
+        // The audio thread switches from the old object to the new one without seeing a null in between, and
+        // the old one outlives any block that may still be reading it.
+        attach (newValueObject);
+
+        if (old != nullptr)
+            RetiredValueObjects::get().retire (std::move (old));
+    }
+
+    sendChangeMessage();
+}
+
+void MidiParam::linkTo (MidiParam* source, bool takeName)
+{
+    if (source != nullptr)
+    {
+        textPrefix = source->textPrefix;
+        saveMode = source->saveMode;
+
+        if (takeName)
+            setDisplayName (source->getName (0));
+
+        setValueObject (source->getValueObject());
+    }
+    else
+    {
+        setValueObject (new ParameterValueObject());
+        setDisplayName ({});
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+float MidiParam::getValue() const
+{
+    if (auto* vo = getValueObject())
+        return isInverted() ? 1.0f - vo->getHostValue() : vo->getHostValue();
+
+    return 0.0f;
+}
+
+void MidiParam::setValue (float newValue)
+{
+    if (! juce::exactlyEqual (newValue, getValue()))
+        setNormalisedValue (newValue, false, 0.0);
+}
+
+float MidiParam::getDefaultValue() const
+{
+    if (auto* vo = getValueObject())
+        return isInverted() ? 1.0f - vo->getDefaultValue() : vo->getDefaultValue();
+
+    return 0.0f;
+}
+
+juce::String MidiParam::getName (int) const
+{
+    return getDisplayName();
+}
+
+juce::String MidiParam::getLabel() const
+{
+    if (auto* vo = getValueObject())
+        return vo->getLabel();
+
+    return {};
+}
+
+bool MidiParam::isBoolean() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr && isExactly (vo->getRange(), 0.0f, 1.0f) && vo->integerValues;
+}
+
+juce::String MidiParam::getText (float normalisedValue, int) const
+{
+    return juce::String (convertFrom0to1 (normalisedValue));
+}
+
+float MidiParam::getValueForText (const juce::String& text) const
+{
+    return convertTo0to1 (text.getFloatValue());
+}
+
+juce::String MidiParam::getCurrentValueAsText() const
+{
+    return juce::String (getPlainValue(), 2);
+}
+
+const juce::NormalisableRange<float>& MidiParam::getNormalisableRange() const
+{
+    static const juce::NormalisableRange<float> none;
+
+    if (auto* vo = getValueObject())
+        return vo->getRange();
+
+    return none;
+}
+
+int MidiParam::getMidiValue()
+{
+    return (int) (getValue() * 127.0f);
+}
+
+//==============================================================================
+float MidiParam::getPlainValue() const noexcept
+{
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getPlainValue() : 0.0f;
+}
+
+float MidiParam::getNormalisedValue() const noexcept
+{
+    return getValueObject() != nullptr ? convertTo0to1 (getPlainValue()) : 0.0f;
+}
+
+float MidiParam::getModulationOffset() const noexcept
+{
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getModulationOffset() : 0.0f;
+}
+
+juce::String MidiParam::getUnits() const
+{
+    return getLabel();
+}
+
+const juce::NormalisableRange<float>& MidiParam::getRange() const
+{
+    return getNormalisableRange();
+}
+
+const juce::NormalisableRange<float>& MidiParam::getCurrentRange() const
+{
+    static const juce::NormalisableRange<float> none;
+
+    if (auto* vo = getValueObject())
+        return vo->getCurrentRange();
+
+    return none;
+}
+
+bool MidiParam::isQuantised() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr && vo->isQuantised();
+}
+
+bool MidiParam::isModulated() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr && ! juce::exactlyEqual (vo->getModScalarSum(), 0.0f);
+}
+
+bool MidiParam::isActive() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr && ((bool) vo->activeValue.getValue() || (bool) vo->gestureValue.getValue());
+}
+
+bool MidiParam::isGestureInProgress() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr && (bool) vo->gestureValue.getValue();
+}
+
+float MidiParam::applySkew (float proportion) const
+{
+    proportion = juce::jlimit (0.0f, 1.0f, proportion);
+    const auto skew = getRange().skew;
+
+    if (! juce::exactlyEqual (skew, 1.0f) && ! juce::exactlyEqual (proportion, 0.0f))
+        proportion = std::pow (proportion, skew);
+
+    return std::isnan (proportion) ? 0.0f : proportion;
+}
+
+//==============================================================================
+float MidiParam::settle (float plain, const ParameterValueObject& vo) const
+{
+    plain = vo.getCurrentRange().snapToLegalValue (plain);
+    plain = vo.quantise (plain);
+    return vo.getRange().snapToLegalValue (plain);
+}
+
+void MidiParam::setNormalisedValue (float value, bool notify, double time)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    lastSetTime = (int) juce::Time::getMillisecondCounter();
+    lastRequestedValue = value;
+
+    if (isInverted())
+        value = 1.0f - value;
+
+    const auto x = settle (convertFrom0to1 (value), *vo);
+    auto h = convertTo0to1 (x);
+    const bool changed = ! juce::exactlyEqual (h, vo->getHostValue());
+
+    h = dropResidue (h);
+    vo->setHostValue (h);
+
+    auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);
+
+    if (vo->integerValues)
+        y = ParameterValueObject::wholePart (y);
+
+    vo->setPlainValue (y, notify);
+
+    if (vo->recordAutomation)
+        vo->recordAutomationPoint (y, time);
+
+    if (notify)
+    {
+        if (changed)
+            notifyHost();
+
+        sendChangeMessage();
+    }
+}
+
+void MidiParam::setPlainValue (float plain)
+{
+    setNormalisedValue (convertTo0to1 (plain), true, 0.0);
+}
+
+void MidiParam::setModulationOffset (float offset)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr || juce::exactlyEqual (offset, vo->getModulationOffset()))
+        return;
+
+    vo->setModulationOffset (offset);
+    setNormalisedValue (getValue(), false, 0.0);
+    sendChangeMessage();
+}
+
+void MidiParam::setCurrentRange (float min, float max)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr || isExactly (vo->getCurrentRange(), min, max))
+        return;
+
+    const auto& full = vo->getRange();
+
+    if (isExactly (full, 0.0f, 1.0f) || min < full.start || max > full.end)
+        vo->setRange (min, max);
+
+    vo->setCurrentRange (min, max);
+
+    const auto clamped = juce::jlimit (juce::jmin (min, max), juce::jmax (min, max), getPlainValue());
+    setNormalisedValue (convertTo0to1 (clamped), true, 0.0);
+    sendChangeMessage();
+}
+
+float MidiParam::unmodulatedPlainValue() const
+{
+    auto* vo = getValueObject();
+    return settle (convertFrom0to1 (vo->getHostValue()), *vo);
+}
+
+void MidiParam::keepPlainValue (float unmodulatedPlain)
+{
+    // A change of range or skew moves the host value so that the sound stays where it was: otherwise the host
+    // value, and so the saved value, would point at another plain value than the one heard.
+    auto* vo = getValueObject();
+    const float h = dropResidue (convertTo0to1 (unmodulatedPlain));
+    vo->setHostValue (h);
+
+    auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);
+
+    if (vo->integerValues)
+        y = ParameterValueObject::wholePart (y);
+
+    vo->setPlainValue (y, false);
+}
+
+void MidiParam::setRange (float min, float max)
+{
+    if (auto* vo = getValueObject())
+    {
+        const auto plain = unmodulatedPlainValue();
+        vo->setRange (min, max);
+        keepPlainValue (plain);
+    }
+}
+
+void MidiParam::setSkewFactor (double skew)
+{
+    if (auto* vo = getValueObject())
+    {
+        const auto plain = unmodulatedPlainValue();
+        vo->setSkewFactor (skew);
+        keepPlainValue (plain);
+    }
+}
+
+void MidiParam::setSkewForCentre (float centre)
+{
+    if (auto* vo = getValueObject())
+    {
+        const auto plain = unmodulatedPlainValue();
+        auto& range = vo->getSettings (vo->getActiveMode()).fullRange;
+        range.symmetricSkew = false;
+        range.skew = std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start));
+        keepPlainValue (plain);
+    }
+}
+
+void MidiParam::setDefaultValue (float value, bool isNormalised)
+{
+    if (auto* vo = getValueObject())
+        vo->setDefaultValue (value, isNormalised);
+}
+
+void MidiParam::setBeatQuantisation (int mode)
+{
+    if (auto* vo = getValueObject())
+        vo->setBeatQuantisation (mode);
+}
+
+void MidiParam::setPitchQuantisation (int mask)
+{
+    if (auto* vo = getValueObject())
+        vo->setPitchQuantisation (mask);
+}
+
+void MidiParam::setBaseKey (int key)
+{
+    if (auto* vo = getValueObject())
+        vo->setBaseKey (key);
+}
+
+void MidiParam::setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask)
+{
+    if (auto* vo = getValueObject())
+        vo->setModeRange (mode, range, baseKey, mask);
+}
+
+void MidiParam::setUnits (const juce::String& text)
+{
+    auto* vo = getValueObject();
+
+    if (vo != nullptr && text != vo->getLabel() && (text != "meas" || vo->getBeatSettings().enabled != 0))
+        vo->setUnits (text);
+}
+
+void MidiParam::setActive (bool shouldBeActive)
+{
+    auto* vo = getValueObject();
+
+    if (vo != nullptr && (bool) vo->activeValue.getValue() != shouldBeActive)
+    {
+        vo->activeValue = shouldBeActive;
+        sendChangeMessage();
+    }
+}
+
+void MidiParam::setChoices (const juce::StringArray& names, bool shouldBeChoice)
+{
+    choiceNames = names;
+    isChoice = shouldBeChoice;
+}
+
+void MidiParam::setIntegerValues (bool shouldBeWhole)
+{
+    if (auto* vo = getValueObject())
+        vo->integerValues = shouldBeWhole;
+}
+
+void MidiParam::setColour (juce::Colour colour, bool solid)
+{
+    if (auto* vo = getValueObject())
+        vo->setColour (colour, solid);
+}
+
+juce::Colour MidiParam::getColour() const
+{
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getColour() : juce::Colours::white;
+}
+
+void MidiParam::setIcon (int iconId)
+{
+    if (auto* vo = getValueObject())
+        vo->setIconId (iconId);
+}
+
+void MidiParam::setSecondIcon (int iconId)
+{
+    if (auto* vo = getValueObject())
+        vo->setSecondIconId (iconId);
+}
+
+//==============================================================================
+void MidiParam::notifyHost()
+{
+    // One message at a time: the host reads the value when the message arrives, so later changes ride along.
+    if (hostNotificationPending.exchange (true))
+        return;
+
+    const bool posted = juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<MidiParam> (this)]
+        {
+            if (auto* param = weak.get())
+            {
+                param->hostNotificationPending = false;
+                param->sendValueChangedMessageToListeners (param->getValue());
+            }
+        });
+
+    if (! posted)
+        hostNotificationPending = false;
+}
+
+void MidiParam::valueObjectChanged (ParameterValueObject& changed)
+{
+    if (&changed != getValueObject())
+        return;
+
+    if (juce::exactlyEqual (changed.getNormalisedValue(), lastRequestedValue.load()))
+        return;
+
+    if (! isModulated() && isRegistered())
+        notifyHost();
+
+    sendChangeMessage();
+}
+
+void MidiParam::startGesture()
+{
+    auto* vo = getValueObject();
+
+    if (vo != nullptr && ! (bool) vo->gestureValue.getValue())
+    {
+        if (directHostGestures && isRegistered())
+            beginChangeGesture();
+
+        vo->gestureValue = true;
+    }
+}
+
+void MidiParam::finishGesture()
+{
+    auto* vo = getValueObject();
+
+    if (vo != nullptr && (bool) vo->gestureValue.getValue())
+    {
+        if (directHostGestures && isRegistered())
+            endChangeGesture();
+
+        vo->gestureValue = false;
+    }
+}
+
+void MidiParam::beginGesture()
+{
+    startGesture();
+}
+
+void MidiParam::endGesture()
+{
+    finishGesture();
+}
+
+void MidiParam::valueChanged (juce::Value& value)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    if (value.refersToSameSourceAs (vo->gestureValue))
+    {
+        if (directHostGestures || ! isRegistered())
+            return;
+
+        // Value changes already arrive on the message thread, so the host hears the gesture from here.
+        if ((bool) vo->gestureValue.getValue())
+        {
+            stopTimer();
+
+            if (! hostGestureOpen)
+            {
+                beginChangeGesture();
+                hostGestureOpen = true;
+            }
+        }
+        else
+        {
+            if (! hostGestureOpen) // begin and end both came before this call: the host still hears a pair
+            {
+                beginChangeGesture();
+                hostGestureOpen = true;
+            }
+
+            startTimer (gestureEndPollMs);
+        }
+    }
+    else if (value.refersToSameSourceAs (vo->activeValue))
+    {
+        sendChangeMessage();
+    }
+}
+
+void MidiParam::timerCallback()
+{
+    const auto sinceLastSet = (juce::uint32) juce::Time::getMillisecondCounter() - (juce::uint32) lastSetTime.load();
+
+    if (sinceLastSet >= (juce::uint32) gestureEndQuietMs)
+    {
+        stopTimer();
+
+        if (hostGestureOpen)
+        {
+            endChangeGesture();
+            hostGestureOpen = false;
+        }
+    }
+}
+
+void MidiParam::handleMidiValue (float value, double time)
+{
+    const auto mode = buttonMode.load();
+
+    if (mode == gateButton && juce::exactlyEqual (value, 0.0f) && anyMappingLastReceivedFull())
+        return;
+
+    if (mode == toggleButton)
+    {
+        if (juce::exactlyEqual (value, 0.0f))
+            return;
+
+        value = getPlainValue() < 0.5f ? 1.0f : 0.0f;
+    }
+
+    startGesture();
+    setNormalisedValue (value, true, time);
+    finishGesture();
+}
+
+//==============================================================================
+void MidiParam::saveState (juce::ValueTree parent)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    if (getIdentifier().toString().isEmpty())
+        setDisplayName ("noname");
+
+    auto child = parent.getOrCreateChildWithName (getIdentifier(), nullptr);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& mode = vo->getSettings (key::rangeModes[i]);
+        const auto& keys = key::rangeKeys[i];
+
+        // A reused child may still hold a bound from an earlier save; a bound back at the full range goes.
+        if (! juce::exactlyEqual (mode.currentRange.start, mode.fullRange.start))
+            child.setProperty (keys.min, mode.currentRange.start, nullptr);
+        else
+            child.removeProperty (keys.min, nullptr);
+
+        if (! juce::exactlyEqual (mode.currentRange.end, mode.fullRange.end))
+            child.setProperty (keys.max, mode.currentRange.end, nullptr);
+        else
+            child.removeProperty (keys.max, nullptr);
+    }
+
+    child.setProperty (key::units, vo->getLabel(), nullptr);
+    child.setProperty (key::beatMode, vo->getBeatMode(), nullptr);
+    child.setProperty (key::scaleMask, vo->getScaleMask(), nullptr);
+    child.setProperty (key::value, (double) convertFrom0to1 (getValue()), nullptr);
+    child.getOrCreateChildWithName (key::automator, nullptr);
+
+    // At least eight depths, as older versions read; more when a later modulator drives the parameter.
+    int numDepths = minStoredDepths;
+
+    for (int i = vo->getNumModScalars(); --i >= minStoredDepths;)
+    {
+        if (! juce::exactlyEqual (vo->getModScalar (i), 0.0f))
+        {
+            numDepths = i + 1;
+            break;
+        }
+    }
+
+    juce::Array<juce::var> depths;
+
+    for (int i = 0; i < numDepths; ++i)
+        depths.add (vo->getModScalar (i));
+
+    child.setProperty (key::depths, depths, nullptr);
+}
+
+void MidiParam::loadRanges (const juce::ValueTree& child)
+{
+    auto* vo = getValueObject();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& mode = vo->getSettings (key::rangeModes[i]);
+        const auto& keys = key::rangeKeys[i];
+        mode.currentRange = mode.fullRange;
+        mode.currentRange.start = readNumber<float> (child, keys.min, mode.fullRange.start);
+        mode.currentRange.end = readNumber<float> (child, keys.max, mode.fullRange.end);
+
+        // An empty or reversed range cannot hold a value.
+        if (! (mode.currentRange.start < mode.currentRange.end))
+            mode.currentRange = mode.fullRange;
+    }
+}
+
+void MidiParam::loadDepths (const juce::ValueTree& child)
+{
+    auto* vo = getValueObject();
+    const auto* stored = child[key::depths].getArray();
+
+    if (stored == nullptr)
+        return;
+
+    const auto numStored = juce::jmin (stored->size(), ParameterValueObject::maxModulators);
+
+    for (int i = 0; i < numStored; ++i)
+        vo->setModScalar (i, readNumber<float> (stored->getReference (i), 0.0f));
+
+    for (int i = numStored; i < vo->getNumModScalars(); ++i)
+        vo->setModScalar (i, 0.0f);
+}
+
+void MidiParam::loadState (juce::ValueTree parent)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr || ! parent.isValid() || isMeta || juce::Thread::currentThreadShouldExit())
+        return;
+
+    auto child = parent.getOrCreateChildWithName (getIdentifier(), nullptr);
+
+    if (! child.hasProperty (key::value))
+    {
+        setNormalisedValue (applySkew (juce::jlimit (0.0f, 1.0f, getDefaultValue())), true, 0.0);
+        return;
+    }
+
+    setActive (true);
+
+    if (juce::Thread::currentThreadShouldExit())
+        return;
+
+    auto beatMode = readNumber<int> (child, key::beatMode, ParameterValueObject::beatOff);
+    const auto scaleMask = readNumber<int> (child, key::scaleMask, ParameterValueObject::noScaleMask);
+
+    // Mix and Pan parameters have had other ranges in older versions; theirs are fixed whatever was stored.
+    std::optional<juce::Range<float>> fixedRange;
+
+    if (vo->getLabel() == "%" && getDisplayName().contains ("Mix"))
+        fixedRange = juce::Range<float> (0.0f, 100.0f);
+    else if (getDisplayName().equalsIgnoreCase ("Pan"))
+        fixedRange = juce::Range<float> (-100.0f, 100.0f);
+
+    if (fixedRange)
+        beatMode = ParameterValueObject::beatOff;
+
+    if (vo->getBeatSettings().enabled != 0 && beatMode != vo->getBeatMode())
+        vo->setBeatQuantisation (beatMode);
+
+    if (vo->getPitchSettings().enabled != 0 && scaleMask != vo->getScaleMask())
+        vo->setPitchQuantisation (scaleMask);
+
+    // After the mode switch, which resets the pitch range, so a stored pitch sub-range survives.
+    loadRanges (child);
+
+    if (fixedRange)
+    {
+        vo->setRange (fixedRange->getStart(), fixedRange->getEnd());
+        vo->setCurrentRange (fixedRange->getStart(), fixedRange->getEnd());
+    }
+
+    const auto units = child.getProperty (key::units, vo->getLabel()).toString();
+
+    if (units != vo->getLabel() && (units != "meas" || vo->getBeatSettings().enabled != 0))
+        vo->setUnits (units);
+
+    const auto plain = readNumber<float> (child, key::value, getPlainValue());
+    setNormalisedValue (convertTo0to1 (plain), true, 0.0);
+
+    loadDepths (child);
+
+    notifyHost();
+    sendChangeMessage();
+}
+
+void MidiParam::saveToSettings (juce::ValueTree settingsTree)
+{
+    auto entry = settingsTree.getOrCreateChildWithName (getIdentifier(), nullptr);
+    entry.setProperty (key::inverted, isInverted(), nullptr);
+}
+
+void MidiParam::loadFromSettings (juce::ValueTree settingsTree)
+{
+    const auto entryName = getIdentifier().toString().isNotEmpty() ? getIdentifier() : juce::Identifier ("invalid");
+    auto entry = settingsTree.getOrCreateChildWithName (entryName, nullptr);
+    loadMidiMap (entry);
+    setInverted (readNumber<int> (entry, key::inverted, 0) != 0);
+}
+
+//==============================================================================
+void MidiParam::storePerNotePlainValue (float normalised)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    const auto& full = vo->getRange();
+    const auto plain = full.snapToLegalValue (full.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    vo->setPlainValue (plain, true);
+
+    if (vo->recordAutomation)
+        vo->recordAutomationPoint (plain, 0.0);
+}
+
+void MidiParam::applyParamMod (float amount)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    if (std::abs (amount) < perNoteDeadZone)
+        amount = 0.0f;
+
+    perNoteReleasing = false;
+    const auto target = amount * perNoteDepth;
+
+    if (perNoteBase < 0.0f)
+    {
+        perNoteBase = vo->getHostValue();
+        perNoteOffset.setCurrentAndTargetValue (target);
+    }
+    else
+    {
+        perNoteOffset.reset ((int) std::floor (perNoteRampSeconds * perNoteSampleRate()));
+        perNoteOffset.setTargetValue (target);
+    }
+
+    storePerNotePlainValue (perNoteOffset.getCurrentValue() + perNoteBase);
+    sendChangeMessage();
+}
+
+void MidiParam::advanceParamMod (int numSamples)
+{
+    if (perNoteBase < 0.0f && ! perNoteOffset.isSmoothing())
+        return;
+
+    perNoteOffset.skip (numSamples);
+
+    const auto base =
+        perNoteBase >= 0.0f ? perNoteBase : (getValueObject() != nullptr ? getValueObject()->getHostValue() : 0.0f);
+    storePerNotePlainValue (perNoteOffset.getCurrentValue() + base);
+
+    if (perNoteReleasing && ! perNoteOffset.isSmoothing())
+        perNoteBase = -1.0f;
+
+    sendChangeMessage();
+}
+
+void MidiParam::releaseParamMod (bool rampToZero)
+{
+    if (perNoteBase < 0.0f)
+        return;
+
+    storePerNotePlainValue (perNoteBase);
+    perNoteReleasing = true;
+
+    if (rampToZero)
+    {
+        perNoteOffset.setTargetValue (0.0f);
+    }
+    else
+    {
+        perNoteBase = -1.0f;
+        perNoteOffset.setCurrentAndTargetValue (0.0f);
+    }
+
+    sendChangeMessage();
+}
+
+void MidiParam::clearParamMod()
+{
+    if (perNoteBase >= 0.0f)
+    {
+        storePerNotePlainValue (perNoteBase);
+        perNoteOffset.setCurrentAndTargetValue (0.0f);
+        perNoteBase = -1.0f;
+        sendChangeMessage();
+    }
+
+    perNoteDepth = 0.0f;
+    sendChangeMessage();
+}
+
+} // namespace tarnwick
