@@ -5,6 +5,9 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "core/modulation/AutoMod.h"
+
+#include <juce_core/juce_core.h>
 
 namespace tarnwick
 {
@@ -110,6 +113,13 @@ LibraryManager* MySharedData::makeLibraryManager()
 void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
 {
     delete library;
+}
+
+//==============================================================================
+// ui/editor: the modulation editors. Meanwhile an empty slot shows an empty component.
+juce::Component* AutoMod::createUI()
+{
+    return new juce::Component ("Modulator");
 }
 
 } // namespace tarnwick

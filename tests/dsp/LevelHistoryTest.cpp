@@ -82,6 +82,43 @@ TEST (LevelHistory, MeasuresOnlyTheNewestWindowOfAPileUp)
     EXPECT_NEAR (meter.getRMS(), 0.25f, 1e-5f);
 }
 
+// Reads of every size, from nothing to more than the whole ring, against the plain definition.
+TEST (LevelHistory, MatchesTheLatestWindowWhateverTheReadSizes)
+{
+    juce::Random random (2741);
+
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        const int window = 1 + random.nextInt (8);
+        LevelHistory meter (window);
+        std::vector<float> all;
+
+        for (int read = 0; read < 30; ++read)
+        {
+            std::vector<float> block ((size_t) random.nextInt (4 * window + 1));
+            for (auto& x : block)
+                x = 2.5f * (random.nextFloat() - 0.5f);
+
+            feed (meter, block);
+            all.insert (all.end(), block.begin(), block.end());
+
+            const auto from = all.size() - std::min (all.size(), (size_t) window);
+            float peak = 0.0f;
+            double squares = 0.0;
+
+            for (auto i = from; i < all.size(); ++i)
+            {
+                peak = std::max (peak, std::abs (all[i]));
+                squares += std::min ((double) all[i] * all[i], 1.0);
+            }
+
+            ASSERT_FLOAT_EQ (meter.getPeak(), peak) << "window " << window << ", read " << read;
+
+            ASSERT_NEAR (meter.getRMS(), std::sqrt (squares / window), 1e-4) << "window " << window;
+        }
+    }
+}
+
 TEST (LevelHistory, StartsAfreshWhenResized)
 {
     for (int newWindow : { 2, 3, 16 })

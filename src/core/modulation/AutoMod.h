@@ -102,7 +102,7 @@ public:
     static constexpr int historyLength = 100;
 
     std::atomic<bool> enabled { true };
-    juce::Colour colour { juce::Colours::yellow };
+    std::atomic<juce::Colour> colour { juce::Colours::yellow }; // drawn by editors, blended by the modulation pass
     LockFreeQueue history;
     std::atomic<bool> locked { false };
     CustomPlayHead playHead;

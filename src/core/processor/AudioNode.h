@@ -72,7 +72,6 @@ private:
     int lastBlockSize = 0;
     int lastWindow = 0;
     juce::String name;
-    const juce::MidiBuffer noMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioNode)
 };
