@@ -12,6 +12,7 @@
     #include <climits>
     #include <csignal>
     #include <cstring>
+    #include <ctime>
     #include <dlfcn.h>
     #include <elf.h>
     #include <execinfo.h>
@@ -29,6 +30,16 @@ namespace
 std::mutex installLock;
 int numInstalls = 0;                    // guarded by installLock
 std::atomic<bool> logWritten { false }; // one log per process: a second fault while writing must not loop
+std::atomic<bool> logFinished { false };
+
+void pauseBriefly();
+
+/** A thread that faults while another writes the log gives it a moment before the process goes down. */
+void waitForTheLog()
+{
+    for (int i = 0; i < 200 && ! logFinished.load(); ++i)
+        pauseBriefly();
+}
 
 bool isBlank (char c)
 {
@@ -65,12 +76,22 @@ bool writeText (const juce::File& logFile, const char* text, size_t length)
     return logFile.appendText (juce::String::fromUTF8 (text, (int) length), false, false, "\r\n");
 }
 
+void pauseBriefly()
+{
+    Sleep (10);
+}
+
 LONG WINAPI writeCrashLog (EXCEPTION_POINTERS* exceptionInfo)
 {
     if (! logWritten.exchange (true))
     {
         const auto text = juce::SystemStats::getStackBacktrace();
         writeText (logFileForFilter, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        logFinished = true;
+    }
+    else
+    {
+        waitForTheLog();
     }
 
     return previousFilter != nullptr ? previousFilter (exceptionInfo) : EXCEPTION_CONTINUE_SEARCH;
@@ -427,10 +448,23 @@ void passOn (int signal, siginfo_t* info, void* context)
     ::raise (signal);
 }
 
+void pauseBriefly()
+{
+    const timespec tenMilliseconds { 0, 10'000'000 };
+    ::nanosleep (&tenMilliseconds, nullptr);
+}
+
 void writeCrashLog (int signal, siginfo_t* info, void* context)
 {
     if (! logWritten.exchange (true))
+    {
         writeText (logPath, backtraceText, formatBacktrace (backtraceText, sizeof (backtraceText)));
+        logFinished = true;
+    }
+    else
+    {
+        waitForTheLog();
+    }
 
     passOn (signal, info, context);
 }
