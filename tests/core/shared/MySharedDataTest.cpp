@@ -147,6 +147,10 @@ TEST_F (SharedData, ABarLastsAsLongAsTheSharedTempoAndMetreSay)
 
         EXPECT_EQ (shared->getSamplesPerBar(), c.samples) << c.rate << " Hz, " << c.bpm << " bpm, " << c.numerator;
     }
+
+    const auto shared = getSharedData();
+    shared->sharedPlayHead.setBpm (0.0f); // a tempo set by hand is not checked, so the bar length checks it
+    EXPECT_EQ (shared->getSamplesPerBar(), 88200);
 }
 
 TEST_F (SharedData, SettingsOfAPluginAreReadOnceAndShared)
