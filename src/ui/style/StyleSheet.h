@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/shared/Theme.h"
+#include "ui/style/IconSet.h"
+#include "ui/style/Palette.h"
+#include "ui/style/ThemeSnapshot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tarnwick
+{
+
+/** The look-and-feel of the whole user interface, themed from one base colour.
+
+    One instance is JUCE's default look-and-feel (the shared data makes it, Part 0.1), so every widget draws
+    through it. `setBaseColour` derives the palette (Part 3.101), publishes it under the own colour ids
+    10000 to 10034 and about eighty JUCE colour ids, and rebuilds the 91 icons (Part 3.114); every piece of
+    text is set in the embedded Poppins SemiBold faces (Part 3.113). The drawing of the standard widgets
+    (Part 3.112) is added to this class as further overrides.
+
+    Nobody deletes a style sheet: JUCE's DeletedAtShutdown list does, at shutdown.
+
+    Threads: the style sheet is used and re-themed on the message thread only. Every re-theme also
+    publishes an immutable copy of the colours and icons (`ThemeSnapshot`): other threads read that, through
+    `getCurrentTheme` or the core's `theme::getThemeColour` and `theme::getIconPath`, never the members.
+    `getSharedTypefaces` and the constructor may run on any thread.
+*/
+class StyleSheet : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown
+{
+public:
+    using ColourIds = theme::ColourId;
+    using enum theme::ColourId;
+    using IconId = theme::IconId;
+
+    /** The two embedded faces, shared by every style sheet of the process (Part 3.113). */
+    struct Typefaces
+    {
+        juce::Typeface::Ptr regular; ///< Poppins SemiBold: JUCE reads family "Poppins", style "SemiBold"
+        juce::Typeface::Ptr italic;  ///< Poppins SemiBold Italic: style "SemiBold Italic"
+    };
+
+    /** The bytes of one embedded font file; null when the build embedded none. */
+    struct EmbeddedFont
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+
+    StyleSheet();
+    ~StyleSheet() override;
+
+    //==============================================================================
+    // Palette and colour ids (Part 3.101)
+
+    /** Re-themes everything from one colour (its alpha is ignored): palette, own colour ids, scheme entries,
+        icons and widget colour ids. Repaints nothing: callers repaint their own trees. */
+    void setBaseColour (juce::Colour colour);
+
+    const Palette& getPalette() const noexcept { return palette; }
+
+    /** The values that the editor stores as "contrast" and "sat" when it closes (Part 6.101). */
+    float getContrast() const noexcept { return Palette::contrast; }
+    float getSaturation() const noexcept { return palette.saturation; }
+
+    /** The theme as last published by any style sheet of the process (the default theme while none lives):
+        an immutable copy for any thread. */
+    static std::shared_ptr<const ThemeSnapshot> getCurrentTheme() { return tarnwick::getCurrentTheme(); }
+
+    //==============================================================================
+    // Fonts (Part 3.113)
+
+    /** The process-wide pair of typefaces, made when no live pair exists. Any thread. */
+    static std::shared_ptr<Typefaces> getSharedTypefaces();
+
+    /** The embedded font file of the regular or the italic face. */
+    static EmbeddedFont getEmbeddedFont (bool italic);
+
+    /** Every request gets one of the two faces: the italic one when the font is italic ("Italic" or "Oblique"
+        in its style), whatever its name, weight or size. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    const Typefaces& getTypefaces() const noexcept { return *typefaces; }
+
+    //==============================================================================
+    // Icons (Part 3.114). Public members, read-only by convention, rebuilt in place on every re-theme, so
+    // references stay valid. Message thread only: other threads take copies from the current theme.
+
+    juce::DrawablePath& getIcon (IconId icon);
+    const juce::DrawablePath& getIcon (IconId icon) const;
+
+    juce::DrawablePath powerOffIcon, powerOnIcon, liveIcon, recordOffIcon, recordOnIcon;              // 0 to 4
+    juce::DrawablePath automateOffIcon, automateOnIcon, layersIcon, playIcon, pauseIcon;              // 5 to 9
+    juce::DrawablePath playActiveIcon, playDisabledIcon, targetIcon, stopIcon, crossIcon;             // 10 to 14
+    juce::DrawablePath nextIcon, previousIcon, stopActiveIcon, uploadIcon, downloadIcon;              // 15 to 19
+    juce::DrawablePath newFolderIcon, shareIcon, trayArrowRightIcon, trayArrowLeftIcon, closeIcon;    // 20 to 24
+    juce::DrawablePath cycleGreenIcon, cycleIcon, cycleYellowGreenIcon, ringsWhiteIcon, ringsIcon;    // 25 to 29
+    juce::DrawablePath ringsYellowGreenIcon, blockedIcon, blockedRedIcon, rampIcon, rampGoldIcon;     // 30 to 34
+    juce::DrawablePath invertIcon, forwardIcon, forwardBlueIcon, backIcon, backBlueIcon;              // 35 to 39
+    juce::DrawablePath viewPluginIcon, listIcon, listActiveIcon, menuIcon, copyIcon;                  // 40 to 44
+    juce::DrawablePath copyActiveIcon, arrowUpIcon, arrowRightIcon, arrowUpActiveIcon, arrowDownIcon; // 45 to 49
+    juce::DrawablePath arrowDownActiveIcon, homeIcon, homeActiveIcon, starIcon, midiIcon;             // 50 to 54
+    juce::DrawablePath speakerIcon, gridIcon, plusIcon, smallCrossIcon, diagonalArrowIcon;            // 55 to 59
+    juce::DrawablePath folderIcon, documentIcon, gemIcon, fadersIcon, lockIcon;                       // 60 to 64
+    juce::DrawablePath priceIcon, tickIcon, searchIcon, zoomInIcon, cameraIcon;                       // 65 to 69
+    juce::DrawablePath cloudIcon, pagesIcon, userIcon, adsrIcon, mixerIcon;                           // 70 to 74
+    juce::DrawablePath noiseIcon, lfoIcon, coloursIcon, settingsIcon, linkIcon;                       // 75 to 79
+    juce::DrawablePath reloadIcon, stepSequencerIcon, envelopeFollowerIcon, modMixIcon, lowPassIcon;  // 80 to 84
+    juce::DrawablePath highPassIcon, bandPassIcon, notchIcon, lowShelfIcon, highShelfIcon, peakIcon;  // 85 to 90
+
+private:
+    void derivePalette();
+    void applyOwnColours();
+    void applySchemeColours();
+    void buildIcons();
+    void applyWidgetColours();
+    void publishTheme();
+
+    std::shared_ptr<Typefaces> typefaces;
+    Palette palette;
+    IconDrawings iconDrawings; // as last built, for the published copy
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StyleSheet)
+};
+
+} // namespace tarnwick
