@@ -2,6 +2,7 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/modulation/AutoMod.h"
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"

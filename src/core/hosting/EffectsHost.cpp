@@ -9,15 +9,15 @@ namespace tarnwick
 
 namespace
 {
-    constexpr double masterMixRampSeconds = 0.05;
-    constexpr int maxParamNameLength = 10;
+constexpr double masterMixRampSeconds = 0.05;
+constexpr int maxParamNameLength = 10;
 
-    std::atomic<int> hostCounter { 0 };
+std::atomic<int> hostCounter { 0 };
 
-    juce::String slotChildName (int index)
-    {
-        return "effect" + juce::String (index);
-    }
+juce::String slotChildName (int index)
+{
+    return "effect" + juce::String (index);
+}
 } // namespace
 
 EffectsHost::EffectsHost() : sharedData (getSharedData())
@@ -163,9 +163,9 @@ void EffectsHost::prepare (double sampleRate, int blockSize)
 
 void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const bool enabled = fxEnable.getPlainValue() != 0.0f;
+    const bool enabled = ! juce::exactlyEqual (fxEnable.getPlainValue(), 0.0f);
 
-    if (! enabled && mixRamp.getCurrentValue() == 0.0f)
+    if (! enabled && juce::exactlyEqual (mixRamp.getCurrentValue(), 0.0f))
         return;
 
     const auto numChannels = buffer.getNumChannels();
@@ -200,8 +200,7 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         if (! cleared)
             buffer.applyGainRamp (channel, 0, numSamples, start, end);
 
-        buffer.addFromWithRamp (channel, 0, dryBuffer.getReadPointer (channel), numSamples, 1.0f - start,
-                                1.0f - end);
+        buffer.addFromWithRamp (channel, 0, dryBuffer.getReadPointer (channel), numSamples, 1.0f - start, 1.0f - end);
     }
 }
 

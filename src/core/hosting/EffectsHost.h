@@ -20,9 +20,7 @@ class MySharedData;
     the slot array's lock (held only for appends and look-ups) and runs each outside it. `saveToTree` and
     `loadFromTree` run on the processor's load/save thread; the rest on the message thread.
 */
-class EffectsHost : public juce::ChangeBroadcaster,
-                    public juce::ChangeListener,
-                    public ObjectWithParamArray
+class EffectsHost : public juce::ChangeBroadcaster, public juce::ChangeListener, public ObjectWithParamArray
 {
 public:
     static constexpr int firstSlotParamId = 2000;

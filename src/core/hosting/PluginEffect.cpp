@@ -11,33 +11,33 @@ namespace tarnwick
 
 namespace
 {
-    constexpr int numInitialParameters = 10;
-    constexpr int mixRampSamples = 1000;
-    constexpr int lockRetryMs = 100;
-    constexpr int maxTextLength = 10;
-    constexpr int minimumInternalRate = 44100;
+constexpr int numInitialParameters = 10;
+constexpr int mixRampSamples = 1000;
+constexpr int lockRetryMs = 100;
+constexpr int maxTextLength = 10;
+constexpr int minimumInternalRate = 44100;
 
-    std::atomic<int> menuSortMethod { juce::KnownPluginList::sortByManufacturer };
+std::atomic<int> menuSortMethod { juce::KnownPluginList::sortByManufacturer };
 
-    void setNumericRange (MidiParam& param, float start, float end)
-    {
-        param.setRange (start, end);
-        param.setCurrentRange (start, end);
-        param.setSkewFactor (1.0);
-    }
+void setNumericRange (MidiParam& param, float start, float end)
+{
+    param.setRange (start, end);
+    param.setCurrentRange (start, end);
+    param.setSkewFactor (1.0);
+}
 
-    bool isPlainNumber (const juce::String& text)
-    {
-        return text.isNotEmpty() && text.containsOnly ("0123456789.-");
-    }
+bool isPlainNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789.-");
+}
 
-    /** Holds a lock that was entered elsewhere and leaves it at the end of the scope. */
-    struct LockExit
-    {
-        explicit LockExit (juce::CriticalSection& l) : lock (l) {}
-        ~LockExit() { lock.exit(); }
-        juce::CriticalSection& lock;
-    };
+/** Holds a lock that was entered elsewhere and leaves it at the end of the scope. */
+struct LockExit
+{
+    explicit LockExit (juce::CriticalSection& l) : lock (l) {}
+    ~LockExit() { lock.exit(); }
+    juce::CriticalSection& lock;
+};
 } // namespace
 
 PluginEffect::PluginEffect (EffectsHost* owningHost) : AudioNode (""), host (owningHost), sharedData (getSharedData())
@@ -361,8 +361,8 @@ void PluginEffect::mirrorHostedParameters()
 
         const auto textAt0 = source->getText (0.0f, maxTextLength).substring (0, maxTextLength);
         const auto textAt1 = source->getText (1.0f, maxTextLength).substring (0, maxTextLength);
-        const bool numeric = isPlainNumber (textAt0) && isPlainNumber (textAt1)
-                             && textAt0.getFloatValue() < textAt1.getFloatValue();
+        const bool numeric =
+            isPlainNumber (textAt0) && isPlainNumber (textAt1) && textAt0.getFloatValue() < textAt1.getFloatValue();
 
         param->setDisplayName (source->getName (maxTextLength).substring (0, maxTextLength));
 
@@ -411,9 +411,8 @@ void PluginEffect::prepare (double sampleRate, int blockSize)
     if (plugin != nullptr)
         plugin->prepareToPlay (sampleRate, blockSize);
 
-    const auto channels = plugin != nullptr
-                              ? juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels())
-                              : 2;
+    const auto channels =
+        plugin != nullptr ? juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()) : 2;
     workBuffer.setSize (channels, blockSize, false, false, true);
     midiCopy.ensureSize (2048);
 }
@@ -438,8 +437,7 @@ void PluginEffect::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         passChangedValuesToPlugin();
 
     const auto numSamples = buffer.getNumSamples();
-    const auto workChannels =
-        juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const auto workChannels = juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
     workBuffer.setSize (workChannels, numSamples, false, false, true);
 
     for (int channel = 0; channel < workChannels; ++channel)
@@ -454,7 +452,8 @@ void PluginEffect::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     runPlugin (numSamples, buffer.getNumChannels());
 
     const bool loading = internalPlugin != nullptr && internalPlugin->isLoading();
-    const auto target = enabledParam.getPlainValue() == 0.0f || loading ? 0.0f : mixParam.getNormalisedValue();
+    const auto target =
+        juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) || loading ? 0.0f : mixParam.getNormalisedValue();
     mixIntoBlock (buffer, target);
 
     AudioNode::process (workBuffer);
@@ -504,7 +503,7 @@ void PluginEffect::passChangedValuesToPlugin()
     {
         const auto value = params.getUnchecked (i)->getNormalisedValue();
 
-        if (value != sentValues[(size_t) i].load (std::memory_order_relaxed))
+        if (! juce::exactlyEqual (value, sentValues[(size_t) i].load (std::memory_order_relaxed)))
         {
             sentValues[(size_t) i].store (value, std::memory_order_relaxed);
             pluginParams.getUnchecked (i)->setValue (value);
@@ -560,7 +559,7 @@ void PluginEffect::loadState (juce::ValueTree entry)
     enabledParam.loadState (entry);
     mixParam.loadState (entry);
     liveParam.loadState (entry);
-    setLive (liveParam.getPlainValue() != 0.0f);
+    setLive (! juce::exactlyEqual (liveParam.getPlainValue(), 0.0f));
 
     const auto hex = entry["state"].toString();
 
@@ -618,7 +617,7 @@ void PluginEffect::audioProcessorParameterChanged (juce::AudioProcessor*, int in
 
     auto* param = params.getUnchecked (index);
 
-    if (param->getNormalisedValue() != value)
+    if (! juce::exactlyEqual (param->getNormalisedValue(), value))
         param->setNormalisedValue (value, true, 0.0);
 }
 
@@ -631,13 +630,13 @@ void PluginEffect::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &liveParam)
     {
-        setLive (liveParam.getPlainValue() != 0.0f);
+        setLive (! juce::exactlyEqual (liveParam.getPlainValue(), 0.0f));
         return;
     }
 
     if (source == &enabledParam)
     {
-        const bool on = enabledParam.getNormalisedValue() != 0.0f;
+        const bool on = ! juce::exactlyEqual (enabledParam.getNormalisedValue(), 0.0f);
 
         for (auto* param : params)
             param->setActive (on);
@@ -658,7 +657,7 @@ void PluginEffect::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     const auto value = params.getUnchecked (index)->getNormalisedValue();
 
-    if (pluginParams.getUnchecked (index)->getValue() != value)
+    if (! juce::exactlyEqual (pluginParams.getUnchecked (index)->getValue(), value))
     {
         if (index < numSentValues)
             sentValues[(size_t) index].store (value, std::memory_order_relaxed);

@@ -136,6 +136,12 @@ void PluginReferencer::showEditor()
 
 void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 {
+    // A reload, which holds the effect's lock, may append proxies.
+    const juce::ScopedTryLock sl (effect->getLock());
+
+    if (! sl.isLocked())
+        return;
+
     for (auto* param : params)
         param->processMidi (midi, noMidi, {}, -1.0f);
 }
@@ -181,7 +187,7 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == effect.get())
     {
-        const bool on = effect->enabledParam.getNormalisedValue() != 0.0f && effect->hasPlugin();
+        const bool on = ! juce::exactlyEqual (effect->enabledParam.getNormalisedValue(), 0.0f) && effect->hasPlugin();
 
         for (auto* param : params)
             param->setActive (on);

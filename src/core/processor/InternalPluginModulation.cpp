@@ -58,17 +58,10 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
         if (auto* param = getParam (i))
             param->advanceParamMod (work.getNumSamples());
 
+    // Offsets set from outside a slot's processor are rebuilt by this pass every block. The slots clear
+    // them under their own locks, as the message thread may be replacing their processors.
     if (effectsHost != nullptr)
-    {
-        for (int slot = 0; slot < effectsHost->getNumSlots(); ++slot)
-        {
-            // Offsets set from outside a slot's processor are rebuilt by this pass every block.
-            if (auto* nested = dynamic_cast<InternalPlugin*> (effectsHost->getPluginInstance (slot)))
-                for (int i = 0; i < nested->getNumParams(); ++i)
-                    if (auto* param = nested->getParam (i))
-                        param->setModulationOffset (0.0f);
-        }
-    }
+        effectsHost->clearModulationOffsets();
 
     if (! (topLevel || nestedInSlot))
         return;

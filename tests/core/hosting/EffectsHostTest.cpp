@@ -105,7 +105,8 @@ TEST (EffectsHost, AnEntryForAnUnknownPlugInLeavesTheSlotAsItWas)
 
     juce::ValueTree state ("state");
     juce::ValueTree chain ("effectsChain");
-    chain.appendChild (juce::ValueTree ("effect0").setProperty ("pluginName", "VST3-Missing-1234-99", nullptr), nullptr);
+    chain.appendChild (juce::ValueTree ("effect0").setProperty ("pluginName", "VST3-Missing-1234-99", nullptr),
+                       nullptr);
     state.appendChild (chain, nullptr);
     rig.host.loadFromTree (state);
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));

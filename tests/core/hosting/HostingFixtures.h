@@ -41,17 +41,17 @@ class FakeHostedPlugin final : public juce::AudioPluginInstance
 {
 public:
     FakeHostedPlugin (juce::AudioChannelSet layoutToKeep, int numParameters, float gainToApply)
-        : AudioPluginInstance (BusesProperties()
-                                   .withInput ("In", layoutToKeep, true)
-                                   .withOutput ("Out", layoutToKeep, true)),
-          layout (layoutToKeep), gain (gainToApply)
+        : AudioPluginInstance (
+            BusesProperties().withInput ("In", layoutToKeep, true).withOutput ("Out", layoutToKeep, true)),
+          layout (layoutToKeep),
+          gain (gainToApply)
     {
         const auto wholeNumber = [] (float value, int) { return juce::String (juce::roundToInt (value)); };
         addHostedParameter (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "freq", 1 }, "Frequency", juce::NormalisableRange<float> (20.0f, 20000.0f), 1000.0f,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction (wholeNumber).withLabel ("Hz")));
-        addHostedParameter (std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { "mode", 1 }, "Mode", juce::StringArray { "Low", "High" }, 1));
+        addHostedParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Mode",
+                                                                          juce::StringArray { "Low", "High" }, 1));
 
         for (int i = 2; i < numParameters; ++i)
             addHostedParameter (std::make_unique<juce::AudioParameterFloat> (
@@ -115,10 +115,7 @@ public:
 /** An effects host driven block by block as the processor drives it, with a constant input on every channel. */
 struct ChainRig
 {
-    explicit ChainRig (int blockSizeToUse = 512) : blockSize (blockSizeToUse)
-    {
-        host.prepare (sampleRate, blockSize);
-    }
+    explicit ChainRig (int blockSizeToUse = 512) : blockSize (blockSizeToUse) { host.prepare (sampleRate, blockSize); }
 
     /** One block of the given input value on both channels, through the chain. */
     juce::AudioBuffer<float> process (float input, int numSamples = -1, int numChannels = 2)
@@ -147,10 +144,7 @@ struct ChainRig
         return waitUntil ([&] { return host.getSlot (index)->hasPlugin(); });
     }
 
-    GainProcessor* gainIn (int index)
-    {
-        return dynamic_cast<GainProcessor*> (host.getPluginInstance (index));
-    }
+    GainProcessor* gainIn (int index) { return dynamic_cast<GainProcessor*> (host.getPluginInstance (index)); }
 
     double sampleRate = 48000.0;
     int blockSize;

@@ -187,26 +187,28 @@ TEST (PluginEffect, SlotsChangeSafelyWhileAudioRuns)
     ChainRig rig { 256 };
     std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> block (2, 256);
-                           juce::MidiBuffer midi;
-                           while (running)
-                           {
-                               block.clear();
-                               block.setSample (0, 0, 0.5f);
-                               rig.host.process (block, midi);
-                               rig.host.clearModulationOffsets();
-                           }
-                       });
-    std::thread saver ([&]
-                       {
-                           while (running)
-                           {
-                               juce::ValueTree state ("state");
-                               rig.host.saveToTree (state);
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            juce::MidiBuffer midi;
+            while (running)
+            {
+                block.clear();
+                block.setSample (0, 0, 0.5f);
+                rig.host.process (block, midi);
+                rig.host.clearModulationOffsets();
+            }
+        });
+    std::thread saver (
+        [&]
+        {
+            while (running)
+            {
+                juce::ValueTree state ("state");
+                rig.host.saveToTree (state);
+            }
+        });
 
     for (int round = 0; round < 10; ++round)
     {

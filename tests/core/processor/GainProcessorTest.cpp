@@ -42,7 +42,7 @@ TEST (GainProcessor, FollowsItsGainInDecibelsAndIsSilentFromMinusOneHundred)
     auto processor = createInternalPlugin (InternalPluginType::gain);
     auto& gain = dynamic_cast<GainProcessor&> (*processor).gain;
 
-    for (const auto [gainDb, expected] : { std::pair { 24.0f, 15.8489f }, { -6.0f, 0.501187f }, { -100.0f, 0.0f } })
+    for (const auto& [gainDb, expected] : { std::pair { 24.0f, 15.8489f }, { -6.0f, 0.501187f }, { -100.0f, 0.0f } })
     {
         gain.setPlainValue (gainDb);
         stepOnOnes (*processor, 64);
