@@ -85,10 +85,6 @@ void closeEditorsFor (juce::AudioProcessor&) {}
 void showEditorWindowFor (juce::AudioProcessor&) {}
 
 //==============================================================================
-// ui/style: the style sheet. Until it exists JUCE's own look-and-feel stays the default.
-void MySharedData::ensureStyleSheet() {}
-
-//==============================================================================
 // ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.
 void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& plugins)
 {
