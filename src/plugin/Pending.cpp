@@ -6,6 +6,9 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "core/modulation/AutoMod.h"
+
+#include <juce_core/juce_core.h>
 
 namespace tarnwick
 {
@@ -80,10 +83,6 @@ juce::Component* GainProcessor::createUI()
 
 void closeEditorsFor (juce::AudioProcessor&) {}
 void showEditorWindowFor (juce::AudioProcessor&) {}
-
-//==============================================================================
-// ui/style: the style sheet. Until it exists JUCE's own look-and-feel stays the default.
-void MySharedData::ensureStyleSheet() {}
 
 //==============================================================================
 // ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.

@@ -1,5 +1,6 @@
 #include "support/Measures.h"
 #include "support/ProcessorRig.h"
+#include "support/Vst3Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,12 @@ namespace
 
 std::unique_ptr<juce::AudioPluginInstance> loadTestEffect()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, TARNWICK_TEST_EFFECT_BUNDLE);
-
-    if (found.size() != 1)
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
+    return loadVst3Bundle (TARNWICK_TEST_EFFECT_BUNDLE);
 }
 
-juce::AudioProcessorParameter* gainOf (juce::AudioProcessor& processor)
+juce::AudioProcessorParameter* gainOf (juce::AudioProcessor& effect)
 {
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (32) == "Gain")
-            return parameter;
-
-    return nullptr;
+    return findParameter (effect, "Gain");
 }
 
 TEST (TestEffect, HostsAsAVst3AndScalesEitherLayoutByItsGain)

@@ -22,10 +22,34 @@ int fail (const juce::String& message, int exitCode = 1)
     return exitCode;
 }
 
+/** Whether a window can be shown. JUCE itself does not survive an X display that is named but cannot
+    be reached, so the host tries it first, through the same library that JUCE loads. */
 bool hasDisplay()
 {
     const auto* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
+
+    if (display == nullptr || *display == 0)
+        return false;
+
+#if JUCE_LINUX || JUCE_BSD
+    juce::DynamicLibrary x11;
+
+    if (! x11.open ("libX11.so.6"))
+        return false;
+
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (x11.getFunction ("XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay> (x11.getFunction ("XCloseDisplay"));
+    auto* connection = openDisplay != nullptr && closeDisplay != nullptr ? openDisplay (display) : nullptr;
+
+    if (connection == nullptr)
+        return false;
+
+    closeDisplay (connection);
+#endif
+
+    return true;
 }
 
 int render (juce::AudioPluginInstance& plugin, const Options& options)
@@ -108,7 +132,9 @@ int main (int argc, char* argv[])
     }
 
     if (! options.isRendering() && ! hasDisplay())
-        return fail ("no display to show the plug-in on: use --render OUT.wav", 2);
+        return fail ("no display to show the plug-in on (DISPLAY is \""
+                         + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "\"): use --render OUT.wav",
+                     2);
 
     juce::ScopedJuceInitialiser_GUI juce;
     return run (options);

@@ -84,6 +84,8 @@ juce::String renderToWav (juce::AudioProcessor& processor, const juce::MidiMessa
     if (writer == nullptr)
         return "cannot write " + output.getFullPathName();
 
+    // Offline, as a DAW's export: the plug-in may take its time over each block.
+    processor.setNonRealtime (true);
     ProcessorRig rig { processor, renderSampleRate, renderBlockSize };
     rig.addMidi (events);
 

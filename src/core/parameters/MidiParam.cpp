@@ -107,6 +107,13 @@ private:
     std::vector<Entry> entries;
 };
 
+/** Drops magnitudes below the resolution of numbers near 0.1, so float residues never reach the host. */
+float dropResidue (float normalised)
+{
+    const float shifted = normalised + 0.1f;
+    return shifted - 0.1f;
+}
+
 bool isExactly (const juce::NormalisableRange<float>& range, float start, float end)
 {
     return juce::exactlyEqual (range.start, start) && juce::exactlyEqual (range.end, end);
@@ -407,9 +414,7 @@ void MidiParam::setNormalisedValue (float value, bool notify, double time)
     auto h = convertTo0to1 (x);
     const bool changed = ! juce::exactlyEqual (h, vo->getHostValue());
 
-    // Drops magnitudes below the resolution of numbers near 0.1, so tiny float residues do not reach the host.
-    volatile float nudged = h + 0.1f;
-    h = nudged - 0.1f;
+    h = dropResidue (h);
     vo->setHostValue (h);
 
     auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);
@@ -478,8 +483,7 @@ void MidiParam::keepPlainValue (float unmodulatedPlain)
     // A change of range or skew moves the host value so that the sound stays where it was: otherwise the host
     // value, and so the saved value, would point at another plain value than the one heard.
     auto* vo = getValueObject();
-    volatile float nudged = convertTo0to1 (unmodulatedPlain) + 0.1f;
-    const float h = nudged - 0.1f;
+    const float h = dropResidue (convertTo0to1 (unmodulatedPlain));
     vo->setHostValue (h);
 
     auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);

@@ -12,9 +12,13 @@
     #include <climits>
     #include <csignal>
     #include <cstring>
+    #include <ctime>
     #include <dlfcn.h>
+    #include <elf.h>
     #include <execinfo.h>
     #include <fcntl.h>
+    #include <link.h>
+    #include <sys/mman.h>
     #include <sys/stat.h>
     #include <unistd.h>
 #endif
@@ -26,6 +30,16 @@ namespace
 std::mutex installLock;
 int numInstalls = 0;                    // guarded by installLock
 std::atomic<bool> logWritten { false }; // one log per process: a second fault while writing must not loop
+std::atomic<bool> logFinished { false };
+
+void pauseBriefly();
+
+/** A thread that faults while another writes the log gives it a moment before the process goes down. */
+void waitForTheLog()
+{
+    for (int i = 0; i < 200 && ! logFinished.load(); ++i)
+        pauseBriefly();
+}
 
 bool isBlank (char c)
 {
@@ -62,12 +76,22 @@ bool writeText (const juce::File& logFile, const char* text, size_t length)
     return logFile.appendText (juce::String::fromUTF8 (text, (int) length), false, false, "\r\n");
 }
 
+void pauseBriefly()
+{
+    Sleep (10);
+}
+
 LONG WINAPI writeCrashLog (EXCEPTION_POINTERS* exceptionInfo)
 {
     if (! logWritten.exchange (true))
     {
         const auto text = juce::SystemStats::getStackBacktrace();
         writeText (logFileForFilter, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        logFinished = true;
+    }
+    else
+    {
+        waitForTheLog();
     }
 
     return previousFilter != nullptr ? previousFilter (exceptionInfo) : EXCEPTION_CONTINUE_SEARCH;
@@ -91,7 +115,7 @@ void restore()
 
 juce::String backtrace()
 {
-    return juce::SystemStats::getStackBacktrace();
+    return juce::SystemStats::getStackBacktrace().trim();
 }
 
 #else
@@ -132,6 +156,136 @@ struct LineWriter
     }
 };
 
+/** The full symbol table of one module, read from its file on disk when a frame has no exported name:
+    most of the plug-in's own functions are hidden from the dynamic linker. Mapped, not read, so that the
+    handler allocates nothing; one module stays mapped at a time. Every offset in the file is checked, as
+    the file may be anything. */
+class ModuleSymbols
+{
+public:
+    ~ModuleSymbols() { unmap(); }
+
+    /** The function that holds the address, and its start; null when the module's table does not say. */
+    const char* find (const Dl_info& module, uintptr_t address, uintptr_t& start)
+    {
+        if (! map (module))
+            return nullptr;
+
+        const auto* header = static_cast<const ElfW (Ehdr)*> (data);
+        const auto loadBase = header->e_type == ET_DYN ? (uintptr_t) module.dli_fbase : 0;
+
+        for (size_t i = 0; i < numSymbols; ++i)
+        {
+            const auto& symbol = symbols[i];
+
+            if ((symbol.st_info & 0xf) != STT_FUNC || symbol.st_size == 0 || symbol.st_name >= namesSize)
+                continue;
+
+            const auto begin = loadBase + (uintptr_t) symbol.st_value;
+
+            if (address >= begin && address - begin < symbol.st_size && names[symbol.st_name] != 0)
+            {
+                start = begin;
+                return names + symbol.st_name;
+            }
+        }
+
+        return nullptr;
+    }
+
+private:
+    const void* base = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    const ElfW (Sym) * symbols = nullptr;
+    size_t numSymbols = 0;
+    const char* names = nullptr;
+    size_t namesSize = 0;
+
+    bool fits (size_t offset, size_t length) const { return offset <= size && length <= size - offset; }
+
+    void unmap()
+    {
+        if (data != nullptr)
+            ::munmap (const_cast<void*> (data), size);
+
+        data = nullptr;
+        base = nullptr;
+        symbols = nullptr;
+        numSymbols = 0;
+    }
+
+    bool map (const Dl_info& module)
+    {
+        if (base == module.dli_fbase && data != nullptr)
+            return symbols != nullptr;
+
+        unmap();
+        base = module.dli_fbase;
+
+        // The main program's own name may be relative, or empty.
+        const bool named = module.dli_fname != nullptr && module.dli_fname[0] == '/';
+        const int fd = ::open (named ? module.dli_fname : "/proc/self/exe", O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        struct stat status
+        {
+        };
+
+        if (::fstat (fd, &status) == 0 && status.st_size > (off_t) sizeof (ElfW (Ehdr)))
+        {
+            size = (size_t) status.st_size;
+            data = ::mmap (nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+
+            if (data == MAP_FAILED)
+                data = nullptr;
+        }
+
+        ::close (fd);
+        return data != nullptr && findTable();
+    }
+
+    bool findTable()
+    {
+        const auto* bytes = static_cast<const unsigned char*> (data);
+        const auto* header = static_cast<const ElfW (Ehdr)*> (data);
+
+        if (std::memcmp (bytes, ELFMAG, SELFMAG) != 0
+            || header->e_ident[EI_CLASS] != (sizeof (void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+            || header->e_shentsize != sizeof (ElfW (Shdr))
+            || ! fits (header->e_shoff, (size_t) header->e_shnum * sizeof (ElfW (Shdr))))
+            return false;
+
+        const auto* sections = reinterpret_cast<const ElfW (Shdr)*> (bytes + header->e_shoff);
+
+        for (int i = 0; i < header->e_shnum; ++i)
+        {
+            const auto& table = sections[i];
+
+            if (table.sh_type != SHT_SYMTAB || table.sh_link >= header->e_shnum
+                || ! fits (table.sh_offset, table.sh_size))
+                continue;
+
+            const auto& strings = sections[table.sh_link];
+
+            if (! fits (strings.sh_offset, strings.sh_size) || strings.sh_size == 0)
+                continue;
+
+            symbols = reinterpret_cast<const ElfW (Sym)*> (bytes + table.sh_offset);
+            numSymbols = table.sh_size / sizeof (ElfW (Sym));
+            names = reinterpret_cast<const char*> (bytes + strings.sh_offset);
+            namesSize = strings.sh_size;
+            return names[namesSize - 1] == 0;
+        }
+
+        return false;
+    }
+};
+
+ModuleSymbols moduleSymbols;
+
 /** One line per named frame, innermost first, in the layout that the platform's back-trace uses elsewhere. */
 size_t formatBacktrace (char* buffer, size_t capacity)
 {
@@ -143,8 +297,18 @@ size_t formatBacktrace (char* buffer, size_t capacity)
     {
         Dl_info info {};
 
-        if (dladdr (frames[i], &info) == 0 || info.dli_sname == nullptr || info.dli_saddr == nullptr)
+        if (dladdr (frames[i], &info) == 0)
             continue;
+
+        if (info.dli_sname == nullptr || info.dli_saddr == nullptr)
+        {
+            uintptr_t start = 0;
+            info.dli_sname = moduleSymbols.find (info, (uintptr_t) frames[i], start);
+            info.dli_saddr = (void*) start;
+
+            if (info.dli_sname == nullptr)
+                continue;
+        }
 
         out.addNumber ((uintptr_t) i, 10);
         out.add (": ");
@@ -284,10 +448,23 @@ void passOn (int signal, siginfo_t* info, void* context)
     ::raise (signal);
 }
 
+void pauseBriefly()
+{
+    const timespec tenMilliseconds { 0, 10'000'000 };
+    ::nanosleep (&tenMilliseconds, nullptr);
+}
+
 void writeCrashLog (int signal, siginfo_t* info, void* context)
 {
     if (! logWritten.exchange (true))
+    {
         writeText (logPath, backtraceText, formatBacktrace (backtraceText, sizeof (backtraceText)));
+        logFinished = true;
+    }
+    else
+    {
+        waitForTheLog();
+    }
 
     passOn (signal, info, context);
 }
@@ -344,7 +521,7 @@ bool writeText (const juce::File& logFile, const char* text, size_t length)
 juce::String backtrace()
 {
     std::vector<char> text (sizeof (backtraceText));
-    return juce::String::fromUTF8 (text.data(), (int) formatBacktrace (text.data(), text.size()));
+    return juce::String::fromUTF8 (text.data(), (int) formatBacktrace (text.data(), text.size())).trim();
 }
 #endif
 } // namespace

@@ -248,6 +248,7 @@ private:
     void startLoadSave (int mode, juce::ValueTree tree);
     bool isLoadSaveThread() const;
     bool isApplyingReceivedState();
+    void receivedStateApplied();
     void applyState (juce::ValueTree tree);
     void loadModulators (juce::ValueTree tree);
     void writeSettingsFile();
@@ -282,7 +283,8 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     std::atomic<bool> defaultPresetPosted { false };
-    std::atomic<bool> applyingReceivedState { false }; // a received state is not yet fully applied
+    std::atomic<bool> receivedStatePending { false }; // a received state is not yet applied
+    std::atomic<bool> awaitingSlotReloads { false };  // applied, but its slots may still be loading
     int registeredParameters = 0;
     bool workersStopped = false;
 

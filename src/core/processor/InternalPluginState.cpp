@@ -135,16 +135,24 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
 
 bool InternalPlugin::isApplyingReceivedState()
 {
-    if (! applyingReceivedState)
-        return false;
-
-    const bool applying = loadSave->isThreadRunning() && loadSave->mode == PlugLoadSave::applyStateMode;
-
-    if (applying || (effectsHost != nullptr && effectsHost->isLoading()))
+    // From its arrival until its apply has finished, and then while the slots it named still load.
+    if (receivedStatePending)
         return true;
 
-    applyingReceivedState = false;
+    if (! awaitingSlotReloads)
+        return false;
+
+    if (effectsHost != nullptr && effectsHost->isLoading())
+        return true;
+
+    awaitingSlotReloads = false;
     return false;
+}
+
+void InternalPlugin::receivedStateApplied()
+{
+    awaitingSlotReloads = true;
+    receivedStatePending = false;
 }
 
 void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool fromHost)
@@ -173,7 +181,7 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
         return;
 
     state = tree;
-    applyingReceivedState = true;
+    receivedStatePending = true;
 
     if (state.hasProperty (loadedPresetKey))
     {
@@ -230,7 +238,7 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
         tree.removeChild (tree.getChildWithName (sessionKey), nullptr);
 
     state = tree;
-    applyingReceivedState = true;
+    receivedStatePending = true;
 
     if (topLevel && tree.hasProperty (productVersionKey)
         && ! juce::exactlyEqual ((float) tree[productVersionKey], getProductVersion()))
@@ -323,8 +331,14 @@ void InternalPlugin::applyState (juce::ValueTree tree)
         juce::Thread::sleep (fadePollMs);
     }
 
-    if (tree.getNumChildren() == 0 || loadSave->threadShouldExit())
+    if (loadSave->threadShouldExit())
         return;
+
+    if (tree.getNumChildren() == 0)
+    {
+        receivedStateApplied();
+        return;
+    }
 
     if (! topLevel)
         enabledParam.loadState (tree);
@@ -351,6 +365,8 @@ void InternalPlugin::applyState (juce::ValueTree tree)
 
     if (loadSave->threadShouldExit())
         return;
+
+    receivedStateApplied();
 
     if (getPresetName() == defaultPresetName)
         setOwned (true);

@@ -1,4 +1,5 @@
 #include "core/shared/MySharedData.h"
+#include "core/shared/Theme.h"
 
 #include "core/platform/ArchiveUnpacker.h"
 #include "core/platform/AtomicFile.h"
@@ -80,9 +81,14 @@ float getProductVersion()
 }
 
 //==============================================================================
+void MySharedData::ensureStyleSheet()
+{
+    theme::ensureStyleSheet();
+}
+
 MySharedData::MySharedData()
 {
-    ensureStyleSheet();
+    theme::installStyleSheet();
 
     contentDirectory = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
     deviceSetup.sampleRate = defaultSampleRate;

@@ -37,8 +37,8 @@ public:
     /** The two embedded faces, shared by every style sheet of the process (Part 3.113). */
     struct Typefaces
     {
-        juce::Typeface::Ptr regular; ///< "Poppins SemiBold", regular
-        juce::Typeface::Ptr italic;  ///< "Poppins SemiBold", italic
+        juce::Typeface::Ptr regular; ///< Poppins SemiBold: JUCE reads family "Poppins", style "SemiBold"
+        juce::Typeface::Ptr italic;  ///< Poppins SemiBold Italic: style "SemiBold Italic"
     };
 
     /** The bytes of one embedded font file; null when the build embedded none. */
@@ -64,7 +64,8 @@ public:
     float getContrast() const noexcept { return Palette::contrast; }
     float getSaturation() const noexcept { return palette.saturation; }
 
-    /** The theme as last published by any style sheet of the process: a copy for any thread. */
+    /** The theme as last published by any style sheet of the process (the default theme while none lives):
+        an immutable copy for any thread. */
     static std::shared_ptr<const ThemeSnapshot> getCurrentTheme() { return tarnwick::getCurrentTheme(); }
 
     //==============================================================================

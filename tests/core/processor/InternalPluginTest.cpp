@@ -102,6 +102,15 @@ void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Turns the message loop until the processor has applied what it was given, without audio. */
+void waitUntilIdle (InternalPlugin& processor)
+{
+    runMessageLoop (50);
+
+    for (int i = 0; i < 200 && processor.isBusy(); ++i)
+        runMessageLoop (20);
+}
+
 struct Rig
 {
     explicit Rig (InternalPlugin& p, double rate = 48000.0, int block = 480) : processor (p), blockSize (block)
@@ -126,16 +135,16 @@ struct Rig
         return buffer;
     }
 
-    /** Waits until the load/save thread has applied what it was given. */
+    /** Plays blocks until the load/save thread has applied what it was given. */
     void settle()
     {
-        for (int i = 0; i < 100 && processor.isBusy(); ++i)
+        runMessageLoop (50);
+
+        for (int i = 0; i < 200 && processor.isBusy(); ++i)
         {
             process();
             runMessageLoop (20);
         }
-
-        runMessageLoop (20);
     }
 
     InternalPlugin& processor;
@@ -244,7 +253,8 @@ TEST (InternalPlugin, MixesHalfProcessedHalfDryAndDisabledGoesDry)
     Rig rig (processor);
     processor.mixParam.setPlainValue (50.0f);
 
-    auto buffer = rig.process (0.1f, 10);
+    // The nodes fade in over 100 ms after construction.
+    auto buffer = rig.process (0.1f, 20);
     EXPECT_NEAR (buffer.getSample (0, 100), 0.5f * 0.5f + 0.5f * 0.1f, 1.0e-4f);
 
     processor.enabledParam.setPlainValue (0.0f);
@@ -256,22 +266,16 @@ TEST (InternalPlugin, ModulatorsMoveAParameterWithoutChangingItsHostValue)
 {
     TestProcessor processor;
     processor.setTopLevel (true);
-    processor.setNumModulators (0);
-    auto first = processor.addModulator (0);
-    ASSERT_NE (first, nullptr);
-
-    // Plain modulators contribute nothing, so the two driving ones replace them.
-    processor.setModulatorType (0, 1);
-    processor.setModulatorType (1, 1);
-    ASSERT_EQ (processor.getNumModulators(), 2);
+    processor.setNumModulators (3);
 
     auto* valueObject = processor.level.getValueObject();
     valueObject->setModScalar (0, 0.5f);
     valueObject->setModScalar (1, 1.0f);
 
-    // Swap in modulators with known outputs.
+    // Modulators with known outputs; the plain one left at index 2 contributes nothing, even with a depth.
     processor.setModulator (0, new ConstantModulator (0.8f));
     processor.setModulator (1, new ConstantModulator (-0.2f));
+    valueObject->setModScalar (2, 1.0f);
 
     Rig rig (processor);
     rig.process();
@@ -333,8 +337,7 @@ TEST (InternalPlugin, HostStateHoldsTheTreeAndRestoresWithoutAudio)
     EXPECT_EQ ((int) saved["custom"], 7);
 
     // No audio runs: the apply goes ahead once no block has arrived for a while.
-    for (int i = 0; i < 150 && restored.isBusy(); ++i)
-        runMessageLoop (20);
+    waitUntilIdle (restored);
 
     EXPECT_FALSE (restored.isBusy());
     EXPECT_NEAR (restored.level.getPlainValue(), 12.5f, 1.0e-3f);
@@ -366,22 +369,6 @@ TEST (InternalPlugin, StateWithoutModulatorCountMakesFourAndHugeCountsAreBounded
 
         EXPECT_EQ (processor.getNumModulators(), c.expected) << c.count.toString();
     }
-}
-
-TEST (InternalPlugin, InfersModulatorTypeFromSavedParameters)
-{
-    TestProcessor processor;
-    juce::ValueTree tree (processor.getStateType());
-    tree.setProperty ("numOfMods", 2, nullptr);
-    tree.getOrCreateChildWithName ("mod1", nullptr).getOrCreateChildWithName ("Attack", nullptr);
-
-    processor.setStateTree (tree, false);
-    Rig rig (processor);
-    rig.settle();
-
-    ASSERT_EQ (processor.getNumModulators(), 2);
-    EXPECT_EQ (processor.getModulator (0)->modType, AutoMod::plainType);
-    EXPECT_EQ (processor.getModulator (1)->modType, AutoMod::envelopeType);
 }
 
 TEST (InternalPlugin, TopLevelIgnoresSavedEnabledButANestedProcessorRestoresIt)

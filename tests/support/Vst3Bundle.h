@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tarnwick
+{
+
+/** Loads the first plug-in of a VST3 bundle through JUCE's VST3 hosting, as a DAW would: for tests
+    of the built plug-in (TARNWICK_VST3_BUNDLE) and of hosting (TARNWICK_TEST_EFFECT_BUNDLE). Returns
+    nothing, and fails the running test, when it cannot. */
+std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::String& bundlePath, double sampleRate = 48000.0,
+                                                           int blockSize = 512);
+
+/** The processor's parameter of that name, or nullptr. */
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor&, const juce::String& name);
+
+} // namespace tarnwick

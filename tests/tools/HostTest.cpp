@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace tarnwick
+{
+namespace
+{
+
+struct Outcome
+{
+    int exitCode = -1;
+    juce::StringArray lines;
+};
+
+/** Runs the stand-in host as a user would, with a minute to finish. */
+Outcome runHost (const juce::StringArray& arguments)
+{
+    juce::StringArray command { TARNWICK_HOST };
+    command.addArray (arguments);
+
+    juce::ChildProcess host;
+    Outcome outcome;
+
+    if (! host.start (command))
+        return outcome;
+
+    const auto output = host.readAllProcessOutput();
+
+    if (! host.waitForProcessToFinish (60 * 1000))
+    {
+        host.kill();
+        return outcome;
+    }
+
+    outcome.exitCode = (int) host.getExitCode();
+    outcome.lines.addLines (output.trimEnd());
+    return outcome;
+}
+
+class Host : public testing::Test
+{
+protected:
+    juce::File file (const juce::String& name) const { return folder.getFile().getChildFile (name); }
+
+    /** A MIDI file at 60 bpm: one note from the first beat to the fourth and a half. */
+    juce::File writeMidiFile (const juce::String& name) const
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000));
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f).withTimeStamp (480));
+        track.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (4 * 480 + 240));
+
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (track);
+
+        auto target = file (name);
+        juce::FileOutputStream stream (target);
+        midi.writeTo (stream);
+        return target;
+    }
+
+    static double secondsOf (const juce::File& wav, double& sampleRate, int& numChannels)
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (wav.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return -1.0;
+
+        sampleRate = reader->sampleRate;
+        numChannels = (int) reader->numChannels;
+        return (double) reader->lengthInSamples / reader->sampleRate;
+    }
+
+    juce::TemporaryFile folder;
+
+    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+};
+
+TEST_F (Host, RendersTheBuiltInPhraseOrAMidiFileAndKeepsTheState)
+{
+    struct Case
+    {
+        juce::String midiFile;
+        double seconds;
+    };
+
+    // The phrase ends at 4 s and the MIDI file at 4.5 s; two seconds of release follow.
+    for (const auto& c : { Case { {}, 6.0 }, Case { writeMidiFile ("tune.mid").getFullPathName(), 6.5 } })
+    {
+        SCOPED_TRACE (c.midiFile);
+        const auto wav = file ("out.wav");
+        const auto state = file ("state.bin");
+        juce::StringArray arguments { "--save-state", state.getFullPathName(), "--render", wav.getFullPathName() };
+
+        if (c.midiFile.isNotEmpty())
+            arguments.add (c.midiFile);
+
+        const auto outcome = runHost (arguments);
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+        EXPECT_TRUE (outcome.lines.joinIntoString ("\n").contains (wav.getFullPathName()));
+
+        double sampleRate = 0.0;
+        int numChannels = 0;
+        EXPECT_NEAR (secondsOf (wav, sampleRate, numChannels), c.seconds, 0.001);
+        EXPECT_EQ (sampleRate, 48000.0);
+        EXPECT_EQ (numChannels, 2);
+        EXPECT_GT (state.getSize(), 0);
+
+        // The saved state loads back, and a damaged one is the plug-in's to refuse, not a reason to stop.
+        EXPECT_EQ (runHost ({ "--state", state.getFullPathName(), "--render", wav.getFullPathName() }).exitCode, 0);
+    }
+
+    const auto damaged = file ("damaged.bin");
+    damaged.replaceWithText ("not a state at all");
+    EXPECT_EQ (
+        runHost ({ "--state", damaged.getFullPathName(), "--render", file ("out.wav").getFullPathName() }).exitCode, 0);
+}
+
+TEST_F (Host, RefusesBadArgumentsAndFilesInOneLine)
+{
+    const auto wav = file ("out.wav").getFullPathName();
+    const auto noise = file ("noise.mid");
+    juce::MemoryBlock bytes (4000);
+    juce::Random { 7 }.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    noise.replaceWithData (bytes.getData(), bytes.getSize());
+
+    const auto whole = writeMidiFile ("whole.mid");
+    juce::MemoryBlock midiBytes;
+    whole.loadFileAsData (midiBytes);
+    const auto truncated = file ("truncated.mid");
+    truncated.replaceWithData (midiBytes.getData(), midiBytes.getSize() - 6);
+
+    const juce::StringArray cases[] = {
+        { "--frobnicate" },
+        { "--render" },
+        { "--render", wav, whole.getFullPathName(), whole.getFullPathName() },
+        { "--render", wav, file ("missing.mid").getFullPathName() },
+        { "--render", wav, noise.getFullPathName() },
+        { "--render", wav, truncated.getFullPathName() },
+        { "--render", wav, folder.getFile().getFullPathName() },
+        { "--render", file ("missing/out.wav").getFullPathName() },
+        { "--render", file ("out.mid").getFullPathName() },
+        { "--render", wav, "--bundle", folder.getFile().getFullPathName() },
+        { "--render", wav, "--bundle", file ("missing.vst3").getFullPathName() },
+        { "--render", wav, "--state", file ("missing.bin").getFullPathName() },
+        { "--render", wav, "--save-state", file ("missing/state.bin").getFullPathName() },
+    };
+
+    for (const auto& arguments : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto outcome = runHost (arguments);
+        EXPECT_GT (outcome.exitCode, 0);
+        ASSERT_EQ (outcome.lines.size(), 1) << outcome.lines.joinIntoString ("\n");
+        EXPECT_TRUE (outcome.lines[0].startsWith ("TarnwickHost: ")) << outcome.lines[0];
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+}
+
+} // namespace
+} // namespace tarnwick
