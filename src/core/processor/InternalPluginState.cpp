@@ -310,6 +310,10 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 
 void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree)
 {
+    // Once stopped, a processor that is about to go starts no new job, even for a state posted before.
+    if (workersStopped)
+        return;
+
     loadSave->start (mode, tree, 3000);
 }
 

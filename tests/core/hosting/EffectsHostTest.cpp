@@ -47,7 +47,12 @@ TEST (EffectsHost, AChainOfGainEffectsComesBackWithItsSettings)
     ChainRig restored;
     restored.host.loadFromTree (state);
     ASSERT_TRUE (waitUntil ([&] { return restored.gainIn (0) != nullptr && restored.gainIn (2) != nullptr; }));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs (restored.gainIn (2)->gain.getPlainValue() + 12.0f) < 1e-3f; }));
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            return std::abs (restored.gainIn (2)->gain.getPlainValue() + 12.0f) < 1e-3f
+                   && std::abs (restored.gainIn (0)->gain.getPlainValue() - 6.0f) < 1e-3f;
+        }));
     EXPECT_EQ (restored.host.getNumSlots(), 3);
     EXPECT_NEAR (restored.gainIn (0)->gain.getPlainValue(), 6.0f, 1e-3f);
     EXPECT_NEAR (restored.host.getEffect (2)->mixParam.getPlainValue(), 40.0f, 1e-3f);
