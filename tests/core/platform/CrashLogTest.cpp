@@ -188,8 +188,13 @@ TEST_F (CrashLog, AFaultWithNoEarlierHandlerStillEndsTheProcessAsAFault)
 {
     const auto result = runCrashChild ({ "shared", "none", "/dev/null" });
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Here the sanitizer's own handler was there first: it reports the fault and ends the process itself.
+    EXPECT_TRUE (! result.exited || result.status != 0);
+#else
     EXPECT_FALSE (result.exited);
     EXPECT_EQ (result.signal, SIGSEGV);
+#endif
     EXPECT_GT (log.getSize(), 0);
 }
 
