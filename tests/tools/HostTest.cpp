@@ -77,6 +77,7 @@ protected:
     juce::TemporaryFile folder;
 
     void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+    void TearDown() override { folder.getFile().deleteRecursively(); }
 };
 
 TEST_F (Host, RendersTheBuiltInPhraseOrAMidiFileAndKeepsTheState)
