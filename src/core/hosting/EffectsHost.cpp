@@ -29,7 +29,7 @@ EffectsHost::EffectsHost() : sharedData (getSharedData())
     fxMix.setDefaultValue (1.0f, true);
     fxMix.setPlainValue (100.0f);
 
-    fxEnable.getValueObject()->integerValues = true;
+    fxEnable.setIntegerValues (true);
     fxEnable.buttonMode = MidiParam::toggleButton;
     fxEnable.setDefaultValue (1.0f, true);
     fxEnable.setPlainValue (1.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hosting/PluginReferencer.h"
+#include "core/shared/ProgramConstants.h"
 
 #include <memory>
 #include <vector>
@@ -82,7 +83,7 @@ public:
     juce::String displayName;
 
     MidiParam fxMix { "FX Mix", { 0.0f, 100.0f } };
-    MidiParam fxEnable { "FX Enable", { 0.0f, 1.0f } };
+    MidiParam fxEnable { "FX Enable", buttonRange };
 
 private:
     PluginReferencer* getSlotForAudio (int index) const;

@@ -5,6 +5,7 @@
 #include "core/platform/MessageWindow.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "core/shared/Theme.h"
 
 namespace tarnwick
 {
@@ -89,8 +90,9 @@ void PluginEffect::configureSwitches()
     enabledParam.setDefaultValue (1.0f, true);
     enabledParam.setActive (true);
     enabledParam.buttonMode = MidiParam::toggleButton;
-    enabledParam.getValueObject()->integerValues = true;
-    enabledParam.getValueObject()->setColour (juce::Colours::gold, true);
+    enabledParam.setIntegerValues (true);
+    enabledParam.setIcon ((int) theme::effectSlotEnabledIcon);
+    enabledParam.setColour (juce::Colours::gold);
 
     mixParam.setCurrentRange (0.0f, 100.0f);
     mixParam.setPlainValue (100.0f);
@@ -101,8 +103,9 @@ void PluginEffect::configureSwitches()
     liveParam.setCurrentRange (0.0f, 1.0f);
     liveParam.setPlainValue (0.0f);
     liveParam.buttonMode = MidiParam::toggleButton;
-    liveParam.getValueObject()->integerValues = true;
-    liveParam.getValueObject()->setColour (juce::Colours::lightblue, true);
+    liveParam.setIntegerValues (true);
+    liveParam.setIcon ((int) theme::effectSlotLiveIcon);
+    liveParam.setColour (juce::Colours::lightblue);
 }
 
 MidiParam* PluginEffect::appendParameter (int index)
@@ -218,9 +221,11 @@ bool PluginEffect::loadExternalPlugin (const juce::String& identifierToLoad)
 
     if (error.isNotEmpty() || instance == nullptr)
     {
+        // With a callback the box never runs a modal loop of its own, which would hold the slot meanwhile.
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error",
-                                                         "Sorry, Plugin cannot load.\n\n" + error);
+                                                         "Sorry, Plugin cannot load.\n\n" + error, nullptr,
+                                                         juce::ModalCallbackFunction::create ([] (int) {}));
         return false;
     }
 
@@ -585,8 +590,8 @@ void PluginEffect::setLive (bool on)
     enabledParam.buttonMode = on ? MidiParam::gateButton : MidiParam::toggleButton;
     enabledParam.setRange (0.0f, 1.0f);
     enabledParam.setCurrentRange (0.0f, 1.0f);
-    enabledParam.getValueObject()->integerValues = true;
-    enabledParam.getValueObject()->setColour (on ? juce::Colours::lightblue : juce::Colours::gold, true);
+    enabledParam.setIntegerValues (true);
+    enabledParam.setColour (on ? juce::Colours::lightblue : juce::Colours::gold);
     sendChangeMessage();
 }
 

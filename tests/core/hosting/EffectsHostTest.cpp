@@ -199,3 +199,31 @@ TEST (EffectsHost, SwitchingTheChainOffFadesOutOverFiftyMillisecondsThenRunsNoSl
     EXPECT_NEAR (rig.process (1.0f).getSample (0, 479), 1.0f, 1e-6f);
     EXPECT_EQ (plugin->blocks, blocksBefore);
 }
+
+TEST (EffectsHost, TheSlotMenuOffersTheBuiltInEffectsAndLoadsTheChosenOne)
+{
+    auto shared = getSharedData();
+    const auto effects = shared->getEffectPluginList();
+
+    juce::PopupMenu menu;
+    juce::KnownPluginList::addToMenu (menu, effects, juce::KnownPluginList::sortAlphabetically);
+
+    int gainItem = 0, builtIn = 0;
+    for (juce::PopupMenu::MenuItemIterator item (menu, true); item.next();)
+    {
+        const auto chosen = juce::KnownPluginList::getIndexChosenByMenu (effects, item.getItem().itemID);
+
+        if (juce::isPositiveAndBelow (chosen, effects.size())
+            && effects[chosen].manufacturerName == builtInManufacturer)
+        {
+            ++builtIn;
+            if (effects[chosen].uniqueId == InternalPluginType::gain)
+                gainItem = item.getItem().itemID;
+        }
+    }
+
+    EXPECT_EQ (builtIn, 21);
+    ChainRig rig;
+    rig.host.getSlot (0)->choosePluginFromMenu (gainItem, true, false);
+    EXPECT_TRUE (waitUntil ([&] { return rig.gainIn (0) != nullptr; }));
+}
