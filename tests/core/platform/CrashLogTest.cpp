@@ -199,7 +199,7 @@ TEST_F (CrashLog, AFaultWithNoEarlierHandlerStillEndsTheProcessAsAFault)
 }
 
 // Enabled once the plug-in's entry makes a processor that takes the shared data, as every processor does.
-TEST_F (CrashLog, DISABLED_AHostThatLoadsTheBundleAndFaultsLeavesALog)
+TEST_F (CrashLog, AHostThatLoadsTheBundleAndFaultsLeavesALog)
 {
     const auto marker = userContentFolder().getSiblingFile ("marker");
     const auto result = runCrashChild ({ "bundle", "own", marker.getFullPathName(), TARNWICK_VST3_BUNDLE });

@@ -44,10 +44,10 @@ public:
 
     const juce::String getName() const override { return name; }
 
-    void prepare (double rate, int blockSize) override
+    void prepare (double rate, int blockLength) override
     {
         preparedRate = rate;
-        preparedBlock = blockSize;
+        preparedBlock = blockLength;
     }
 
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override

@@ -35,16 +35,16 @@ public:
     void prepare (double, int) override {}
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
 
-    void saveCustomState (juce::ValueTree state) override
+    void saveCustomState (juce::ValueTree tree) override
     {
         if (auto* host = getEffectsHost())
-            host->saveToTree (state);
+            host->saveToTree (tree);
     }
 
-    void loadCustomState (juce::ValueTree state) override
+    void loadCustomState (juce::ValueTree tree) override
     {
         if (auto* host = getEffectsHost())
-            host->loadFromTree (state);
+            host->loadFromTree (tree);
     }
 
     // Registered with the host, which then owns them.
