@@ -172,3 +172,24 @@ TEST (TopLevelProcessor, FollowsTheHostsTempoAndMetre)
     EXPECT_NEAR (shared->getSamplesPerBar(), 2.0 * shared->deviceSetup.sampleRate, 1.0);
     EXPECT_EQ (shared->deviceSetup.sampleRate, 2.0 * rig.getSampleRate());
 }
+
+TEST (TopLevelProcessor, SettingsOutliveTheProcessorEvenWhereAFolderStood)
+{
+    ASSERT_TRUE (settingsFile().createDirectory());
+    ASSERT_TRUE (settingsFile().getChildFile ("stray").create());
+
+    {
+        auto synth = makeTopLevel();
+        waitUntilIdle (*synth);
+        synth->getFavourites().set (3, "Warm Pad");
+        synth->armToRec = true;
+    }
+
+    ASSERT_TRUE (settingsFile().existsAsFile());
+
+    auto synth = makeTopLevel();
+    waitUntilIdle (*synth);
+    EXPECT_EQ (synth->getFavourites()[3], "Warm Pad");
+    EXPECT_EQ (synth->getFavourites()[2], "");
+    EXPECT_TRUE (synth->armToRec);
+}
