@@ -192,6 +192,10 @@ TEST (InternalPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.in.getDescription();
     }
+
+    juce::AudioProcessor::BusesLayout instrument;
+    instrument.outputBuses.add (stereo);
+    EXPECT_TRUE (processor.isBusesLayoutSupported (instrument));
 }
 
 TEST (InternalPlugin, PassesBlocksUnchangedUntilPrepared)
