@@ -55,12 +55,6 @@ void LockFreeQueue::setSize (int size)
     resizing.store (false);
 }
 
-int LockFreeQueue::getSize() const
-{
-    const Access access (*this);
-    return access ? fifo.getTotalSize() : 0;
-}
-
 void LockFreeQueue::pushSample (float value)
 {
     push (&value, 1);

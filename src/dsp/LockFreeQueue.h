@@ -24,9 +24,6 @@ public:
     /** Empties the queue and gives it room for size - 1 samples. */
     void setSize (int size);
 
-    /** The total size: one slot always stays free. */
-    int getSize() const;
-
     void pushSample (float value);
 
     /** Writes a block. A block longer than the queue keeps its newest samples; what does not fit is dropped. */

@@ -6,7 +6,6 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
-#include "core/modulation/AutoMod.h"
 
 #include <juce_core/juce_core.h>
 

@@ -77,6 +77,7 @@ protected:
     juce::TemporaryFile folder;
 
     void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+    void TearDown() override { folder.getFile().deleteRecursively(); }
 };
 
 TEST_F (Host, RendersTheBuiltInPhraseOrAMidiFileAndKeepsTheState)
@@ -127,6 +128,12 @@ TEST_F (Host, RefusesBadArgumentsAndFilesInOneLine)
     juce::Random { 7 }.fillBitsRandomly (bytes.getData(), bytes.getSize());
     noise.replaceWithData (bytes.getData(), bytes.getSize());
 
+    // A bundle whose library is not one.
+    const auto fakeBundle = file ("Fake.vst3");
+    const auto fakeLibrary = fakeBundle.getChildFile ("Contents/x86_64-linux/Fake.so");
+    fakeLibrary.getParentDirectory().createDirectory();
+    fakeLibrary.replaceWithData (bytes.getData(), bytes.getSize());
+
     const auto whole = writeMidiFile ("whole.mid");
     juce::MemoryBlock midiBytes;
     whole.loadFileAsData (midiBytes);
@@ -145,6 +152,7 @@ TEST_F (Host, RefusesBadArgumentsAndFilesInOneLine)
         { "--render", file ("out.mid").getFullPathName() },
         { "--render", wav, "--bundle", folder.getFile().getFullPathName() },
         { "--render", wav, "--bundle", file ("missing.vst3").getFullPathName() },
+        { "--render", wav, "--bundle", fakeBundle.getFullPathName() },
         { "--render", wav, "--state", file ("missing.bin").getFullPathName() },
         { "--render", wav, "--save-state", file ("missing/state.bin").getFullPathName() },
     };

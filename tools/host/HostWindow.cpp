@@ -44,6 +44,11 @@ public:
         if (editor == nullptr)
             editor = std::make_unique<NoEditor> (processor.getName());
 
+        // The stand-ins take the window's width. Sizes only flow from the editor to the window, never
+        // back, so that a window manager's adjustments cannot shrink the editor.
+        if (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) != nullptr)
+            editor->setSize (std::max (editor->getWidth(), noEditorWidth), editor->getHeight());
+
         addAndMakeVisible (*editor);
         editor->addComponentListener (this);
 
@@ -90,13 +95,7 @@ public:
         auto area = getLocalBounds();
         keyboard.setBounds (area.removeFromBottom (keyboardHeight));
         status.setBounds (area.removeFromBottom (statusHeight));
-        auto* pluginEditor = dynamic_cast<juce::AudioProcessorEditor*> (editor.get());
-
-        // A plug-in's own editor keeps its size; the stand-ins fill the width.
-        if (pluginEditor != nullptr && dynamic_cast<juce::GenericAudioProcessorEditor*> (pluginEditor) == nullptr)
-            editor->setTopLeftPosition ((area.getWidth() - editor->getWidth()) / 2, area.getY());
-        else
-            editor->setBounds (area);
+        editor->setTopLeftPosition ((area.getWidth() - editor->getWidth()) / 2, area.getY());
     }
 
 private:

@@ -41,7 +41,10 @@ public:
         numberOfTypes = 6
     };
 
-    /** What one processor's modulation pass and one modulator exchange per block. */
+    /** What one processor's modulation pass and one modulator exchange per block.
+
+        Threads: written on the audio thread; editors read only `value`, `stage` and `elapsed`, which are atomic.
+    */
     struct ModState final : public juce::ReferenceCountedObject
     {
         using Ptr = juce::ReferenceCountedObjectPtr<ModState>;

@@ -1,11 +1,10 @@
 #include "core/parameters/MidiLearner.h"
 
+#include "core/platform/MessageWindow.h"
 #include "dsp/StoredValue.h"
 
 namespace tarnwick
 {
-
-void showMessageWindow (const juce::String& text); // the one way to tell the user something briefly
 
 namespace
 {

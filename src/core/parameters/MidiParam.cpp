@@ -2,10 +2,7 @@
 
 #include "dsp/StoredValue.h"
 
-#if __has_include("core/shared/MySharedData.h")
-    #include "core/shared/MySharedData.h"
-    #define TARNWICK_HAS_SHARED_DATA 1
-#endif
+#include "core/shared/MySharedData.h"
 
 #include <cmath>
 
@@ -41,12 +38,8 @@ const int rangeModes[] = { ParameterValueObject::unquantisedMode, ParameterValue
 
 double perNoteSampleRate()
 {
-#if TARNWICK_HAS_SHARED_DATA
     const auto rate = getSharedData()->deviceSetup.sampleRate;
     return rate > 0.0 ? rate : 44100.0;
-#else
-    return 44100.0;
-#endif
 }
 
 /** Value objects that a parameter let go of while the audio thread may still be reading them. Each is kept

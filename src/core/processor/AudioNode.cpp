@@ -37,9 +37,10 @@ AudioNode::AudioNode (const juce::String& nodeName) : sharedData (getSharedData(
         queue->setSize (visualiserQueueSize);
     }
 
-    mute.getValueObject()->setColour (theme::getThemeColour (theme::audioNodeMuteColour), false);
-    mute.getValueObject()->setIconPath (theme::getIconPath (theme::audioNodeMuteIcon), (int) theme::audioNodeMuteIcon);
-    solo.getValueObject()->setColour (theme::getThemeColour (theme::audioNodeSoloColour), false);
+    MySharedData::ensureStyleSheet();
+    mute.setColour (theme::getThemeColour (theme::audioNodeMuteColour));
+    mute.setIcon ((int) theme::audioNodeMuteIcon);
+    solo.setColour (theme::getThemeColour (theme::audioNodeSoloColour));
 }
 
 AudioNode::~AudioNode() = default;

@@ -304,10 +304,13 @@ void InternalPlugin::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 bool InternalPlugin::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
-    return in == out && ! out.isDisabled() && out.size() <= 2;
+    if (out.isDisabled() || out.size() > 2)
+        return false;
+
+    // An instrument has no input bus at all; a processor with one takes what it gives out.
+    return layouts.inputBuses.isEmpty() || layouts.getMainInputChannelSet() == out;
 }
 
 const juce::String InternalPlugin::getParameterName (int index)

@@ -113,12 +113,14 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         for (int j = 0; j < numMods; ++j)
         {
-            auto* modulator = modulators.getUnchecked (j).get();
+            auto* modulator = modulators.getObjectPointerUnchecked (j);
+            auto* modState = modStates.getObjectPointerUnchecked (j);
 
-            if (! modulator->enabled || modulator->modType == AutoMod::plainType)
+            if (modulator == nullptr || modState == nullptr || ! modulator->enabled
+                || modulator->modType == AutoMod::plainType)
                 continue;
 
-            const float amount = valueObject->getModScalar (j) * modStates.getUnchecked (j)->value;
+            const float amount = valueObject->getModScalar (j) * modState->value.load();
             offset += amount;
             colour = colour.interpolatedWith (modulator->colour, std::abs (amount) * modulationColourBlend);
         }

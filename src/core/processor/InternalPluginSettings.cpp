@@ -1,5 +1,6 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Folders.h"
+#include "core/platform/SafePath.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 
@@ -87,12 +88,19 @@ void InternalPlugin::writeSettingsFile()
     if (! settings.hasProperty (pluginNameKey))
         return;
 
-    const auto file = userSettingsFolder().getChildFile (settings[pluginNameKey].toString() + ".settings");
+    const auto file = resolveInside (userSettingsFolder(), settings[pluginNameKey].toString() + ".settings");
+
+    if (! file)
+        return;
+
+    // A folder lying where the file belongs gives way to it.
+    if (file->isDirectory())
+        file->deleteRecursively();
 
     // The old file is replaced only once the new one is complete, so a failed write loses nothing.
     juce::MemoryOutputStream content;
     settings.writeToStream (content);
-    writeFileAtomically (file, content.getMemoryBlock());
+    writeFileAtomically (*file, content.getMemoryBlock());
 }
 
 } // namespace tarnwick

@@ -10,7 +10,7 @@ class Path;
 
 /** The theme as the core sees it: the style sheet's own colour ids and its numbered icons.
 
-    Declared here and defined in ui/style (the style sheet, Parts 3.101 and 3.114), so that a parameter or a
+    Declared here and defined in ui/style with the style sheet, so that a parameter or a
     modulator can take an icon and a colour from the theme without including anything from ui/.
 
     Thread safety: getThemeColour and getIconPath may be called on any thread. They read an immutable copy
@@ -20,7 +20,7 @@ class Path;
 namespace tarnwick::theme
 {
 
-/** The style sheet's own colour ids (Part 3.101). Their values are set by `StyleSheet::setBaseColour`;
+/** The style sheet's own colour ids. Their values are set by `StyleSheet::setBaseColour`;
     no other id from 10000 to 10034 is set or read. Widgets read them with `findColour`. */
 enum ColourId : int
 {
@@ -53,7 +53,7 @@ enum ColourId : int
     lastColourId = graphBackgroundColourId
 };
 
-/** The style sheet's 91 icons by number (Part 3.114). Other Parts name them by these numbers. */
+/** The style sheet's 91 icons by number. The rest of the program names them by these numbers. */
 enum class IconId : int
 {
     powerOff = 0,        ///< power symbol, grey: the off image of enable toggles
@@ -152,25 +152,25 @@ enum class IconId : int
 inline constexpr int numIcons = 91;
 
 //==============================================================================
-// What the core takes from the theme (piece-01 Part 0.3 and the Parts it cites).
+// What the core takes from the theme.
 
-inline constexpr ColourId parameterMenuTextColour = textColourId;  ///< parameter menus (Part 1.121)
-inline constexpr ColourId modulatorSeedColour = shade2ColourId;    ///< every modulator's colour (Part 2.112)
-inline constexpr ColourId audioNodeMuteColour = yellowColourId;    ///< "Mute" of an audio node (Part 1.130)
-inline constexpr ColourId audioNodeSoloColour = lightBlueColourId; ///< "Solo" of an audio node (Part 1.130)
+inline constexpr ColourId parameterMenuTextColour = textColourId;  ///< parameter menus
+inline constexpr ColourId modulatorSeedColour = shade2ColourId;    ///< every modulator's colour
+inline constexpr ColourId audioNodeMuteColour = yellowColourId;    ///< "Mute" of an audio node
+inline constexpr ColourId audioNodeSoloColour = lightBlueColourId; ///< "Solo" of an audio node
 
-inline constexpr IconId audioNodeMuteIcon = IconId::blockedRed;   ///< "Mute" of an audio node (Part 1.130)
-inline constexpr IconId effectSlotEnabledIcon = IconId::powerOff; ///< an effect slot's "enabled" (Part 1.132)
-inline constexpr IconId effectSlotLiveIcon = IconId::live;        ///< an effect slot's "Live" (Part 1.132)
-inline constexpr IconId modulatorSyncIcon = IconId::gem;          ///< a modulator's "Sync", both icons (Part 2.112)
+inline constexpr IconId audioNodeMuteIcon = IconId::blockedRed;   ///< "Mute" of an audio node
+inline constexpr IconId effectSlotEnabledIcon = IconId::powerOff; ///< an effect slot's "enabled"
+inline constexpr IconId effectSlotLiveIcon = IconId::live;        ///< an effect slot's "Live"
+inline constexpr IconId modulatorSyncIcon = IconId::gem;          ///< a modulator's "Sync", both icons
 
 /** The icon of each modulator type 0 to 5 (plain, wave generator, envelope follower, envelope, step sequencer,
-    meta), as `AutoMod::getIcon` returns it (Part 2.112). Other types have no icon. */
+    meta), as `AutoMod::getIcon` returns it. Other types have no icon. */
 inline constexpr std::array<IconId, 6> modulatorTypeIcons {
     IconId::plus, IconId::lfo, IconId::envelopeFollower, IconId::adsr, IconId::stepSequencer, IconId::powerOn
 };
 
-// The base parameters of every processor (Part 1.101); the issue leaves their choice to us.
+// The base parameters of every processor; our choice.
 inline constexpr IconId enabledParamIcon = IconId::powerOn; ///< "Enabled", both icons
 inline constexpr ColourId enabledParamColour = highlightColourId;
 inline constexpr IconId liveParamIcon = IconId::live; ///< "Live"
@@ -188,7 +188,7 @@ juce::Colour getThemeColour (ColourId colourId);
 juce::Path getIconPath (IconId iconId);
 
 //==============================================================================
-// The style sheet as JUCE's default look-and-feel (piece-01 Parts 0.3, 1.150, 2.101). Message thread only.
+// The style sheet as JUCE's default look-and-feel. Message thread only.
 
 /** Makes a new style sheet JUCE's default look-and-feel, as the shared data's constructor does. The old one
     stays alive until JUCE shuts down. */

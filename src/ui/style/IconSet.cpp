@@ -22,8 +22,8 @@ using Id = theme::IconId;
 
 constexpr float pi = juce::MathConstants<float>::pi;
 
-/** The icons that Part 3.114 gives no geometry for are drawn as one family: a 20 x 20 box, outlines 1.5 units
-    wide with no fill, in the colour that the Part names. */
+/** The icons without a drawing of their own are drawn as one family: a 20 x 20 box, outlines 1.5 units
+    wide with no fill, each in its own colour. */
 constexpr float box = 20.0f;
 constexpr float line = 1.5f;
 
@@ -99,7 +99,7 @@ void addArcArrowhead (Path& p, Point<float> centre, float radius, float angle)
 }
 
 //==============================================================================
-// The icons whose geometry Part 3.114 gives.
+// The icons with a drawing of their own.
 
 IconDrawing powerIcon (Colour colour)
 {

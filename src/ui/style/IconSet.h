@@ -9,7 +9,7 @@
 namespace tarnwick
 {
 
-/** One icon as plain data: what a `juce::DrawablePath` of the style sheet is set to (Part 3.114).
+/** One icon as plain data: what a `juce::DrawablePath` of the style sheet is set to.
 
     The defaults are those of a fresh `juce::DrawableShape` (black fills, no stroke), which is what an icon
     that sets no fill or thickness shows. Plain values, so a set of them can be copied to any thread.

@@ -6,7 +6,7 @@ namespace
 {
 
 /** Backgrounds and shades before saturation and hue: the branch for bases of brightness 0.5 and above. The
-    brightness formulas are computed in double precision and narrowed, as the Part says. */
+    brightness formulas are computed in double precision and narrowed. */
 void deriveLightShades (Palette& p, float brightness)
 {
     p.background = p.base.withBrightness ((float) (((double) brightness - 0.5) * 0.33 + 0.5));
@@ -30,7 +30,7 @@ void deriveDarkShades (Palette& p, float brightness)
     p.dimText = p.text.withAlpha (0.7f);
 }
 
-/** Saturation and hue, in the Part's order. S is the base's own saturation, unclamped. */
+/** Saturation and hue, in this order. S is the base's own saturation, unclamped. */
 void applySaturationAndHue (Palette& p, float s)
 {
     p.shade3 = p.shade3.withSaturation (s);

@@ -10,7 +10,7 @@
 namespace tarnwick
 {
 
-/** The colours that the whole user interface is themed with, all derived from one base colour (Part 3.101).
+/** The colours that the whole user interface is themed with, all derived from one base colour.
 
     A plain value: `derivePalette` is a pure function, so a palette can be made and compared on any thread.
 */
@@ -30,21 +30,21 @@ struct Palette
     juce::Colour strongAccentText; ///< text three quarters towards the accent
 
     /** The base colour's saturation clamped to the colour panel's range, stored by the editor as "sat"
-        (Part 6.101). */
+       . */
     float saturation = 0.0f;
 
     /** The brightness step from the background to shade 1 (darker (0.1) or brighter (0.1)), which is the same
-        for every base colour; stored by the editor as "contrast" (Part 6.101), read by nothing. */
+        for every base colour; stored by the editor as "contrast", read by nothing. */
     static constexpr float contrast = 0.1f;
 
-    static constexpr float minSaturation = 0.1f; ///< the colour panel's saturation range (Part 6.107)
+    static constexpr float minSaturation = 0.1f; ///< the colour panel's saturation range
     static constexpr float maxSaturation = 0.66f;
 };
 
-/** The palette of one base colour, by the formulas of Part 3.101. The base's alpha is ignored. */
+/** The palette of one base colour. The base's alpha is ignored. */
 Palette derivePalette (juce::Colour baseColour);
 
-/** The values of the style sheet's own colour ids, in the order in which `setBaseColour` sets them (Part 3.101).
+/** The values of the style sheet's own colour ids, in the order in which `setBaseColour` sets them.
     All own ids but 10005 (the highlight, which the constructor sets once). */
 std::array<std::pair<theme::ColourId, juce::Colour>, 23> getOwnColours (const Palette& palette);
 

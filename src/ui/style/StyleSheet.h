@@ -14,11 +14,11 @@ namespace tarnwick
 
 /** The look-and-feel of the whole user interface, themed from one base colour.
 
-    One instance is JUCE's default look-and-feel (the shared data makes it, Part 0.1), so every widget draws
-    through it. `setBaseColour` derives the palette (Part 3.101), publishes it under the own colour ids
-    10000 to 10034 and about eighty JUCE colour ids, and rebuilds the 91 icons (Part 3.114); every piece of
-    text is set in the embedded Poppins SemiBold faces (Part 3.113). The drawing of the standard widgets
-    (Part 3.112) is added to this class as further overrides.
+    One instance is JUCE's default look-and-feel (the shared data makes it), so every widget draws
+    through it. `setBaseColour` derives the palette, publishes it under the own colour ids
+    10000 to 10034 and about eighty JUCE colour ids, and rebuilds the 91 icons; every piece of
+    text is set in the embedded Poppins SemiBold faces. The drawing of the standard widgets
+    is added to this class as further overrides.
 
     Nobody deletes a style sheet: JUCE's DeletedAtShutdown list does, at shutdown.
 
@@ -34,7 +34,7 @@ public:
     using enum theme::ColourId;
     using IconId = theme::IconId;
 
-    /** The two embedded faces, shared by every style sheet of the process (Part 3.113). */
+    /** The two embedded faces, shared by every style sheet of the process. */
     struct Typefaces
     {
         juce::Typeface::Ptr regular; ///< Poppins SemiBold: JUCE reads family "Poppins", style "SemiBold"
@@ -52,7 +52,7 @@ public:
     ~StyleSheet() override;
 
     //==============================================================================
-    // Palette and colour ids (Part 3.101)
+    // Palette and colour ids
 
     /** Re-themes everything from one colour (its alpha is ignored): palette, own colour ids, scheme entries,
         icons and widget colour ids. Repaints nothing: callers repaint their own trees. */
@@ -60,7 +60,7 @@ public:
 
     const Palette& getPalette() const noexcept { return palette; }
 
-    /** The values that the editor stores as "contrast" and "sat" when it closes (Part 6.101). */
+    /** The values that the editor stores as "contrast" and "sat" when it closes. */
     float getContrast() const noexcept { return Palette::contrast; }
     float getSaturation() const noexcept { return palette.saturation; }
 
@@ -69,7 +69,7 @@ public:
     static std::shared_ptr<const ThemeSnapshot> getCurrentTheme() { return tarnwick::getCurrentTheme(); }
 
     //==============================================================================
-    // Fonts (Part 3.113)
+    // Fonts
 
     /** The process-wide pair of typefaces, made when no live pair exists. Any thread. */
     static std::shared_ptr<Typefaces> getSharedTypefaces();
@@ -84,7 +84,7 @@ public:
     const Typefaces& getTypefaces() const noexcept { return *typefaces; }
 
     //==============================================================================
-    // Icons (Part 3.114). Public members, read-only by convention, rebuilt in place on every re-theme, so
+    // Icons. Public members, read-only by convention, rebuilt in place on every re-theme, so
     // references stay valid. Message thread only: other threads take copies from the current theme.
 
     juce::DrawablePath& getIcon (IconId icon);

@@ -13,8 +13,8 @@ namespace tarnwick
 /** An immutable copy of one theme: the palette, the values of the own colour ids and the 91 icons.
 
     Every re-theme makes a new one and publishes it whole; a thread that holds one keeps it unchanged for as
-    long as it likes. This is how threads other than the message thread take colours and icons (the issue's
-    fault with icons rebuilt in place while the load thread copied their paths).
+    long as it likes. This is how threads other than the message thread take colours and icons, so that a
+    load thread copying icon paths never sees them half-rebuilt by a re-theme.
 */
 struct ThemeSnapshot
 {

@@ -141,7 +141,8 @@ struct ChainRig
     bool load (int index, const juce::PluginDescription& description)
     {
         host.getSlot (index)->setPluginDescription (description, true);
-        return waitUntil ([&] { return host.getEffect (index)->getPluginDescription().uniqueId == description.uniqueId; });
+        return waitUntil ([&]
+                          { return host.getEffect (index)->getPluginDescription().uniqueId == description.uniqueId; });
     }
 
     GainProcessor* gainIn (int index) { return dynamic_cast<GainProcessor*> (host.getPluginInstance (index)); }

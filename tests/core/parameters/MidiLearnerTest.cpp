@@ -227,7 +227,7 @@ TEST (MidiLearn, TheAudioThreadNeverSeesAHalfChangedMap)
                 param.processMidi (block, {}, param.getValue());
         });
 
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
         param.loadFromSettings (settings);
         param.addMapping (MidiMapEntry (cc (1, 11, 0), juce::String()));

@@ -188,13 +188,18 @@ TEST_F (CrashLog, AFaultWithNoEarlierHandlerStillEndsTheProcessAsAFault)
 {
     const auto result = runCrashChild ({ "shared", "none", "/dev/null" });
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Here the sanitizer's own handler was there first: it reports the fault and ends the process itself.
+    EXPECT_TRUE (! result.exited || result.status != 0);
+#else
     EXPECT_FALSE (result.exited);
     EXPECT_EQ (result.signal, SIGSEGV);
+#endif
     EXPECT_GT (log.getSize(), 0);
 }
 
 // Enabled once the plug-in's entry makes a processor that takes the shared data, as every processor does.
-TEST_F (CrashLog, DISABLED_AHostThatLoadsTheBundleAndFaultsLeavesALog)
+TEST_F (CrashLog, AHostThatLoadsTheBundleAndFaultsLeavesALog)
 {
     const auto marker = userContentFolder().getSiblingFile ("marker");
     const auto result = runCrashChild ({ "bundle", "own", marker.getFullPathName(), TARNWICK_VST3_BUNDLE });

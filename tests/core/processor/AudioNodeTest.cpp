@@ -1,5 +1,6 @@
 #include "core/processor/AudioNode.h"
 #include "core/shared/MySharedData.h"
+#include "core/shared/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,17 @@ TEST (AudioNode, KeepsItsFourParametersInItsTree)
     EXPECT_NEAR (restored.pan.getPlainValue(), 25.0f, 1e-3f);
     EXPECT_EQ (restored.mute.getPlainValue(), 1.0f);
     EXPECT_EQ (restored.solo.getPlainValue(), 1.0f);
-    EXPECT_EQ (restored.solo.getName (100), "S");
+}
+
+TEST (AudioNode, ShowsMuteAndSoloInTheThemesLooks)
+{
+    AudioNode node ("in");
+    EXPECT_EQ (node.solo.getName (100), "S");
+    EXPECT_EQ (node.solo.getIdentifier().toString(), "Solo");
+    EXPECT_EQ (node.mute.getValueObject()->getIconId(), (int) theme::IconId::blockedRed);
+    EXPECT_EQ (node.mute.getColour(), theme::getThemeColour (theme::yellowColourId));
+    EXPECT_EQ (node.solo.getColour(), theme::getThemeColour (theme::lightBlueColourId));
+    EXPECT_TRUE (node.mute.isBoolean());
 }
 
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "core/processor/InternalPlugin.h"
+#include "core/presets/PresetFiles.h"
 #include "core/shared/MySharedData.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,10 @@ public:
 
     const juce::String getName() const override { return name; }
 
-    void prepare (double rate, int blockSize) override
+    void prepare (double rate, int blockLength) override
     {
         preparedRate = rate;
-        preparedBlock = blockSize;
+        preparedBlock = blockLength;
     }
 
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
@@ -69,6 +70,9 @@ public:
 
         customValue = tree.getProperty ("custom", 0);
     }
+
+    void setMetaForTest (juce::ValueTree entry) { meta = entry; }
+    juce::ValueTree getPresetTreeForTest() const { return preset; }
 
     void setModulator (int index, AutoMod* modulator)
     {
@@ -188,6 +192,10 @@ TEST (InternalPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
         layout.outputBuses.add (c.out);
         EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted) << c.in.getDescription();
     }
+
+    juce::AudioProcessor::BusesLayout instrument;
+    instrument.outputBuses.add (stereo);
+    EXPECT_TRUE (processor.isBusesLayoutSupported (instrument));
 }
 
 TEST (InternalPlugin, PassesBlocksUnchangedUntilPrepared)
@@ -465,4 +473,75 @@ TEST (InternalPlugin, DestroyingDuringAStateApplyIsSafe)
         runMessageLoop (5);
         processor.reset();
     }
+}
+
+TEST (InternalPlugin, AStateNamingAPresetTakesThePresetFilesDescriptionAndItsOneAsset)
+{
+    TestProcessor processor;
+    auto presetState = processor.createStateTree (false);
+    presetState.setProperty ("custom", 5, nullptr);
+    juce::MemoryOutputStream bytes;
+    presetState.writeToStream (bytes);
+
+    juce::XmlElement file ("Preset");
+    file.setAttribute ("name", "Warm Pad");
+    file.setAttribute ("pack", "Core");
+    file.setAttribute ("state", juce::String::toHexString (bytes.getData(), (int) bytes.getDataSize(), 0));
+    file.createNewChildElement ("asset")->setAttribute ("id", 12);
+    const auto presetFile = getUserPresetFolder (processor.getName()).getChildFile ("Warm Pad.fx");
+    ASSERT_TRUE (presetFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.writeTo (presetFile));
+
+    // "meta" starts as another preset's entry in the library, which must stay as it was.
+    juce::ValueTree library ("presets");
+    juce::ValueTree otherEntry ("Preset");
+    otherEntry.setProperty ("name", "Other", nullptr);
+    library.appendChild (otherEntry, nullptr);
+    processor.setMetaForTest (otherEntry);
+
+    auto received = processor.createStateTree (true);
+    received.setProperty ("loaded_preset", "Warm Pad", nullptr);
+
+    for (int i = 0; i < 2; ++i)
+        processor.setStateTree (received, true);
+
+    auto meta = processor.getMetaTree();
+    EXPECT_EQ (meta["name"].toString(), "Warm Pad");
+    EXPECT_EQ (meta["pack"].toString(), "Core");
+    EXPECT_FALSE (meta.hasProperty ("state"));
+    EXPECT_EQ ((int) meta.getChildWithName ("asset")["id"], 12);
+
+    int assets = 0;
+
+    for (const auto& child : meta)
+        assets += child.hasType ("asset") ? 1 : 0;
+
+    EXPECT_EQ (assets, 1);
+    EXPECT_EQ (otherEntry["name"].toString(), "Other");
+    EXPECT_EQ ((int) processor.getPresetTreeForTest()["custom"], 5) << "the file's state is hexadecimal";
+}
+
+TEST (InternalPlugin, NestedStateKeepsTheParentsOwnKeysAndOneAsset)
+{
+    TestProcessor nested;
+    nested.getMetaTree().setProperty ("name", "Bright", nullptr);
+    nested.getMetaTree().setProperty ("numOfMods", 1, nullptr);
+    nested.getMetaTree().getOrCreateChildWithName ("asset", nullptr).setProperty ("id", 3, nullptr);
+
+    juce::ValueTree parent ("Parent");
+    parent.setProperty ("numOfMods", 6, nullptr);
+
+    for (int i = 0; i < 3; ++i)
+        nested.writeNestedState (parent);
+
+    EXPECT_EQ ((int) parent["numOfMods"], 6);
+    EXPECT_EQ (parent["name"].toString(), "Bright");
+    EXPECT_TRUE (parent.getChildWithName (nested.getStateType()).isValid());
+
+    int assets = 0;
+
+    for (const auto& child : parent)
+        assets += child.hasType ("asset") ? 1 : 0;
+
+    EXPECT_EQ (assets, 1);
 }

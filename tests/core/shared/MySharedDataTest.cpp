@@ -19,12 +19,14 @@ juce::PluginDescription describe (const juce::String& name, bool instrument)
     return description;
 }
 
+/** The names of the hosted plug-ins among the descriptions; the built-in types are always listed too. */
 juce::StringArray namesOf (const juce::Array<juce::PluginDescription>& descriptions)
 {
     juce::StringArray names;
 
     for (const auto& description : descriptions)
-        names.add (description.name);
+        if (description.pluginFormatName != "custom")
+            names.add (description.name);
 
     return names;
 }
@@ -250,7 +252,7 @@ TEST_F (SharedData, WritesThePluginListWhenItChanges)
     }
 
     file.replaceWithText ("<not xml");
-    EXPECT_EQ (getSharedData()->knownPluginList.getNumTypes(), 0);
+    EXPECT_TRUE (namesOf (getSharedData()->knownPluginList.getTypes()).isEmpty());
 }
 
 TEST_F (SharedData, UnpacksArchivesInTheContentFolderAndEmptiesUpdatesAtEveryStart)

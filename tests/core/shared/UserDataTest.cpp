@@ -63,10 +63,13 @@ TEST_F (UserData, AdministratorsAreWholeAddressesOrWholeDomains)
     const juce::StringArray identifiers { "boss@example.invalid", "@staff.example.invalid", "" };
 
     const std::pair<const char*, bool> cases[] = {
-        { "boss@example.invalid", true },          { "ann@staff.example.invalid", true },
-        { "xboss@example.invalid", false },        { "boss@example.invalid.evil", false },
+        { "boss@example.invalid", true },
+        { "ann@staff.example.invalid", true },
+        { "xboss@example.invalid", false },
+        { "boss@example.invalid.evil", false },
         { "ann@notstaff.example.invalid", false },
-        { "Boss@example.invalid", false },         { "", false },
+        { "Boss@example.invalid", false },
+        { "", false },
     };
 
     for (const auto& [email, admin] : cases)

@@ -27,7 +27,7 @@ juce::Font fontOf (const juce::String& family, float height, int styleFlags)
 
 } // namespace
 
-// The files, whose sizes differ from the Part's 141,612 and 161,360 bytes.
+// The committed font files, embedded unchanged.
 TEST (Fonts, BothCommittedPoppinsFilesAreEmbeddedByteForByte)
 {
     EXPECT_TRUE (embedsFile (StyleSheet::getEmbeddedFont (false), fontFile ("Poppins_600SemiBold.ttf")));

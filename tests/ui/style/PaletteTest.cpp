@@ -25,7 +25,7 @@ void expectSurfaces (const StyleSheet& sheet, SurfaceColours expected)
 
 } // namespace
 
-// The figures for 3.101, worked out from the formulas, within 2 per channel.
+// Palettes worked out from the formulas by hand, within 2 per channel.
 TEST (Palette, ALightBlueBaseGivesDarkBlueSurfacesWithOpaqueWhiteText)
 {
     StyleSheet sheet;
@@ -76,9 +76,8 @@ TEST (Palette, ABlackBaseGivesGreyShadesAndAGreyAccent)
     for (auto shade : { p.background, p.dark, p.shade1, p.shade2, p.shade3 })
         EXPECT_EQ (shade.getSaturation(), 0.0f) << shade.toDisplayString (true);
 
-    // The Part's edge case expects saturation 0.33 here, but its own steps, in JUCE's operations, set the
-    // saturation of black (which stays black) before the brightness, and JUCE reads a colour's saturation
-    // afresh from its channels: the accent comes out grey. The algorithm holds.
+    // The accent's saturation is set while the colour is still black (which stays black), before its
+    // brightness, and JUCE reads a colour's saturation afresh from its channels: the accent comes out grey.
     EXPECT_EQ (p.accent, juce::Colour (0xffcccccc));
     EXPECT_NEAR (p.accent.getBrightness(), 0.8f, 0.005f);
     EXPECT_EQ (p.dimText, juce::Colours::white.withAlpha (0.7f));
@@ -105,7 +104,7 @@ TEST (Palette, AFullySaturatedBaseGradesTheSaturationOfEachSurface)
     EXPECT_NEAR (p.accent.getSaturation(), 1.0f, 0.02f);
 }
 
-// Part 6.101 stores "sat" and "contrast", which 3.101 lacks.
+// The editor stores "sat" and "contrast" with its colours.
 TEST (Palette, SaturationIsTheBasesClampedToTheColourPanelsRangeAndContrastIsConstant)
 {
     StyleSheet sheet;

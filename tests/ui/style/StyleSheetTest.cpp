@@ -126,7 +126,7 @@ TEST (StyleSheet, TheDefaultLookAndFeelIsTheOneThemeOfTheProcess)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
-// What the core calls, through core/shared/Theme.h (piece-01 Parts 1.150 and 2.101).
+// What the core calls, through core/shared/Theme.h.
 TEST (StyleSheet, TheCoreMakesOneDefaultStyleSheetAndThemesIt)
 {
     theme::ensureStyleSheet();

@@ -27,7 +27,7 @@ bool isWhole (const ThemeSnapshot& t)
 
 } // namespace
 
-// The fault of 3.114: icons rebuilt in place while modulators made on the load thread copy their paths.
+// Icons are rebuilt in place on a re-theme while modulators made on the load thread copy their paths.
 TEST (ThemeCopies, LoadThreadsCopyWholeIconsAndColoursWhileTheEditorRethemes)
 {
     StyleSheet sheet;
