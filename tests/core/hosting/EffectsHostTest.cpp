@@ -232,3 +232,35 @@ TEST (EffectsHost, TheSlotMenuOffersTheBuiltInEffectsAndLoadsTheChosenOne)
     rig.host.getSlot (0)->choosePluginFromMenu (gainItem, true, false);
     EXPECT_TRUE (waitUntil ([&] { return rig.gainIn (0) != nullptr; }));
 }
+
+TEST (EffectsHost, AnEditorsHandleFollowsOneHostAndCanBePointedAtAnother)
+{
+    struct Counter final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    EffectsHost first, second;
+    first.displayName = "Synth Effects";
+    EffectsReferencer::Ptr handle = new EffectsReferencer (nullptr);
+    EXPECT_EQ (handle->getHostName(), "none");
+
+    Counter heard;
+    handle->addChangeListener (&heard);
+    handle->setHost (&first);
+    handle->setHost (&first); // the same host again changes nothing
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (handle->getHostName(), "Synth Effects");
+    EXPECT_EQ (heard.count, 1);
+
+    second.sendChangeMessage(); // not followed
+    first.sendChangeMessage();
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (heard.count, 2);
+
+    handle->setHost (&second);
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (handle->getHost(), &second);
+    handle->removeChangeListener (&heard);
+}
