@@ -287,8 +287,14 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
     double fraction = 1.0;
     size_t next = 0;
 
-    for (auto& out : destination)
+    for (size_t i = 0; i < destination.size(); ++i)
     {
+        // A renderer asked to stop gives up; what it leaves is thrown away.
+        if (i % 1024 == 0 && juce::Thread::currentThreadShouldExit())
+            return;
+
+        auto& out = destination[i];
+
         while (fraction >= 1.0)
         {
             history[(size_t) writeIndex] = next < source.size() ? source[next] : 0.0f;
