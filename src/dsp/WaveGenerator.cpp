@@ -339,6 +339,8 @@ WaveGenerator::WaveGenerator() : renderer (*this)
 {
     WaveTables::Ptr silent = new WaveTables();
     silent->table.assign ((size_t) renderer.getTableSize(), 0.0f);
+    silent->table8.assign (silent->table.size() / 8, 0.0f);
+    silent->table64.assign (silent->table.size() / 64, 0.0f);
     TablePool::get().retain (silent);
     installed = silent;
 

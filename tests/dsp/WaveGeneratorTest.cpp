@@ -163,6 +163,13 @@ TEST (WaveGenerator, CorrectedJumpsLeaveTheTopOctaveEmpty)
 
 TEST (WaveGenerator, HandsOverShortenedCopiesWithZeroMean)
 {
+    {
+        WaveGenerator fresh; // before its first render: silent, but complete
+        const auto silent = fresh.getTables();
+        EXPECT_EQ (silent->table8.size(), silent->table.size() / 8);
+        EXPECT_EQ (silent->table64.size(), silent->table.size() / 64);
+    }
+
     const auto g = rendered ({ WaveGenerator::square, true, 8192 });
     const auto tables = g->getTables();
     ASSERT_EQ (tables->table.size(), 8192u);
