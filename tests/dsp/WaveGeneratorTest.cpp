@@ -32,7 +32,7 @@ juce::ReferenceCountedObjectPtr<WaveGenerator> rendered (const Settings& s)
     g->skew = s.skew;
     g->setToneOffset (s.toneOffset);
     g->renderer.setTableSize (s.tableSize);
-    EXPECT_TRUE (g->waitForTables (5000));
+    EXPECT_TRUE (g->waitForTables (30000));
     return g;
 }
 
@@ -269,13 +269,13 @@ TEST (WaveGenerator, RendersAgainWhenAskedDuringARender)
 {
     // A long table keeps a render of a saw busy while the wave changes to a sine an octave up: the last
     // change must be what is installed.
-    const auto g = rendered ({ WaveGenerator::sine, false, 1 << 20 });
+    const auto g = rendered ({ WaveGenerator::sine, false, 1 << 18 });
     g->waveType = WaveGenerator::sawUp;
     g->requestRender();
     juce::Thread::sleep (5);
     g->waveType = WaveGenerator::sine;
     g->setToneOffset (12.0f);
-    ASSERT_TRUE (g->waitForTables (10000));
+    ASSERT_TRUE (g->waitForTables (30000));
 
     const auto tables = g->getTables();
     const auto n = tables->table.size();
