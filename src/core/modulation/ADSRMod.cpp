@@ -76,6 +76,11 @@ ADSRMod::ADSRMod()
     listenToParameters (*this, { &attack, &decay, &sustain, &release, &attackSlope, &decaySlope, &releaseSlope });
 }
 
+ADSRMod::~ADSRMod()
+{
+    masterReference.clear();
+}
+
 //==============================================================================
 float ADSRMod::stageLengthMs (const MidiParam& param) const
 {

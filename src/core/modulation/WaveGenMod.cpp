@@ -50,6 +50,11 @@ WaveGenMod::WaveGenMod() : generator (std::make_shared<WaveGenerator>())
     listenToParameters (*this, { &freq, &amp, &phase, &skew });
 }
 
+WaveGenMod::~WaveGenMod()
+{
+    masterReference.clear();
+}
+
 double WaveGenMod::getRateHz() const
 {
     const double value = freq.getPlainValue();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tarnwick
 {
 using namespace testing;
@@ -38,6 +40,25 @@ TEST (ModulatorList, MakesEachKindByItsType)
     EXPECT_NE (dynamic_cast<ADSRMod*> (makeModulator (AutoMod::envelopeType).get()), nullptr);
     EXPECT_NE (dynamic_cast<SeqMod*> (makeModulator (AutoMod::sequencerType).get()), nullptr);
     EXPECT_NE (dynamic_cast<MetaMod*> (makeModulator (AutoMod::metaType).get()), nullptr);
+}
+
+TEST (ModulatorList, AKindMadeOnAnotherThreadHearsItsParametersOnceMessagesTurn)
+{
+    AutoMod::Ptr made;
+
+    std::thread loadThread (
+        [&made]
+        {
+            made = makeModulator (AutoMod::envelopeType);
+            makeModulator (AutoMod::sequencerType); // gone before its call to the message thread arrives
+        });
+    loadThread.join();
+
+    ProcessorRig::dispatchPendingMessages();
+    auto& envelope = dynamic_cast<ADSRMod&> (*made);
+    envelope.attack.setPlainValue (300.0f);
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_NEAR (envelope.attackMs, 300.0f, 0.01f);
 }
 
 TEST (ModulatorList, AProjectKeepsEveryKindWithItsSettings)
