@@ -86,7 +86,7 @@ float ADSRMod::stageLengthMs (const MidiParam& param) const
 {
     double length = param.getPlainValue();
 
-    if (param.getUnits() == "meas")
+    if (countsInMeasures (param))
     {
         const auto& transport = sharedData->sharedPlayHead;
         length = measuresToMs (length, transport.getBpm(), transport.getTimeSigNumerator());
