@@ -219,3 +219,32 @@ TEST (AutoFilter, ResponseCurveShowsWhereTheFilterIsHeadingAndIsComputedOncePerC
     EXPECT_FALSE (path.isEmpty());
     EXPECT_NEAR (path.getBounds().getRight(), points - 1, 1e-3);
 }
+
+TEST (AutoFilter, DrySignalOfANestedMixGoesThroughTheMatchingAllpass)
+{
+    SharedRate rate { 44100.0 };
+    auto filter = makeFilter();
+    filter->mixWhenNested = true;
+    filter->mixParam.setPlainValue (0.0f);
+    filter->freq.setPlainValue (1000.0f);
+
+    // All dry: at the cutoff the second-order all-pass turns the phase by half a cycle at unity gain.
+    ProcessorRig rig { *filter, 44100.0, 512 };
+    const auto input = Signal::sine (1000.0, 0.5, 1.0, 44100.0, 2);
+    rig.setInput (input);
+    const auto output = rig.render (Seconds (1.0)).section (0.6);
+    const auto reference = input.section (0.6);
+
+    double product = 0.0, outputSquares = 0.0, inputSquares = 0.0;
+
+    for (int i = 0; i < output.getNumSamples(); ++i)
+    {
+        const double x = reference.buffer.getSample (0, i), y = output.buffer.getSample (0, i);
+        product += x * y;
+        outputSquares += y * y;
+        inputSquares += x * x;
+    }
+
+    EXPECT_NEAR (10.0 * std::log10 (outputSquares / inputSquares), 0.0, 0.1);
+    EXPECT_LT (product / std::sqrt (outputSquares * inputSquares), -0.99);
+}
