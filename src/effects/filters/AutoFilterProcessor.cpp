@@ -1,6 +1,7 @@
 #include "effects/filters/AutoFilterProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
@@ -37,7 +38,7 @@ MidiParam* makeParameter (const juce::String& name)
     return new MidiParam (name, juce::NormalisableRange<float> { 0.0f, 1.0f });
 }
 
-/** A stand-in for one LFO parameter with the modulator's range, until it is linked to the modulator's own. */
+/** One LFO parameter, with the modulator's range, until it is linked to the modulator's own. */
 MidiParam* makeLfoProxy (const juce::String& id, const juce::String& shownName, float min, float max, float start,
                          const juce::String& units)
 {
@@ -89,9 +90,6 @@ AutoFilterProcessor::AutoFilterProcessor()
     band.set = true;
 
     installLfo();
-    lfoFreq.getValueObject()->setSkewFactor (0.5);
-    lfoFreq.setDefaultValue (0.5f, true);
-    lfoPhase.setDefaultValue (0.5f, true);
 
     band.type = FilterBand::lowPass;
     refreshRanges();
@@ -106,7 +104,8 @@ AutoFilterProcessor::~AutoFilterProcessor()
 void AutoFilterProcessor::installLfo()
 {
     // Modulator 0 becomes the LFO, in place of the empty slot the base made; the user cannot change its kind.
-    setModulatorType (0, AutoMod::waveGeneratorType);
+    if (dynamic_cast<WaveGenMod*> (getModulator (0).get()) == nullptr)
+        setModulatorType (0, AutoMod::waveGeneratorType);
 
     if (auto lfo = getModulator (0); lfo != nullptr && lfo->modType == AutoMod::waveGeneratorType)
     {
@@ -118,7 +117,17 @@ void AutoFilterProcessor::installLfo()
 
 void AutoFilterProcessor::linkLfoProxies()
 {
-    // The proxies keep values of their own until the modulator exposes its parameters.
+    auto* lfo = dynamic_cast<WaveGenMod*> (getModulator (0).get());
+
+    if (lfo == nullptr)
+        return;
+
+    // The proxies keep their own shown names and take the modulator's values, ranges and defaults.
+    lfoFreq.linkTo (&lfo->freq, false);
+    lfoAmp.linkTo (&lfo->amp, false);
+    lfoWarp.linkTo (&lfo->skew, false);
+    lfoPhase.linkTo (&lfo->phase, false);
+    lfoPhase.setDefaultValue (0.5f, true);
 }
 
 double AutoFilterProcessor::getSharedSampleRate() const
@@ -320,6 +329,10 @@ void AutoFilterProcessor::loadCustomState (juce::ValueTree tree)
     band.order = readNumber<int> (tree, orderKey, 1, 1, FilterBand::maxStages);
 
     res.setRange (loadedResMin, loadedResMax);
+
+    // A state that held fewer modulators may have taken the LFO away: it is always modulator 0.
+    if (getModulator (0) == nullptr || getModulator (0)->modType != AutoMod::waveGeneratorType)
+        installLfo();
 
     if (auto lfoState = tree.getChildWithName (lfoKey); lfoState.isValid())
     {

@@ -3,6 +3,7 @@
 #include "FilterFixtures.h"
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/shared/ProgramConstants.h"
 
 #include <gtest/gtest.h>
@@ -247,4 +248,41 @@ TEST (AutoFilter, DrySignalOfANestedMixGoesThroughTheMatchingAllpass)
 
     EXPECT_NEAR (10.0 * std::log10 (outputSquares / inputSquares), 0.0, 0.1);
     EXPECT_LT (product / std::sqrt (outputSquares * inputSquares), -0.99);
+}
+
+TEST (AutoFilter, ItsLfoIsALockedFirstModulatorThatOnlyAnOlderStateSetsSweeping)
+{
+    auto filter = makeFilter();
+    auto* lfo = dynamic_cast<WaveGenMod*> (filter->getModulator (0).get());
+    ASSERT_NE (lfo, nullptr);
+    EXPECT_TRUE (lfo->locked.load());
+    EXPECT_TRUE (lfo->enabled.load());
+    EXPECT_EQ (filter->freq.getValueObject()->getModScalar (0), 0.0f); // no sweep in a new filter
+
+    // The proxies are the modulator's own parameters under the filter's names.
+    filter->lfoAmp.setPlainValue (75.0f);
+    filter->lfoWarp.setPlainValue (-20.0f);
+    EXPECT_NEAR (lfo->amp.getPlainValue(), 75.0f, 1e-3f);
+    EXPECT_NEAR (lfo->skew.getPlainValue(), -20.0f, 1e-3f);
+    EXPECT_EQ (filter->lfoWarp.getName (20), "LFO Skew");
+    EXPECT_NEAR (filter->lfoPhase.getDefaultValue(), 0.5f, 1e-6f);
+
+    // The user cannot give modulator 0 another kind.
+    filter->setModulatorType (0, AutoMod::envelopeType);
+    EXPECT_EQ (filter->getModulator (0).get(), lfo);
+
+    // An older state keeps the LFO in a child of its own, and then it sweeps "Freq" fully.
+    WaveGenMod older;
+    older.amp.setPlainValue (80.0f);
+    juce::ValueTree lfoState ("LFO");
+    older.saveState (lfoState);
+
+    auto loaded = makeFilter();
+    auto tree = loaded->createStateTree (false);
+    tree.appendChild (lfoState, nullptr);
+    applyState (*loaded, tree);
+
+    ASSERT_NE (dynamic_cast<WaveGenMod*> (loaded->getModulator (0).get()), nullptr);
+    EXPECT_EQ (loaded->freq.getValueObject()->getModScalar (0), 1.0f);
+    EXPECT_NEAR (loaded->lfoAmp.getPlainValue(), 80.0f, 1e-3f);
 }
