@@ -286,3 +286,20 @@ TEST (AutoFilter, ItsLfoIsALockedFirstModulatorThatOnlyAnOlderStateSetsSweeping)
     EXPECT_EQ (loaded->freq.getValueObject()->getModScalar (0), 1.0f);
     EXPECT_NEAR (loaded->lfoAmp.getPlainValue(), 80.0f, 1e-3f);
 }
+
+TEST (AutoFilter, GlidesUpFromZeroOverFiftyMillisecondsAfterItsFirstPrepare)
+{
+    SharedRate rate { 44100.0 };
+    auto filter = makeFilter();
+    ProcessorRig rig { *filter, 44100.0, 512 };
+
+    rig.renderSamples (512);
+    EXPECT_TRUE (filter->band.frequency.isSmoothing());
+    EXPECT_NEAR (filter->band.frequency.getCurrentValue(), 8000.1f * 512.0f / 2205.0f, 1.0f);
+    EXPECT_NEAR (filter->band.q.getCurrentValue(), 512.0f / 2205.0f, 1e-3f);
+
+    rig.renderSamples (4 * 512);
+    EXPECT_FALSE (filter->band.frequency.isSmoothing());
+    EXPECT_NEAR (filter->band.frequency.getCurrentValue(), 8000.1f, 0.5f);
+    EXPECT_NEAR (filter->band.gain.getCurrentValue(), 1.0f, 1e-6f);
+}
