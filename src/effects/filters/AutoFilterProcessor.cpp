@@ -130,6 +130,17 @@ void AutoFilterProcessor::linkLfoProxies()
     lfoPhase.setDefaultValue (0.5f, true);
 }
 
+float AutoFilterProcessor::targetGain() const
+{
+    const float dB = gainDb.getPlainValue();
+    return juce::jlimit (lowestGain, highestGain, dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f);
+}
+
+float AutoFilterProcessor::targetQ() const
+{
+    return juce::jlimit (lowestQ, highestQ, res.getPlainValue());
+}
+
 double AutoFilterProcessor::getSharedSampleRate() const
 {
     return sharedData->deviceSetup.sampleRate;
@@ -189,7 +200,7 @@ void AutoFilterProcessor::updateCoefficients()
 
     {
         const juce::ScopedLock sl (band.lock);
-        const double stageGain = std::pow ((double) g, 1.0 / band.order);
+        const double stageGain = std::pow ((double) g, 1.0 / band.order.load());
         designed = FilterBand::design (band.type, rate, f, q, stageGain, mainSet, allpassSet);
 
         if (designed)
@@ -226,12 +237,10 @@ void AutoFilterProcessor::prepare (double rate, int samplesPerBlock)
 void AutoFilterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-    const float dB = gainDb.getPlainValue();
-    const float linear = juce::jlimit (lowestGain, highestGain, dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f);
 
     band.frequency.setTargetValue (freq.getPlainValue());
-    band.gain.setTargetValue (linear);
-    band.q.setTargetValue (juce::jlimit (lowestQ, highestQ, res.getPlainValue()));
+    band.gain.setTargetValue (targetGain());
+    band.q.setTargetValue (targetQ());
 
     if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing())
     {
@@ -267,16 +276,17 @@ void AutoFilterProcessor::updateResponseCurve (int numPoints)
     band.response.resize (numPoints);
     const double rate = getSharedSampleRate();
 
-    // Drawn from the design the band is heading for, so a repaint during a glide does not leave a stale curve.
+    // Drawn from the design the parameters ask for, so a repaint in the middle of a glide shows where the
+    // filter is heading rather than where it happens to be.
+    const int type = band.type, order = band.order;
     FilterBand::Coefficients section {}, allpassSection {};
     bool designed = false;
 
     if (band.set && band.enabled && rate > 0.0)
     {
         const juce::ScopedLock sl (band.lock);
-        const double stageGain = std::pow ((double) band.gain.getTargetValue(), 1.0 / band.order);
-        designed = FilterBand::design (band.type, rate, band.frequency.getTargetValue(), band.q.getTargetValue(),
-                                       stageGain, section, allpassSection);
+        const double stageGain = std::pow ((double) targetGain(), 1.0 / order);
+        designed = FilterBand::design (type, rate, freq.getPlainValue(), targetQ(), stageGain, section, allpassSection);
     }
 
     for (int i = 0; i < numPoints; ++i)
@@ -287,7 +297,7 @@ void AutoFilterProcessor::updateResponseCurve (int numPoints)
         {
             const auto hz = convertSpectrumFullRange_Mel (
                 20.0f, 20000.0f, juce::jlimit (0.0f, 1.0f, (float) (i + 1) / (float) numPoints));
-            const double magnitude = std::pow (FilterBand::magnitudeOf (section, hz, rate), (double) band.order);
+            const double magnitude = std::pow (FilterBand::magnitudeOf (section, hz, rate), (double) order);
             valueDb = magnitude > 0.0 ? juce::jmax ((double) floorDb, 20.0 * std::log10 (magnitude)) : floorDb;
         }
 
@@ -358,8 +368,8 @@ void AutoFilterProcessor::loadCustomState (juce::ValueTree tree)
 
 void AutoFilterProcessor::saveCustomState (juce::ValueTree tree)
 {
-    tree.setProperty (filterTypeKey, band.type, nullptr);
-    tree.setProperty (orderKey, band.order, nullptr);
+    tree.setProperty (filterTypeKey, band.type.load(), nullptr);
+    tree.setProperty (orderKey, band.order.load(), nullptr);
 }
 
 } // namespace tarnwick
