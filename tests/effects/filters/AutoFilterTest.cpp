@@ -18,17 +18,14 @@ std::unique_ptr<AutoFilterProcessor> makeFilter()
     return std::unique_ptr<AutoFilterProcessor> (dynamic_cast<AutoFilterProcessor*> (made.release()));
 }
 
-/** Plays blocks until the load/save thread has applied the state it was given. */
+/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
 void applyState (AutoFilterProcessor& filter, juce::ValueTree tree)
 {
     filter.setStateTree (tree, false);
-    ProcessorRig rig { filter, 44100.0, 512 };
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
 
-    for (int i = 0; i < 300 && (filter.isBusy() || ! filter.stateLoaded); ++i)
-    {
-        rig.render (Seconds (0.01));
+    for (int i = 0; i < 300 && filter.isBusy(); ++i)
         ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-    }
 }
 } // namespace
 
