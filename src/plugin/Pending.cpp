@@ -6,6 +6,8 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/FFTProcessor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -78,6 +80,25 @@ std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 juce::Component* GainProcessor::createUI()
 {
     return nullptr; // the plain editor above then shows the generic parameter editor
+}
+
+//==================================================================================================
+// ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
+// parameter editor, and no graph.
+
+juce::Component* AutoFilterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* AutoFilterProcessor::createFilterGraph()
+{
+    return nullptr;
+}
+
+juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
 }
 
 void closeEditorsFor (juce::AudioProcessor&) {}
