@@ -73,12 +73,13 @@ public:
     private:
         void run() override;
         void render();
-        bool renderTable (int type, float syncRatio, bool withBleps);
+        bool renderTable (int type, int size, float syncRatio, float skewAmount, bool withBleps);
 
         std::atomic<int> tableSize { 1024 };
         MinBlepGenerator minBlep;
         std::array<std::vector<float>, numWaveTypes> tables;
         WaveGenerator& owner;
+        juce::Random random;
 
         juce::CriticalSection requestLock;
         bool renderWanted = false, rendering = false, closed = false;
@@ -158,8 +159,11 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    /** Builds the set for a rendered table and makes it the installed one. */
-    void installPendingTable (std::vector<float>&& pending);
+    /** Builds the set for a rendered table: the table and its two shortened copies, each with zero mean. */
+    WaveTables::Ptr makeTables (const std::vector<float>& rendered);
+
+    /** Makes a complete set the installed one; readers holding the old set keep it for their block. */
+    void install (WaveTables::Ptr tables);
     float channelGain (int channel);
     float channelSign (int channel) const;
     void takePhaseTarget();
