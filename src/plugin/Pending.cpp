@@ -2,7 +2,11 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/modulation/ADSRMod.h"
 #include "core/modulation/AutoMod.h"
+#include "core/modulation/EnvFollMod.h"
+#include "core/modulation/MetaMod.h"
+#include "core/modulation/SeqMod.h"
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -133,10 +137,30 @@ void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) c
 }
 
 //==============================================================================
-// ui/editor: the modulation editors. Meanwhile an empty slot shows an empty component.
+// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
+}
+
+juce::Component* EnvFollMod::createUI()
+{
+    return new juce::Component ("Envelope Follower");
+}
+
+juce::Component* ADSRMod::createUI()
+{
+    return new juce::Component ("Envelope");
+}
+
+juce::Component* SeqMod::createUI()
+{
+    return new juce::Component ("Step Sequencer");
+}
+
+juce::Component* MetaMod::createUI()
+{
+    return new juce::Component ("Meta");
 }
 
 } // namespace tarnwick
