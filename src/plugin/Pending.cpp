@@ -7,6 +7,7 @@
 #include "core/modulation/EnvFollMod.h"
 #include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -141,6 +142,11 @@ void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) c
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
+}
+
+juce::Component* WaveGenMod::createUI()
+{
+    return new juce::Component ("LFO");
 }
 
 juce::Component* EnvFollMod::createUI()

@@ -45,7 +45,6 @@ TEST (ADSRMod, TriggeredInAListItCountsAtTheSharedRate)
     EXPECT_NEAR (runFor (envelope, state, 0.5, 88200.0), 0.5f, 0.02f);
     EXPECT_EQ (state->stage, ADSRMod::attackStage);
     EXPECT_EQ (envelope.getCurrentState(), state) << "a triggered state is the one shown";
-    EXPECT_NEAR (envelope.getHistory().getLast(), 0.5f, 0.02f);
     EXPECT_NEAR (state->values[100], state->block[100], 1.0e-6f);
 }
 

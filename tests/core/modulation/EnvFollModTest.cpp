@@ -36,6 +36,7 @@ TEST (EnvFollMod, EqualBoundsFromAStateMakeAThresholdAndStayFinite)
     follower.loadState (stored);
     ASSERT_EQ (follower.rangeMinDb, -40.0f);
     ASSERT_EQ (follower.rangeMaxDb, -40.0f);
+    follower.release.setPlainValue (100.0f); // the load gave every parameter its default
 
     auto state = stateWithLevel (decibels (-30.0f), 0);
     EXPECT_NEAR (runFor (follower, state, 2.0, 88200.0), 1.0f, 0.01f) << "above the threshold";
