@@ -639,7 +639,8 @@ void AddSynthVoice::applyParameterChange (int index)
     }
     else if (index >= oscVolumeParam && index < oscVolumeParam + numOscillators)
     {
-        const bool silent = plain <= silentOscillatorDb || ! (plain > -100.0f);
+        // -80 dB comes back from the normalised range as -79.99999: within 0.001 it counts as -80.
+        const bool silent = plain <= silentOscillatorDb + 0.001f || ! (plain > -100.0f);
         oscillators[(size_t) (index - oscVolumeParam)]->volume = silent ? 0.0f : std::pow (10.0f, plain * 0.05f);
     }
     else if (index >= oscPanParam && index < oscPanParam + numOscillators)
