@@ -1,6 +1,7 @@
 #include "SynthRig.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "effects/filters/AutoFilterProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -175,12 +176,21 @@ TEST (SynthProcessor, SetsBendRangesForEachMode)
 TEST (SynthProcessor, RenamesEffectProxiesAfterTheSlotsEffect)
 {
     TarnwickSynthAP synth;
+    auto* effect = synth.getEffectsHost()->getEffect (1);
+    ASSERT_NE (effect, nullptr);
+    effect->installInternalPlugin (std::make_unique<AutoFilterProcessor>());
+    effect->getParam (0)->setDisplayName ("Mix Of The Filter");
     static_cast<InternalPlugin&> (synth).changeListenerCallback (synth.getEffectsHost());
-    ProcessorRig::dispatchPendingMessages();
 
-    EXPECT_TRUE (synth.getParam (29)->getName (100).startsWith ("(Effect) ")) << synth.getParam (29)->getName (100);
-    EXPECT_LE (synth.getParam (29)->getName (100).length(), juce::String ("(Effect) ").length() + 10);
+    // The effect's name, then at most ten characters of its parameter's.
+    EXPECT_EQ (synth.getParam (29)->getName (100), "(AutoFilter) Mix Of The");
+    EXPECT_EQ (synth.getParam (30)->getName (100), "(AutoFilter) Freq");
     EXPECT_EQ (synth.getParam (29)->getIdentifier().toString(), "synthFX10");
+    EXPECT_EQ (synth.getParam (25)->getName (100), "(Effect) p0");
+
+    // The proxy shares the value of the slot's parameter.
+    EXPECT_EQ (synth.getParam (30)->getValueObject(),
+               synth.getEffectsHost()->getSlot (1)->getOrCreateParam (1)->getValueObject());
 }
 
 TEST (SynthProcessor, AcceptsOnlyStereoInAndOut)
