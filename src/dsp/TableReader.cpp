@@ -42,11 +42,32 @@ const std::vector<float>& interpolationKernel()
 TableReader::TableReader()
 {
     for (auto& smoother : smoothers)
-    {
-        smoother.prepare ({ designRate, 1024, 1 });
-        smoother.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        smoother.setCutoffFrequency ((float) (cutoffFor (1.0) * designRate));
-    }
+        smoother.setCutoff (cutoffFor (1.0));
+}
+
+void TableReader::Smoother::setCutoff (double normalisedFrequency)
+{
+    const auto g = std::tan (juce::MathConstants<double>::pi * normalisedFrequency);
+    const auto r2 = std::sqrt (2.0);
+    const auto a0 = 1.0 + r2 * g + g * g;
+    b0 = (float) (g * g / a0);
+    b1 = 2.0f * b0;
+    a1 = (float) (2.0 * (g * g - 1.0) / a0);
+    a2 = (float) ((1.0 - r2 * g + g * g) / a0);
+}
+
+void TableReader::Smoother::reset (float value)
+{
+    // The state that a steady input of value leaves (the gain at 0 Hz is 1).
+    z1 = value - b0 * value;
+    z2 = b0 * value - a2 * value;
+}
+
+void TableReader::Smoother::snapToZero()
+{
+    for (auto* state : { &z1, &z2 })
+        if (! (*state < -1.0e-8f || *state > 1.0e-8f))
+            *state = 0.0f;
 }
 
 double TableReader::cutoffFor (double rate)
@@ -68,7 +89,7 @@ void TableReader::setRate (float rate)
     designedRate = rate;
 
     for (auto& smoother : smoothers)
-        smoother.setCutoffFrequency ((float) (cutoffFor (rate) * designRate));
+        smoother.setCutoff (cutoffFor (rate));
 }
 
 void TableReader::designCascade (double rate)
@@ -95,7 +116,7 @@ void TableReader::designCascade (double rate)
 
 float TableReader::smooth (float sample)
 {
-    return smoothers[1].processSample (0, smoothers[0].processSample (0, sample));
+    return smoothers[1].process (smoothers[0].process (sample));
 }
 
 void TableReader::reset (float value)
@@ -113,20 +134,38 @@ void TableReader::reset (float value)
 
 void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
 {
+    if (loop && (filteredPosition < 0 || filteredPosition >= tableLength))
+        filteredPosition = ((filteredPosition % tableLength) + tableLength) % tableLength;
+
     // At most one lap: a target outside the table is never reached.
-    for (int left = tableLength + 1; filteredPosition != target && left > 0; --left)
+    const auto step = forward ? 1 : -1;
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    auto first = smoothers[0], second = smoothers[1]; // local, so that their state stays in registers
+
+    for (int left = tableLength + 1; position != target && left > 0; --left)
     {
-        auto next = filteredPosition + (forward ? 1 : -1);
+        position += step;
 
-        if (loop)
-            next = ((next % tableLength) + tableLength) % tableLength;
-        else if (next < 0 || next >= tableLength)
-            break;
+        if (position >= tableLength || position < 0)
+        {
+            if (! loop)
+            {
+                position -= step;
+                break;
+            }
 
-        filteredPosition = next;
-        previousValue = currentValue;
-        currentValue = smooth (table[next]);
+            position = forward ? 0 : tableLength - 1;
+        }
+
+        previous = current;
+        current = second.process (first.process (table[position]));
     }
+
+    smoothers = { first, second };
+    filteredPosition = position;
+    previousValue = previous;
+    currentValue = current;
 }
 
 double TableReader::process (float* output, const float* table, int tableLength, double start,
@@ -155,15 +194,21 @@ double TableReader::process (float* output, const float* table, int tableLength,
         const auto g = rates[i];
         const auto speed = std::abs (g);
         const bool forward = g >= 0.0f;
-        const auto base = forward ? std::floor (p) : std::ceil (p);
-        const auto weight = (float) (forward ? p - base : base - p);
-        const auto m = (int) base;
+        // floor and ceil by truncation, which costs less than a library call
+        auto m = (int) p;
+
+        if (forward && (double) m > p)
+            --m;
+        else if (! forward && (double) m < p)
+            ++m;
+
+        const auto weight = (float) (forward ? p - m : m - p);
 
         int i0, i1;
 
         if (loop)
         {
-            i0 = ((m % tableLength) + tableLength) % tableLength;
+            i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
             i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
         }
         else
@@ -201,7 +246,13 @@ double TableReader::process (float* output, const float* table, int tableLength,
         advance += g;
 
         if (loop)
-            p = std::fmod (p, length);
+        {
+            // Subtracting one length is exact; fmod only for leaps of more than a table.
+            if (p >= length && p < 2.0 * length)
+                p -= length;
+            else if (p <= -length || p >= length)
+                p = std::fmod (p, length);
+        }
 
         if (filtering && speed <= fastRate)
             v = smooth (v);
@@ -236,8 +287,14 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
     double fraction = 1.0;
     size_t next = 0;
 
-    for (auto& out : destination)
+    for (size_t i = 0; i < destination.size(); ++i)
     {
+        // A renderer asked to stop gives up; what it leaves is thrown away.
+        if (i % 1024 == 0 && juce::Thread::currentThreadShouldExit())
+            return;
+
+        auto& out = destination[i];
+
         while (fraction >= 1.0)
         {
             history[(size_t) writeIndex] = next < source.size() ? source[next] : 0.0f;

@@ -65,7 +65,27 @@ private:
     double cascadeRate = -1.0;
     juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>> cascadeCoefficients;
     juce::OwnedArray<juce::dsp::IIR::Filter<float>> cascade;
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> smoothers;
+    /** A second-order Butterworth low-pass, the bilinear transform with pre-warping that a state-variable
+        TPT low-pass with Q 0.7071 also is, in transposed direct form: its per-sample recurrence is short,
+        which matters when a fast read filters several source samples for each output sample. */
+    struct Smoother
+    {
+        void setCutoff (double normalisedFrequency);
+        void reset (float value);
+        void snapToZero();
+
+        float process (float x) noexcept
+        {
+            const auto y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b0 * x - a2 * y;
+            return y;
+        }
+
+        float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+    };
+
+    std::array<Smoother, 2> smoothers;
 };
 
 } // namespace tarnwick

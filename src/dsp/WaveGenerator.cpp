@@ -189,15 +189,15 @@ void WaveGenerator::WaveRenderer::setTableSize (int size)
     if (size < 1 || size == tableSize.load())
         return;
 
-    stopThread (100);
-
-    {
-        const juce::ScopedLock sl (requestLock);
-        rendering = false;
-    }
-
+    // A running render of the old length notices the change at its next sample and gives up; the request
+    // renders the new length right after, with no wait here.
     tableSize.store (size);
     requestRender();
+}
+
+bool WaveGenerator::WaveRenderer::shouldAbandon (int size) const
+{
+    return threadShouldExit() || tableSize.load() != size;
 }
 
 bool WaveGenerator::WaveRenderer::waitUntilIdle (int timeoutMs)
@@ -243,7 +243,7 @@ void WaveGenerator::WaveRenderer::render()
 
     auto make = [this, key]() -> WaveTables::Ptr
     {
-        if (! renderTable (key.type, key.size, key.syncRatio, key.skew, key.bleps) || threadShouldExit())
+        if (! renderTable (key.type, key.size, key.syncRatio, key.skew, key.bleps) || shouldAbandon (key.size))
             return {};
 
         return owner.makeTables (tables[(size_t) key.type]);
@@ -260,11 +260,11 @@ void WaveGenerator::WaveRenderer::render()
     }
     else
     {
-        made = TablePool::get().obtain (key, make, [this] { return threadShouldExit(); });
+        made = TablePool::get().obtain (key, make, [this, size = key.size] { return shouldAbandon (size); });
     }
 
     if (made == nullptr)
-        return; // asked to stop: the previous tables stay
+        return; // asked to stop, or the length changed: the previous tables stay
 
     owner.install (made);
     owner.sendChangeMessage();
@@ -281,7 +281,7 @@ bool WaveGenerator::WaveRenderer::renderTable (int type, int size, float syncRat
 
     for (int j = 0; j < size; ++j)
     {
-        if (threadShouldExit())
+        if (shouldAbandon (size))
             return false;
 
         auto angle = std::fmod ((float) j / (float) size * twoPi * syncRatio, twoPi);
@@ -325,7 +325,7 @@ bool WaveGenerator::WaveRenderer::renderTable (int type, int size, float syncRat
 
     for (int pass = 0; pass < passes && ! minBlep.hasNoSteps(); ++pass)
     {
-        if (threadShouldExit())
+        if (shouldAbandon (size))
             return false;
 
         minBlep.applySteps (t.data(), size);
@@ -339,6 +339,8 @@ WaveGenerator::WaveGenerator() : renderer (*this)
 {
     WaveTables::Ptr silent = new WaveTables();
     silent->table.assign ((size_t) renderer.getTableSize(), 0.0f);
+    silent->table8.assign (silent->table.size() / 8, 0.0f);
+    silent->table64.assign (silent->table.size() / 64, 0.0f);
     TablePool::get().retain (silent);
     installed = silent;
 

@@ -57,7 +57,7 @@ public:
         explicit WaveRenderer (WaveGenerator& ownerToRender);
         ~WaveRenderer() override;
 
-        /** Stops a running render and renders again at the new length. Owners set it before they play. */
+        /** Abandons a running render and renders again at the new length. Owners set it before they play. */
         void setTableSize (int size);
         int getTableSize() const { return tableSize.load(); }
 
@@ -74,6 +74,7 @@ public:
         void run() override;
         void render();
         bool renderTable (int type, int size, float syncRatio, float skewAmount, bool withBleps);
+        bool shouldAbandon (int size) const;
 
         std::atomic<int> tableSize { 1024 };
         MinBlepGenerator minBlep;

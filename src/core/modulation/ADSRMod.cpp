@@ -76,12 +76,17 @@ ADSRMod::ADSRMod()
     listenToParameters (*this, { &attack, &decay, &sustain, &release, &attackSlope, &decaySlope, &releaseSlope });
 }
 
+ADSRMod::~ADSRMod()
+{
+    masterReference.clear();
+}
+
 //==============================================================================
 float ADSRMod::stageLengthMs (const MidiParam& param) const
 {
     double length = param.getPlainValue();
 
-    if (param.getUnits() == "meas")
+    if (countsInMeasures (param))
     {
         const auto& transport = sharedData->sharedPlayHead;
         length = measuresToMs (length, transport.getBpm(), transport.getTimeSigNumerator());

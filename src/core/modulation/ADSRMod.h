@@ -34,6 +34,7 @@ public:
     };
 
     ADSRMod();
+    ~ADSRMod() override;
 
     void process (const ModState::Ptr& state) override;
     void loadState (juce::ValueTree tree) override;

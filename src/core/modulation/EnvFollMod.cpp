@@ -37,6 +37,11 @@ EnvFollMod::EnvFollMod()
     setCurrentState (new ModState());
 }
 
+EnvFollMod::~EnvFollMod()
+{
+    masterReference.clear();
+}
+
 float EnvFollMod::slopeExponent (float slopePercent)
 {
     if (slopePercent > 0.0f)

@@ -19,6 +19,7 @@ class EnvFollMod final : public AutoMod
 {
 public:
     EnvFollMod();
+    ~EnvFollMod() override;
 
     void process (const ModState::Ptr& state) override;
     void loadState (juce::ValueTree tree) override;

@@ -40,6 +40,14 @@ inline float bezierCurve (float t, float k)
     return 2.0f * k * (t - t * t) + t * t;
 }
 
+/** True while a time parameter counts in measures (its units "meas"): beat mode is its active mode. Read from
+    the mode, which is an atomic, so the audio thread never copies the units text. */
+inline bool countsInMeasures (const MidiParam& param)
+{
+    const auto* valueObject = param.getValueObject();
+    return valueObject != nullptr && valueObject->getActiveMode() == ParameterValueObject::beatQuantisedMode;
+}
+
 /** The shared sample rate, or 44100 while no processor has set one. */
 float sharedSampleRateOr44100 (double sharedRate);
 

@@ -56,6 +56,11 @@ SeqMod::SeqMod()
     listenToParameters (*this, { &steps, &shape, &skew, &dest, &amt });
 }
 
+SeqMod::~SeqMod()
+{
+    masterReference.clear();
+}
+
 int SeqMod::getNumSteps() const
 {
     // A whole number read back through the skewed range can come out just below itself.

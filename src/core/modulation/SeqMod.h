@@ -41,6 +41,7 @@ public:
     };
 
     SeqMod();
+    ~SeqMod() override;
 
     void process (const ModState::Ptr& state) override;
     void loadState (juce::ValueTree tree) override;

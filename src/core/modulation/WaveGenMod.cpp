@@ -50,11 +50,16 @@ WaveGenMod::WaveGenMod() : generator (std::make_shared<WaveGenerator>())
     listenToParameters (*this, { &freq, &amp, &phase, &skew });
 }
 
+WaveGenMod::~WaveGenMod()
+{
+    masterReference.clear();
+}
+
 double WaveGenMod::getRateHz() const
 {
     const double value = freq.getPlainValue();
 
-    if (freq.getValueObject()->getActiveMode() != ParameterValueObject::beatQuantisedMode)
+    if (! countsInMeasures (freq))
         return value;
 
     if (value < shortestCycleMeasures)
@@ -145,7 +150,7 @@ void WaveGenMod::loadState (juce::ValueTree tree)
     loadParameters (tree, { &freq, &amp, &offset, &phase, &skew, &range, &sync });
 
     // Outside beat mode the rate is in Hz, whatever units an older state gave it.
-    if (freq.getValueObject()->getActiveMode() != ParameterValueObject::beatQuantisedMode && freq.getUnits() != "Hz")
+    if (! countsInMeasures (freq) && freq.getUnits() != "Hz")
         freq.setUnits ("Hz");
 
     const auto child = tree.getChildWithName (generatorChildKey);

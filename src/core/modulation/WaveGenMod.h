@@ -19,6 +19,7 @@ class WaveGenMod final : public AutoMod, public juce::ChangeListener
 {
 public:
     WaveGenMod();
+    ~WaveGenMod() override;
 
     void process (const ModState::Ptr& state) override;
     void loadState (juce::ValueTree tree) override;

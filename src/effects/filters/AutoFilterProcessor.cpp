@@ -1,6 +1,7 @@
 #include "effects/filters/AutoFilterProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
@@ -37,7 +38,7 @@ MidiParam* makeParameter (const juce::String& name)
     return new MidiParam (name, juce::NormalisableRange<float> { 0.0f, 1.0f });
 }
 
-/** A stand-in for one LFO parameter with the modulator's range, until it is linked to the modulator's own. */
+/** One LFO parameter, with the modulator's range, until it is linked to the modulator's own. */
 MidiParam* makeLfoProxy (const juce::String& id, const juce::String& shownName, float min, float max, float start,
                          const juce::String& units)
 {
@@ -89,9 +90,6 @@ AutoFilterProcessor::AutoFilterProcessor()
     band.set = true;
 
     installLfo();
-    lfoFreq.getValueObject()->setSkewFactor (0.5);
-    lfoFreq.setDefaultValue (0.5f, true);
-    lfoPhase.setDefaultValue (0.5f, true);
 
     band.type = FilterBand::lowPass;
     refreshRanges();
@@ -106,7 +104,8 @@ AutoFilterProcessor::~AutoFilterProcessor()
 void AutoFilterProcessor::installLfo()
 {
     // Modulator 0 becomes the LFO, in place of the empty slot the base made; the user cannot change its kind.
-    setModulatorType (0, AutoMod::waveGeneratorType);
+    if (dynamic_cast<WaveGenMod*> (getModulator (0).get()) == nullptr)
+        setModulatorType (0, AutoMod::waveGeneratorType);
 
     if (auto lfo = getModulator (0); lfo != nullptr && lfo->modType == AutoMod::waveGeneratorType)
     {
@@ -118,7 +117,28 @@ void AutoFilterProcessor::installLfo()
 
 void AutoFilterProcessor::linkLfoProxies()
 {
-    // The proxies keep values of their own until the modulator exposes its parameters.
+    auto* lfo = dynamic_cast<WaveGenMod*> (getModulator (0).get());
+
+    if (lfo == nullptr)
+        return;
+
+    // The proxies keep their own shown names and take the modulator's values, ranges and defaults.
+    lfoFreq.linkTo (&lfo->freq, false);
+    lfoAmp.linkTo (&lfo->amp, false);
+    lfoWarp.linkTo (&lfo->skew, false);
+    lfoPhase.linkTo (&lfo->phase, false);
+    lfoPhase.setDefaultValue (0.5f, true);
+}
+
+float AutoFilterProcessor::targetGain() const
+{
+    const float dB = gainDb.getPlainValue();
+    return juce::jlimit (lowestGain, highestGain, dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f);
+}
+
+float AutoFilterProcessor::targetQ() const
+{
+    return juce::jlimit (lowestQ, highestQ, res.getPlainValue());
 }
 
 double AutoFilterProcessor::getSharedSampleRate() const
@@ -180,7 +200,7 @@ void AutoFilterProcessor::updateCoefficients()
 
     {
         const juce::ScopedLock sl (band.lock);
-        const double stageGain = std::pow ((double) g, 1.0 / band.order);
+        const double stageGain = std::pow ((double) g, 1.0 / band.order.load());
         designed = FilterBand::design (band.type, rate, f, q, stageGain, mainSet, allpassSet);
 
         if (designed)
@@ -217,12 +237,10 @@ void AutoFilterProcessor::prepare (double rate, int samplesPerBlock)
 void AutoFilterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-    const float dB = gainDb.getPlainValue();
-    const float linear = juce::jlimit (lowestGain, highestGain, dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f);
 
     band.frequency.setTargetValue (freq.getPlainValue());
-    band.gain.setTargetValue (linear);
-    band.q.setTargetValue (juce::jlimit (lowestQ, highestQ, res.getPlainValue()));
+    band.gain.setTargetValue (targetGain());
+    band.q.setTargetValue (targetQ());
 
     if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing())
     {
@@ -258,16 +276,17 @@ void AutoFilterProcessor::updateResponseCurve (int numPoints)
     band.response.resize (numPoints);
     const double rate = getSharedSampleRate();
 
-    // Drawn from the design the band is heading for, so a repaint during a glide does not leave a stale curve.
+    // Drawn from the design the parameters ask for, so a repaint in the middle of a glide shows where the
+    // filter is heading rather than where it happens to be.
+    const int type = band.type, order = band.order;
     FilterBand::Coefficients section {}, allpassSection {};
     bool designed = false;
 
     if (band.set && band.enabled && rate > 0.0)
     {
         const juce::ScopedLock sl (band.lock);
-        const double stageGain = std::pow ((double) band.gain.getTargetValue(), 1.0 / band.order);
-        designed = FilterBand::design (band.type, rate, band.frequency.getTargetValue(), band.q.getTargetValue(),
-                                       stageGain, section, allpassSection);
+        const double stageGain = std::pow ((double) targetGain(), 1.0 / order);
+        designed = FilterBand::design (type, rate, freq.getPlainValue(), targetQ(), stageGain, section, allpassSection);
     }
 
     for (int i = 0; i < numPoints; ++i)
@@ -278,7 +297,7 @@ void AutoFilterProcessor::updateResponseCurve (int numPoints)
         {
             const auto hz = convertSpectrumFullRange_Mel (
                 20.0f, 20000.0f, juce::jlimit (0.0f, 1.0f, (float) (i + 1) / (float) numPoints));
-            const double magnitude = std::pow (FilterBand::magnitudeOf (section, hz, rate), (double) band.order);
+            const double magnitude = std::pow (FilterBand::magnitudeOf (section, hz, rate), (double) order);
             valueDb = magnitude > 0.0 ? juce::jmax ((double) floorDb, 20.0 * std::log10 (magnitude)) : floorDb;
         }
 
@@ -321,6 +340,10 @@ void AutoFilterProcessor::loadCustomState (juce::ValueTree tree)
 
     res.setRange (loadedResMin, loadedResMax);
 
+    // A state that held fewer modulators may have taken the LFO away: it is always modulator 0.
+    if (getModulator (0) == nullptr || getModulator (0)->modType != AutoMod::waveGeneratorType)
+        installLfo();
+
     if (auto lfoState = tree.getChildWithName (lfoKey); lfoState.isValid())
     {
         // An older state of the LFO: it drives "Freq" fully.
@@ -345,8 +368,8 @@ void AutoFilterProcessor::loadCustomState (juce::ValueTree tree)
 
 void AutoFilterProcessor::saveCustomState (juce::ValueTree tree)
 {
-    tree.setProperty (filterTypeKey, band.type, nullptr);
-    tree.setProperty (orderKey, band.order, nullptr);
+    tree.setProperty (filterTypeKey, band.type.load(), nullptr);
+    tree.setProperty (orderKey, band.order.load(), nullptr);
 }
 
 } // namespace tarnwick

@@ -75,6 +75,8 @@ private:
     void linkLfoProxies();
     void refreshRanges();
     double getSharedSampleRate() const;
+    float targetGain() const; // "Gain" as a factor, clamped to -60 .. +40 dB
+    float targetQ() const;
 };
 
 } // namespace tarnwick

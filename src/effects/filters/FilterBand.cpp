@@ -104,7 +104,7 @@ void FilterBand::setParameters (double sampleRate, float frequencyHz, float qual
 
     const juce::ScopedLock sl (lock);
     // Designed in double precision: single-precision sections near 20 Hz turn unstable at 176.4 and 192 kHz.
-    const double stageGain = std::pow ((double) gainFactor, 1.0 / stagesOf (order));
+    const double stageGain = std::pow ((double) gainFactor, 1.0 / stagesOf (order.load()));
     Coefficients mainSet {}, allpassSet {};
 
     if (design (type, sampleRate, frequencyHz, quality, stageGain, mainSet, allpassSet))
@@ -157,7 +157,7 @@ void FilterBand::runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer)
 
     work.makeCopyOf (buffer, true);
 
-    for (int s = 0; s < stagesOf (order); ++s)
+    for (int s = 0; s < stagesOf (order.load()); ++s)
         runStage (cascade, s, juce::jmin (2, numChannels), numSamples);
 
     buffer.makeCopyOf (work, true);
@@ -232,7 +232,7 @@ void FilterBand::updateQRange()
         return;
 
     const bool steep = type == lowPass || type == highPass;
-    param->setRange (0.1f, steep ? 12.0f / (float) stagesOf (order) : 12.0f);
+    param->setRange (0.1f, steep ? 12.0f / (float) stagesOf (order.load()) : 12.0f);
 }
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <atomic>
 
 namespace tarnwick
 {
@@ -70,18 +71,19 @@ public:
 
     juce::CriticalSection lock;
 
-    int type = peakToo;
-    int order = 1;
-    bool enabled = false;
-    bool set = false;
-    bool useLeft = true;
-    bool useRight = true;
+    // Written by owners (state loads, editors) while the audio thread reads them.
+    std::atomic<int> type { peakToo };
+    std::atomic<int> order { 1 };
+    std::atomic<bool> enabled { false };
+    std::atomic<bool> set { false };
+    std::atomic<bool> useLeft { true };
+    std::atomic<bool> useRight { true };
 
     juce::WeakReference<MidiParam> frequencyParam, gainParam, qParam;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> frequency { 0.0f }, gain { 0.0f }, q { 0.0f };
 
-    bool responseDirty = true;
+    std::atomic<bool> responseDirty { true };
     juce::Array<double> response;
     juce::Path responsePath;
     juce::Colour colour { juce::Colours::orange };

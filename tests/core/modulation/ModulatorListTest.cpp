@@ -7,12 +7,39 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace tarnwick
 {
 using namespace testing;
 
 namespace
 {
+/** A top-level processor with one parameter for the host to automate. */
+class AutomatedProcessor final : public InternalPlugin
+{
+public:
+    AutomatedProcessor()
+        : InternalPlugin (BusesProperties()
+                              .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                              .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
+    {
+        params.add (&cutoff);
+        cutoff.setValue (0.5f);
+        oversamplingFactor = 2;
+        setTopLevel (true);
+        registerParameters();
+    }
+
+    ~AutomatedProcessor() override { stopWorkers(); }
+
+    void prepare (double, int) override {}
+    void processInternal (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    juce::Component* createUI() override { return nullptr; }
+
+    MidiParam& cutoff = *new MidiParam ("Cutoff", { 0.0f, 1.0f }); // owned by the host once registered
+};
+
 void waitUntilIdle (InternalPlugin& processor)
 {
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
@@ -38,6 +65,25 @@ TEST (ModulatorList, MakesEachKindByItsType)
     EXPECT_NE (dynamic_cast<ADSRMod*> (makeModulator (AutoMod::envelopeType).get()), nullptr);
     EXPECT_NE (dynamic_cast<SeqMod*> (makeModulator (AutoMod::sequencerType).get()), nullptr);
     EXPECT_NE (dynamic_cast<MetaMod*> (makeModulator (AutoMod::metaType).get()), nullptr);
+}
+
+TEST (ModulatorList, AKindMadeOnAnotherThreadHearsItsParametersOnceMessagesTurn)
+{
+    AutoMod::Ptr made;
+
+    std::thread loadThread (
+        [&made]
+        {
+            made = makeModulator (AutoMod::envelopeType);
+            makeModulator (AutoMod::sequencerType); // gone before its call to the message thread arrives
+        });
+    loadThread.join();
+
+    ProcessorRig::dispatchPendingMessages();
+    auto& envelope = dynamic_cast<ADSRMod&> (*made);
+    envelope.attack.setPlainValue (300.0f);
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_NEAR (envelope.attackMs, 300.0f, 0.01f);
 }
 
 TEST (ModulatorList, AProjectKeepsEveryKindWithItsSettings)
@@ -73,6 +119,29 @@ TEST (ModulatorList, AProjectKeepsEveryKindWithItsSettings)
     EXPECT_NEAR (envelope->attack.getPlainValue(), 42.0f, 0.01f);
     EXPECT_EQ (sequencer->getValueAt (0.3f), 0.5f);
     EXPECT_NEAR (macro->meta.getPlainValue(), 40.0f, 1.0e-3f) << "the macro's knob comes back with the project";
+}
+
+TEST (ModulatorList, AMovementRecordedDuringAGesturePlaysBackAfterIt)
+{
+    AutomatedProcessor processor;
+    waitUntilIdle (processor);
+    processor.setAutomationRecording (true);
+    ProcessorRig rig (processor, 44100.0, 512);
+    rig.render (std::chrono::milliseconds (100));
+
+    processor.cutoff.beginGesture();
+    auto* sequencer = dynamic_cast<SeqMod*> (processor.getModulator (0).get());
+    ASSERT_NE (sequencer, nullptr) << "the gesture arms a step sequencer in the first free slot";
+    EXPECT_TRUE (sequencer->hasRecordTarget());
+
+    processor.cutoff.setNormalisedValue (0.8f, true, 0.0);
+    rig.render (std::chrono::milliseconds (2200)); // a whole pattern of one measure at 120 bpm
+    EXPECT_NEAR (processor.cutoff.getPlainValue(), 0.8f, 1.0e-4f) << "the moving parameter is not modulated";
+
+    processor.cutoff.endGesture();
+    rig.render (std::chrono::milliseconds (100));
+    EXPECT_NEAR (processor.cutoff.getValue(), 0.5f, 1.0e-4f) << "the host value goes back";
+    EXPECT_NEAR (processor.cutoff.getPlainValue(), 0.8f, 0.01f) << "the recorded movement plays";
 }
 
 } // namespace tarnwick

@@ -161,18 +161,21 @@ TEST (SeqMod, DrawingQuicklyFillsTheStepsPassedTheShorterWayRound)
     EXPECT_LT (stepValue (5), 1.0f);
     EXPECT_EQ (stepValue (7), -1.0f);
 
-    // From the last step to the second, across the pattern's end: only the first step lies between.
-    sequencer.setDrawing (false);
-    sequencer.fillSteps (-1.0f);
-    sequencer.setDrawing (true);
-    sequencer.drawStep (15.0f / 16.0f, 0.0f);
-    sequencer.drawStep (1.0f / 16.0f, 0.5f);
+    // Across the pattern's end, either way round: only the first step lies between.
+    for (auto [from, to] : { std::pair { 15, 1 }, { 1, 15 } })
+    {
+        sequencer.setDrawing (false);
+        sequencer.fillSteps (-1.0f);
+        sequencer.setDrawing (true);
+        sequencer.drawStep ((float) from / 16.0f, 0.0f);
+        sequencer.drawStep ((float) to / 16.0f, 0.5f);
 
-    EXPECT_GT (stepValue (0), 0.0f);
-    EXPECT_LT (stepValue (0), 0.5f);
+        EXPECT_GT (stepValue (0), 0.0f) << from << " to " << to;
+        EXPECT_LT (stepValue (0), 0.5f);
 
-    for (int step = 2; step < 15; ++step)
-        EXPECT_EQ (stepValue (step), -1.0f) << step;
+        for (int step = 2; step < 15; ++step)
+            EXPECT_EQ (stepValue (step), -1.0f) << step;
+    }
 
     sequencer.setDrawing (false);
     sequencer.drawStep (8.0f / 16.0f, 0.9f);
