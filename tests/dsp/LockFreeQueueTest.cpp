@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <numeric>
 #include <thread>
@@ -115,6 +117,9 @@ TEST (LockFreeQueue, ResizesSafelyWhileTheWriterRuns)
                 queue->push (block, 64);
                 queue->pushSample (next++);
                 written = (int) next;
+
+                // Paced like an audio thread, so that it is still writing while the reader resizes.
+                std::this_thread::sleep_for (std::chrono::microseconds (20));
             }
         });
 

@@ -10,4 +10,6 @@ TEST (Bundle, LoadsAsAVst3Instrument)
     EXPECT_EQ (found[0]->name, "Tarnwick Synth");
     EXPECT_EQ (found[0]->manufacturerName, "Bellmoor Software");
     EXPECT_TRUE (found[0]->isInstrument);
+    EXPECT_EQ (found[0]->category, "Instrument|Synth");
+    EXPECT_EQ (found[0]->version, "9.0.9");
 }

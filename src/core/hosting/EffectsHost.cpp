@@ -1,5 +1,7 @@
 #include "core/hosting/EffectsHost.h"
 
+#include "core/hosting/MessageThreadHold.h"
+
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
@@ -55,9 +57,9 @@ EffectsHost::~EffectsHost()
 
 bool EffectsHost::addSlot()
 {
-    const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+    const MessageThreadHold hold;
 
-    if (! mml.lockWasGained())
+    if (! hold.wasGained())
         return false;
 
     PluginReferencer::Ptr slot = new PluginReferencer (this, getNumSlots() + 1);

@@ -1,5 +1,7 @@
 #include "core/hosting/PluginEffect.h"
 
+#include "core/hosting/MessageThreadHold.h"
+
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/platform/MessageWindow.h"
@@ -63,11 +65,7 @@ PluginEffect::~PluginEffect()
     if (plugin != nullptr)
     {
         plugin->removeListener (this);
-        plugin->suspendProcessing (true);
-
-        if (internalPlugin != nullptr)
-            internalPlugin->stopWorkers();
-
+        suspendPlugin();
         plugin->releaseResources();
         plugin.reset();
     }
@@ -275,9 +273,9 @@ void PluginEffect::releasePlugin()
     if (! hasPlugin())
         return;
 
-    const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+    const MessageThreadHold hold;
 
-    if (! mml.lockWasGained())
+    if (! hold.wasGained())
         return;
 
     enabledParam.setPlainValue (0.0f);
@@ -288,14 +286,9 @@ void PluginEffect::releasePlugin()
 
         if (plugin != nullptr)
         {
-            plugin->suspendProcessing (true);
+            suspendPlugin();
             closeEditorsFor (*plugin);
             plugin->removeListener (this);
-
-            // A built-in processor's own load thread ends before the processor goes.
-            if (internalPlugin != nullptr)
-                internalPlugin->stopWorkers();
-
             internalPlugin = nullptr;
             holdsHostedPlugin = false;
             plugin.reset();
@@ -306,6 +299,21 @@ void PluginEffect::releasePlugin()
     }
 
     sendChangeMessage();
+}
+
+void PluginEffect::suspendPlugin()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (plugin == nullptr)
+        return;
+
+    // A built-in processor's own load thread ends first: it would otherwise go on applying a state to a
+    // processor that is about to go, and it reads the suspension itself.
+    if (internalPlugin != nullptr)
+        internalPlugin->stopWorkers();
+
+    plugin->suspendProcessing (true);
 }
 
 bool PluginEffect::enterLockPatiently()
@@ -588,7 +596,11 @@ void PluginEffect::setLive (bool on)
 {
     liveParam.setNormalisedValue (on ? 1.0f : 0.0f, false, 0.0);
     enabledParam.buttonMode = on ? MidiParam::gateButton : MidiParam::toggleButton;
-    enabledParam.setRange (0.0f, 1.0f);
+    // The range is written only when it differs, as the load/save thread may be saving the parameter.
+    if (const auto& range = enabledParam.getRange();
+        ! juce::exactlyEqual (range.start, 0.0f) || ! juce::exactlyEqual (range.end, 1.0f))
+        enabledParam.setRange (0.0f, 1.0f);
+
     enabledParam.setCurrentRange (0.0f, 1.0f);
     enabledParam.setIntegerValues (true);
     enabledParam.setColour (on ? juce::Colours::lightblue : juce::Colours::gold);

@@ -77,6 +77,8 @@ public:
 
     void releasePlugin();
     void syncParameters();
+    /** Stops the plug-in's processing, and a built-in processor's load thread, before the plug-in goes. */
+    void suspendPlugin();
 
     //==============================================================================================
     /** Prepares the loaded plug-in and reserves the work buffer. */

@@ -1,5 +1,7 @@
 #include "core/hosting/PluginReferencer.h"
 
+#include "core/hosting/MessageThreadHold.h"
+
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
@@ -28,7 +30,7 @@ PluginReferencer::PluginReferencer (EffectsHost* host, int slotNumber)
 
 PluginReferencer::~PluginReferencer()
 {
-    const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+    const MessageThreadHold hold;
 
     reloadBroadcaster.removeChangeListener (this);
     effect->removeChangeListener (this);
@@ -105,10 +107,7 @@ void PluginReferencer::clearSlot()
 {
     {
         const juce::ScopedLock sl (effect->getLock());
-
-        if (auto* plugin = effect->getPluginInstance())
-            plugin->suspendProcessing (true);
-
+        effect->suspendPlugin();
         effect->savedState = {};
     }
 
@@ -269,7 +268,7 @@ void PluginReferencer::unloadPlugin()
 {
     if (auto* plugin = effect->getPluginInstance())
     {
-        plugin->suspendProcessing (true);
+        effect->suspendPlugin();
         closeEditorsFor (*plugin);
         effect->releasePlugin();
 

@@ -370,9 +370,9 @@ void InternalPlugin::fillInPluginDescription (juce::PluginDescription& descripti
 void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &stateChanged)
-        startLoadSave (PlugLoadSave::applyStateMode, state.createCopy());
+        startLoadSave (PlugLoadSave::applyStateMode, copyReceivedState());
     else if (source == &savePresetRequested)
-        startLoadSave (PlugLoadSave::saveUserPresetMode, state.createCopy());
+        startLoadSave (PlugLoadSave::saveUserPresetMode, copyReceivedState());
     else if (source == webClient.get())
         handleApiResponses();
     else if (source == &liveParam)

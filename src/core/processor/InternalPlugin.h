@@ -237,6 +237,7 @@ protected:
     juce::StringArray presetNames, favourites;
 
     juce::CriticalSection loadLock;
+    juce::CriticalSection stateLock; // guards the "state" handle: states arrive on one thread, saves run on another
     std::unique_ptr<EffectsHost> effectsHost;
 
 private:
@@ -254,6 +255,8 @@ private:
     void startLoadSave (int mode, juce::ValueTree tree);
     bool isLoadSaveThread() const;
     bool isApplyingReceivedState();
+    juce::ValueTree copyReceivedState() const;
+    void setReceivedState (juce::ValueTree tree);
     void receivedStateApplied();
     void applyState (juce::ValueTree tree);
     void loadModulators (juce::ValueTree tree);

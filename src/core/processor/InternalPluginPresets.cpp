@@ -43,7 +43,10 @@ bool InternalPlugin::loadPreset (const juce::String& requestedName, bool force)
     meta.setProperty (presetNameKey, name, nullptr);
     meta.setProperty (pathKey, file.getFullPathName(), nullptr);
     meta.setProperty (fileKey, file.getRelativePathFrom (getUserPresetFolder (getName())), nullptr);
-    state = juce::ValueTree ("state");
+    {
+        const juce::ScopedLock sl (stateLock);
+        state = juce::ValueTree ("state");
+    }
 
     auto tree = readPresetFile (file);
 

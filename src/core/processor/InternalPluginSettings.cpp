@@ -52,7 +52,15 @@ void InternalPlugin::loadSettings()
     settings.setProperty (loadedKey, true, nullptr);
 
     liveParam.loadState (settings);
-    setLiveMode (! juce::exactlyEqual (liveParam.getPlainValue(), 0.0f));
+
+    // The live switch recolours and re-ranges "Enabled", which editors read: on the message thread.
+    juce::WeakReference<InternalPlugin> weak (this);
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* plugin = weak.get())
+                plugin->setLiveMode (! juce::exactlyEqual (plugin->liveParam.getPlainValue(), 0.0f));
+        });
 
     armToRec = (bool) settings.getProperty (armToRecKey, armToRec);
 

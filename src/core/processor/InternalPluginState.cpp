@@ -94,11 +94,13 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
 {
     // While a received state is still being applied, it is the truth: saving what the processor holds
     // now would store old or half-loaded values.
+    const auto received = copyReceivedState();
+
     if (isApplyingReceivedState())
-        return state.createCopy();
+        return received;
 
     const auto type = getStateType();
-    juce::ValueTree root = state.hasType (type) ? state.createCopy() : juce::ValueTree (type);
+    juce::ValueTree root = received.hasType (type) ? received : juce::ValueTree (type);
 
     if (forHost)
         saveSession (root.getOrCreateChildWithName (sessionKey, nullptr));
@@ -129,8 +131,21 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
     if (meta.hasProperty (nameKey))
         root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
 
-    preset = state.createCopy();
+    preset = received.createCopy();
     return root;
+}
+
+juce::ValueTree InternalPlugin::copyReceivedState() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return state.createCopy();
+}
+
+void InternalPlugin::setReceivedState (juce::ValueTree tree)
+{
+    const juce::ScopedLock sl (stateLock);
+    state = tree;
+    receivedStatePending = true;
 }
 
 bool InternalPlugin::isApplyingReceivedState()
@@ -180,12 +195,11 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
     if (! tree.isValid())
         return;
 
-    state = tree;
-    receivedStatePending = true;
+    setReceivedState (tree);
 
-    if (state.hasProperty (loadedPresetKey))
+    if (tree.hasProperty (loadedPresetKey))
     {
-        const auto file = findPresetFile (getName(), state[loadedPresetKey].toString());
+        const auto file = findPresetFile (getName(), tree[loadedPresetKey].toString());
 
         if (file.existsAsFile())
         {
@@ -237,8 +251,7 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
     if (! fromHost)
         tree.removeChild (tree.getChildWithName (sessionKey), nullptr);
 
-    state = tree;
-    receivedStatePending = true;
+    setReceivedState (tree);
 
     if (topLevel && tree.hasProperty (productVersionKey)
         && ! juce::exactlyEqual ((float) tree[productVersionKey], getProductVersion()))
@@ -277,16 +290,19 @@ void InternalPlugin::writeNestedState (juce::ValueTree parent)
 void InternalPlugin::resetMetaAndState()
 {
     meta = juce::ValueTree ("meta");
+    const juce::ScopedLock sl (stateLock);
     state = juce::ValueTree ("state");
 }
 
 juce::var InternalPlugin::getStateProperty (const juce::String& name, const juce::var& defaultValue) const
 {
+    const juce::ScopedLock sl (stateLock);
     return state.getProperty (name, defaultValue);
 }
 
 void InternalPlugin::setStateProperty (const juce::String& name, const juce::var& value)
 {
+    const juce::ScopedLock sl (stateLock);
     state.setProperty (name, value, nullptr);
 }
 
@@ -310,6 +326,10 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 
 void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree)
 {
+    // Once stopped, a processor that is about to go starts no new job, even for a state posted before.
+    if (workersStopped)
+        return;
+
     loadSave->start (mode, tree, 3000);
 }
 

@@ -47,7 +47,12 @@ TEST (EffectsHost, AChainOfGainEffectsComesBackWithItsSettings)
     ChainRig restored;
     restored.host.loadFromTree (state);
     ASSERT_TRUE (waitUntil ([&] { return restored.gainIn (0) != nullptr && restored.gainIn (2) != nullptr; }));
-    ASSERT_TRUE (waitUntil ([&] { return std::abs (restored.gainIn (2)->gain.getPlainValue() + 12.0f) < 1e-3f; }));
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            return std::abs (restored.gainIn (2)->gain.getPlainValue() + 12.0f) < 1e-3f
+                   && std::abs (restored.gainIn (0)->gain.getPlainValue() - 6.0f) < 1e-3f;
+        }));
     EXPECT_EQ (restored.host.getNumSlots(), 3);
     EXPECT_NEAR (restored.gainIn (0)->gain.getPlainValue(), 6.0f, 1e-3f);
     EXPECT_NEAR (restored.host.getEffect (2)->mixParam.getPlainValue(), 40.0f, 1e-3f);
@@ -226,4 +231,36 @@ TEST (EffectsHost, TheSlotMenuOffersTheBuiltInEffectsAndLoadsTheChosenOne)
     ChainRig rig;
     rig.host.getSlot (0)->choosePluginFromMenu (gainItem, true, false);
     EXPECT_TRUE (waitUntil ([&] { return rig.gainIn (0) != nullptr; }));
+}
+
+TEST (EffectsHost, AnEditorsHandleFollowsOneHostAndCanBePointedAtAnother)
+{
+    struct Counter final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    EffectsHost first, second;
+    first.displayName = "Synth Effects";
+    EffectsReferencer::Ptr handle = new EffectsReferencer (nullptr);
+    EXPECT_EQ (handle->getHostName(), "none");
+
+    Counter heard;
+    handle->addChangeListener (&heard);
+    handle->setHost (&first);
+    handle->setHost (&first); // the same host again changes nothing
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (handle->getHostName(), "Synth Effects");
+    EXPECT_EQ (heard.count, 1);
+
+    second.sendChangeMessage(); // not followed
+    first.sendChangeMessage();
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (heard.count, 2);
+
+    handle->setHost (&second);
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_EQ (handle->getHost(), &second);
+    handle->removeChangeListener (&heard);
 }

@@ -206,7 +206,12 @@ TEST (AudioNode, CanBeMeteredWhileItPlaysAndResizes)
     float loudest = 0.0f;
     std::vector<float> scope (2048);
 
-    for (int read = 0; read < 2000 || blocksPlayed < 300; ++read)
+    // A busy machine may run the reader mostly between a resize and the next samples: read on until the
+    // meters have shown something, within a few seconds.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+
+    for (int read = 0;
+         (read < 2000 || blocksPlayed < 300 || loudest <= 0.0f) && juce::Time::getMillisecondCounter() < giveUp; ++read)
     {
         loudest = std::max (loudest, rig.node.getPeakLevel (-1) + rig.node.getRMSLevel (0));
         rig.node.visualiserQueues[1]->read (scope.data(), (int) scope.size());
