@@ -13,6 +13,7 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "synth/TarnwickSynthAP.h"
 
 #include <juce_core/juce_core.h>
 
@@ -107,7 +108,15 @@ juce::Component* FFTProcessor::createUI()
 }
 
 void closeEditorsFor (juce::AudioProcessor&) {}
+
 void showEditorWindowFor (juce::AudioProcessor&) {}
+
+//==============================================================================
+// ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
+juce::Component* TarnwickSynthAP::createUI()
+{
+    return nullptr;
+}
 
 //==============================================================================
 // ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.

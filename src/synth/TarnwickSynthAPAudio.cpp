@@ -1,0 +1,111 @@
+#include "synth/AddSynthVoice.h"
+#include "synth/TarnwickSynthAP.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr float highPassHz = 25.0f;
+constexpr float analyserLengthMs = 100.0f;
+constexpr float outputScale = 0.33f;
+constexpr int scopeDecimation = 10;
+} // namespace
+
+void TarnwickSynthAP::prepare (double sr, int bs)
+{
+    synthesiser->setCurrentPlaybackSampleRate (sr);
+
+    analyser.prepareToPlay (sr, bs);
+    analyser.setFFTLengthMs (analyserLengthMs);
+
+    for (auto& filter : highPassFilters)
+        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sr, highPassHz);
+
+    limiter.setAttack ((float) (sr / 1000.0));
+    limiter.setRelease ((float) (sr * 50.0 / 1000.0));
+
+    keyboardState.reset();
+}
+
+void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    if (synthesiser->getNumVoices() == 0 || buffer.getNumChannels() == 1)
+        return;
+
+    // While the message thread rebuilds the voices this block stays silent rather than waiting.
+    const juce::ScopedTryLock voicesLocked (synthesiser->getVoicesLock());
+
+    if (! voicesLocked.isLocked())
+    {
+        midi.clear();
+        return;
+    }
+
+    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+
+    copyModulationToVoices (n);
+
+    bool anyActive = false;
+
+    for (int v = 0; v < getNumVoices() && ! anyActive; ++v)
+        anyActive = getVoice (v)->isActive();
+
+    // The synthesiser renders only sounding voices; with none, the last one still runs its tail.
+    if (! anyActive)
+        if (auto* voice = getDisplayVoice())
+            voice->renderNextBlock (buffer, 0, n);
+
+    synthesiser->renderNextBlock (buffer, midi, 0, n);
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.applyGain (c, 0, n, outputScale);
+
+    processModulation (buffer, midi);
+
+    analyser.processBlock (buffer, midi);
+    feedScope (buffer);
+    midi.clear();
+}
+
+void TarnwickSynthAP::copyModulationToVoices (int numSamples)
+{
+    for (int v = 0; v < getNumVoices(); ++v)
+    {
+        auto* voice = getVoice (v);
+
+        for (int j = 0; j < numParams; ++j)
+        {
+            const int k = voiceIndexFor (j);
+
+            if (k < 0)
+                continue;
+
+            if (auto* target = voice->getParam (k))
+                target->setModulationOffset (getParam (j)->getModulationOffset());
+        }
+
+        voice->applyFilterEnvelope (numSamples);
+    }
+}
+
+void TarnwickSynthAP::feedScope (const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    const int o = scopeOffset;
+    const int count = (n - o) / scopeDecimation;
+    const float* samples = buffer.getReadPointer (0);
+
+    if (count > 0 && scopeQueue != nullptr)
+        for (int i = 0; i < count; ++i)
+            scopeQueue->pushSample (samples[o + scopeDecimation * i]);
+
+    scopeOffset = (((n - o) % scopeDecimation) + scopeDecimation) % scopeDecimation;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,193 @@
+#include "synth/AddSynthVoice.h"
+#include "synth/TarnwickSynthAP.h"
+
+#include "core/hosting/EffectsHost.h"
+#include "dsp/StoredValue.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+const juce::Identifier polyKey ("poly"), voiceTreeKey ("voiceTree"), lfoKey ("LFO"), waveGenKey ("WaveGenProcessor"),
+    nameKey ("name"), amountKey ("amount");
+
+/** The state key of each source list, in the order in which they are loaded. */
+struct ListKey
+{
+    int type;
+    const char* key;
+};
+
+constexpr ListKey listKeys[] = { { velocitySource, "VelocityMods" },
+                                 { aftertouchSource, "AftertouchMods" },
+                                 { noteOffSource, "NoteOffMods" },
+                                 { mpeXSource, "MPE_X" },
+                                 { mpeYSource, "MPE_Y" } };
+
+constexpr float defaultVelocityAmount = 0.5f;
+constexpr float oldResonanceTop = 2.0f;
+constexpr float oldResonanceScale = 12.0f;
+} // namespace
+
+void TarnwickSynthAP::saveCustomState (juce::ValueTree tree)
+{
+    effectsHost->saveToTree (tree);
+    tree.setProperty (polyKey, polyMode.load(), nullptr);
+
+    auto voiceTree = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
+
+    if (getNumVoices() > 0)
+        getVoice (0)->saveState (voiceTree);
+
+    // An "LFO" child that an older state brought along is not saved again: the modulator saves itself.
+    voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
+
+    voiceTemplate = voiceTree;
+
+    for (const auto& entry : listKeys)
+    {
+        auto child = tree.getOrCreateChildWithName (entry.key, nullptr);
+        child.removeAllChildren (nullptr);
+
+        auto& list = sourceLists[(size_t) entry.type];
+        const int n = list.size();
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto* param = list.get (i);
+
+            if (param == nullptr)
+                continue;
+
+            const auto id = param->getIdentifier().toString();
+            juce::ValueTree item ("paramMod" + juce::String (i));
+            item.setProperty (nameKey, id.isNotEmpty() ? id : juce::String ("invalid"), nullptr);
+            item.setProperty (amountKey, param->perNoteDepth, nullptr);
+            child.addChild (item, i, nullptr);
+        }
+    }
+}
+
+void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
+{
+    effectsHost->loadFromTree (tree);
+
+    polyMode = readNumber<int> (tree, polyKey, 1) != 0;
+    voiceTemplate = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
+    instrument->releaseEverything();
+    buildVoices();
+
+    loadFilterLfo();
+    applyFixedSettings();
+    copySettingsToVoices();
+
+    getParam (filterFreqParam)->getValueObject()->setModScalar (0, 0.5f);
+    keyboardState.allNotesOff (0);
+    setMPEEnabled (mpeEnabled);
+
+    for (const auto& entry : listKeys)
+    {
+        sourceLists[(size_t) entry.type].clear();
+
+        for (int v = 0; v < getNumVoices(); ++v)
+            getVoice (v)->getModSourceList (entry.type)->clear();
+
+        loadModSourceList (tree.getOrCreateChildWithName (entry.key, nullptr), entry.type);
+
+        if (entry.type == velocitySource && sourceLists[(size_t) velocitySource].size() == 0)
+        {
+            addModSourceTarget (velocitySource, voiceGainParam);
+            setModSourceAmount (velocitySource, 0, defaultVelocityAmount);
+        }
+    }
+
+    sendChangeMessage();
+}
+
+void TarnwickSynthAP::loadFilterLfo()
+{
+    // Saving never writes this child (the modulator saves itself with the others); older states may hold it.
+    auto lfoTree = voiceTemplate.getChildWithName (lfoKey);
+
+    if (! lfoTree.isValid())
+        return;
+
+    auto lfo = getModulator (0);
+
+    if (auto* wave = dynamic_cast<WaveGenMod*> (lfo.get()); wave != nullptr && lfo->locked)
+        if (wave->generator != nullptr)
+            wave->generator->loadState (lfoTree.getChildWithName (waveGenKey));
+
+    voiceTemplate.removeChild (lfoTree, nullptr);
+}
+
+void TarnwickSynthAP::applyFixedSettings()
+{
+    // Each setter keeps the plain value it finds, so a loaded value survives a change of range or skew.
+    auto* volume = getParam (volumeParam);
+    volume->setRange (-100.0f, 6.0f);
+    volume->setUnits ("dB");
+    volume->setSkewFactor (5.0);
+
+    auto* pan = getParam (panParam);
+    pan->setRange (-100.0f, 100.0f);
+    pan->setCurrentRange (-100.0f, 100.0f);
+    pan->setUnits ("%");
+    pan->textPrefix = {};
+
+    for (int o = 0; o < AddSynthVoice::numOscillators; ++o)
+    {
+        auto* oscVolume = getParam (oscVolumeParam + o);
+        oscVolume->setRange (-100.0f, 0.0f);
+        oscVolume->setUnits ("dB");
+        oscVolume->setSkewFactor (5.0);
+
+        auto* pitch = getParam (oscPitchParam + o);
+        const float pitchValue = pitch->getPlainValue();
+        pitch->setBeatQuantisation (ParameterValueObject::beatOff);
+        pitch->setRange (-36.0f, 36.0f);
+        pitch->setPlainValue (pitchValue);
+
+        getParam (oscPhaseParam + o)->setUnits (juce::String::fromUTF8 ("\xc2\xb0"));
+
+        auto* tone = getParam (oscToneParam + o);
+        const float toneValue = tone->getPlainValue();
+        tone->setPitchQuantisation (ParameterValueObject::allSemitonesMask);
+        tone->setPlainValue (toneValue);
+    }
+
+    // Older states kept the resonance on 0..2: such a value is scaled onto today's range.
+    auto* res = getParam (filterResParam);
+
+    if (juce::exactlyEqual (res->getCurrentRange().end, oldResonanceTop))
+    {
+        const float old = res->getPlainValue();
+        res->getValueObject()->resetCurrentRange();
+        res->setPlainValue (old * oldResonanceScale);
+    }
+
+    auto* lfoAmp = getParam (filterLfoAmpParam);
+    lfoAmp->setRange (0.0f, 100.0f);
+    lfoAmp->setCurrentRange (0.0f, 100.0f);
+
+    getParam (attackParam)->setRange (1.0f, 6000.0f);
+    getParam (decayParam)->setRange (1.0f, 6000.0f);
+    getParam (releaseParam)->setRange (5.0f, 6000.0f);
+
+    auto* sustain = getParam (sustainParam);
+    sustain->setRange (-100.0f, 0.0f);
+    sustain->setSkewForCentre (-12.0f);
+    sustain->setUnits ("dB");
+
+    auto* filterSustain = getParam (filterEnvSustainParam);
+    filterSustain->setRange (0.0f, 100.0f);
+    filterSustain->setCurrentRange (0.0f, 100.0f);
+    filterSustain->setUnits ("%");
+
+    auto* bendAmount = getParam (bendAmountParam);
+    bendAmount->setRange (0.0f, 24.0f);
+    bendAmount->setCurrentRange (0.0f, 24.0f);
+}
+
+} // namespace tarnwick

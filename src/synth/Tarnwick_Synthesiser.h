@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tarnwick
+{
+
+class TarnwickSynthAP;
+class Tarnwick_MPEInstrument;
+
+/** Gives the notes of the instrument to the synth's voices: any free voice (or a stolen one) in poly
+    mode, always the first voice with a glide in mono/legato mode. It also mirrors the pitch wheel into
+    "Pitch Bend" and feeds the processor's per-note source lists.
+
+    Threads: everything runs on the audio thread inside renderNextBlock, under JUCE's voices lock and the
+    instrument's lock; the message thread only adds voices and changes modes, through JUCE's locks.
+*/
+class Tarnwick_Synthesiser final : public juce::MPESynthesiser
+{
+public:
+    Tarnwick_Synthesiser (TarnwickSynthAP& owner, Tarnwick_MPEInstrument& instrument);
+    ~Tarnwick_Synthesiser() override;
+
+    using juce::MPESynthesiser::voices;
+    using juce::MPESynthesiser::voicesLock;
+
+    /** The voices' lock, for callers that rebuild the voices while audio may run. */
+    const juce::CriticalSection& getVoicesLock() const noexcept { return voicesLock; }
+
+protected:
+    void noteAdded (juce::MPENote newNote) override;
+    void notePressureChanged (juce::MPENote changedNote) override;
+    void notePitchbendChanged (juce::MPENote changedNote) override;
+    void noteTimbreChanged (juce::MPENote changedNote) override;
+    void noteReleased (juce::MPENote finishedNote) override;
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+
+private:
+    TarnwickSynthAP& processor;
+    Tarnwick_MPEInstrument& mpeInstrument;
+
+    JUCE_DECLARE_NON_COPYABLE (Tarnwick_Synthesiser)
+};
+
+} // namespace tarnwick

@@ -1,0 +1,364 @@
+#include "SynthRig.h"
+
+#include "core/hosting/EffectsHost.h"
+#include "effects/filters/AutoFilterProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace std::chrono_literals;
+using P = TarnwickSynthAP;
+
+TEST (SynthProcessor, OffersItsParametersUnderTheirNamesAndGroups)
+{
+    TarnwickSynthAP synth;
+
+    ASSERT_EQ (synth.getNumParams(), 68);
+    EXPECT_EQ (synth.getName(), "Tarnwick Synth");
+    EXPECT_EQ (synth.getTypeId(), 34);
+    EXPECT_EQ (synth.getEffectsHost()->getNumSlots(), 4);
+    EXPECT_EQ (synth.getEffectsHost()->displayName, "Synth Effects");
+
+    for (int s = 0; s < 4; ++s)
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ (synth.getParam (25 + 4 * s + p)->getIdentifier().toString(),
+                       "synthFX" + juce::String (s) + juce::String (p));
+
+    const std::pair<int, const char*> shown[] = { { 1, "Voice Gain" },     { 13, "LFO Freq" },
+                                                  { 14, "LFO %" },         { 17, "Filter Attack" },
+                                                  { 21, "Filter Amount" }, { 41, "Detune Amount" },
+                                                  { 45, "OSC3 Volume" },   { 65, "Mod Wheel" },
+                                                  { 66, "Bend Amount" },   { 67, "Slide" } };
+
+    for (const auto& [index, name] : shown)
+        EXPECT_EQ (synth.getParam (index)->getName (100), name) << index;
+
+    const std::tuple<int, float, juce::String> starts[] = {
+        { P::volumeParam, 0.0f, "dB" },    { P::attackParam, 50.0f, "ms" },       { P::sustainParam, -6.0f, "dB" },
+        { P::releaseParam, 300.0f, "ms" }, { P::filterFreqParam, 8000.1f, "Hz" }, { P::filterResParam, 1.0f, "" },
+        { P::bendAmountParam, 2.0f, "" },  { P::portamentoParam, 500.0f, "" }
+    };
+
+    for (const auto& [index, plain, units] : starts)
+    {
+        EXPECT_NEAR (synth.getParam (index)->getPlainValue(), plain, 0.01f * std::abs (plain) + 1e-3f) << index;
+        EXPECT_EQ (synth.getParam (index)->getUnits(), units) << index;
+    }
+
+    EXPECT_EQ (synth.getGroupName (3), "Envelope");
+    EXPECT_EQ (synth.getGroupName (40), "Effects");
+    EXPECT_EQ (synth.getGroupName (67), "Synth - Advanced");
+
+    // "Mod Wheel" is "Filter Freq" under another name.
+    synth.getParam (P::modWheelParam)->setNormalisedValue (0.25f, true, 0.0);
+    EXPECT_NEAR (synth.getParam (P::filterFreqParam)->getValue(), 0.25f, 1e-5f);
+
+    // The filter LFO is the first modulator, locked, driving "Filter Freq" at half depth.
+    auto lfo = synth.getFilterLfo();
+    ASSERT_NE (lfo, nullptr);
+    EXPECT_EQ (lfo->modType.load(), (int) AutoMod::waveGeneratorType);
+    EXPECT_TRUE (lfo->locked.load());
+    EXPECT_FLOAT_EQ (synth.getParam (P::filterFreqParam)->getValueObject()->getModScalar (0), 0.5f);
+}
+
+TEST (SynthProcessor, VoicesStartWithTheProcessorsRangesAndValues)
+{
+    TarnwickSynthAP synth;
+    ASSERT_EQ (synth.getNumVoices(), 12);
+
+    for (int v = 0; v < 12; ++v)
+    {
+        auto& voice = *synth.getVoice (v);
+        auto& volume = *voice.getParam (AddSynthVoice::volumeParam);
+        EXPECT_NEAR (volume.getPlainValue(), 0.0f, 1e-3f) << v; // "Voice Gain" 0 dB, not -10.6 dB
+        EXPECT_FLOAT_EQ (volume.getRange().end, 6.0f);
+        EXPECT_NEAR (voice.getParam (AddSynthVoice::releaseParam)->getPlainValue(), 300.0f, 0.5f);
+        EXPECT_NEAR (voice.filterEnvAmount.load(), 0.5f, 1e-5f);
+        EXPECT_NEAR (voice.glideSpeed.load(), 500.0f, 0.1f);
+    }
+}
+
+TEST (SynthProcessor, ForwardsChangesToTheMatchingVoiceParameterOnly)
+{
+    TarnwickSynthAP synth; // no play head yet: changes still reach the voices
+    auto set = [&] (int index, float plain)
+    {
+        auto* p = synth.getParam (index);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+        ProcessorRig::dispatchPendingMessages();
+    };
+
+    set (P::releaseParam, 1200.0f);
+    set (P::filterEnvStrParam, 0.8f);
+    set (P::portamentoParam, 20.0f);
+    set (P::oscVolumeParam + 1, -79.0f);
+    const float toneBefore = synth.getVoice (0)->getParam (AddSynthVoice::oscToneParam)->getPlainValue();
+    set (P::pitchBendParam, 1.0f);
+
+    for (int v = 0; v < 12; ++v)
+    {
+        auto& voice = *synth.getVoice (v);
+        EXPECT_NEAR (voice.getParam (5)->getPlainValue(), 1200.0f, 1.0f) << v;
+        EXPECT_NEAR (voice.filterEnvAmount.load(), synth.getParam (P::filterEnvStrParam)->getValue(), 1e-6f);
+        EXPECT_NEAR (voice.glideSpeed.load(), 20.0f, 0.01f);
+        EXPECT_NEAR (voice.getOscillator (1)->volume.load(), 0.000112f, 0.000002f);
+        EXPECT_FLOAT_EQ (voice.getParam (AddSynthVoice::oscToneParam)->getPlainValue(), toneBefore);
+    }
+}
+
+TEST (SynthProcessor, KeepsWholeTonesWhole)
+{
+    TarnwickSynthAP synth;
+
+    for (float tone : { 1.0f, 3.0f, 7.0f, 23.0f })
+    {
+        auto* p = synth.getParam (P::oscToneParam + 1);
+        p->setValueNotifyingHost (p->convertTo0to1 (tone));
+        ProcessorRig::dispatchPendingMessages();
+        EXPECT_FLOAT_EQ (p->getPlainValue(), tone);
+        EXPECT_NEAR (synth.getVoice (3)->getOscillator (1)->getToneOffset(), tone, 1e-3f);
+    }
+}
+
+TEST (SynthProcessor, TurnsFilterGainOnOnlyForTypesThatUseIt)
+{
+    TarnwickSynthAP synth;
+
+    for (const auto& [type, active] : { std::pair { 1, false }, { 2, false }, { 3, true }, { 7, true }, { 8, true } })
+    {
+        synth.setFilterType (type, 2);
+        EXPECT_EQ (synth.getParam (P::filterGainParam)->isActive(), active) << type;
+        EXPECT_EQ (synth.getVoice (5)->filter.getFilterType(), type);
+        EXPECT_EQ (synth.getVoice (5)->filter.getOrder(), 2);
+
+        // The voices keep the processor's resonance range, whatever range the filter type has.
+        EXPECT_FLOAT_EQ (synth.getVoice (5)->getParam (AddSynthVoice::filterResParam)->getCurrentRange().end, 24.0f);
+    }
+}
+
+TEST (SynthProcessor, SetsBendRangesForEachMode)
+{
+    struct Case
+    {
+        bool mpe;
+        float amount;
+        int master; // MPE master range, or the legacy range
+    };
+
+    // The stored 2 is not truncated to 1; in MPE mode the master range doubles on switching on only.
+    for (const auto& c : { Case { false, 2.0f, 2 }, Case { true, 2.0f, 4 }, Case { false, 2.9f, 3 },
+                           Case { true, 2.9f, 2 }, Case { false, 12.0f, 12 } })
+    {
+        TarnwickSynthAP synth;
+        synth.setMPEEnabled (c.mpe);
+        auto* amount = synth.getParam (P::bendAmountParam);
+
+        if (! juce::exactlyEqual (c.amount, 2.0f))
+            amount->setValueNotifyingHost (amount->convertTo0to1 (c.amount));
+
+        auto& instrument = synth.getInstrument();
+
+        if (c.mpe)
+        {
+            const auto zone = instrument.getZoneLayout().getLowerZone();
+            EXPECT_EQ (zone.numMemberChannels, 15);
+            EXPECT_EQ (zone.perNotePitchbendRange, 48);
+            EXPECT_EQ (zone.masterPitchbendRange, c.master) << c.amount;
+        }
+        else
+        {
+            EXPECT_TRUE (instrument.isLegacyModeEnabled());
+            EXPECT_EQ (instrument.getLegacyModePitchbendRange(), c.master) << c.amount;
+        }
+    }
+}
+
+TEST (SynthProcessor, RenamesEffectProxiesAfterTheSlotsEffect)
+{
+    TarnwickSynthAP synth;
+    auto* effect = synth.getEffectsHost()->getEffect (1);
+    ASSERT_NE (effect, nullptr);
+    effect->installInternalPlugin (std::make_unique<AutoFilterProcessor>());
+    effect->getParam (0)->setDisplayName ("Mix Of The Filter");
+    static_cast<InternalPlugin&> (synth).changeListenerCallback (synth.getEffectsHost());
+
+    // The effect's name, then at most ten characters of its parameter's.
+    EXPECT_EQ (synth.getParam (29)->getName (100), "(AutoFilter) Mix Of The");
+    EXPECT_EQ (synth.getParam (30)->getName (100), "(AutoFilter) Freq");
+    EXPECT_EQ (synth.getParam (29)->getIdentifier().toString(), "synthFX10");
+    EXPECT_EQ (synth.getParam (25)->getName (100), "(Effect) p0");
+
+    // The proxy shares the value of the slot's parameter.
+    EXPECT_EQ (synth.getParam (30)->getValueObject(),
+               synth.getEffectsHost()->getSlot (1)->getOrCreateParam (1)->getValueObject());
+}
+
+TEST (SynthProcessor, AcceptsOnlyStereoInAndOut)
+{
+    TarnwickSynthAP synth;
+    juce::AudioProcessor::BusesLayout stereo, noInput, mono;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    noInput.outputBuses.add (juce::AudioChannelSet::stereo());
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::stereo());
+
+    EXPECT_TRUE (synth.isBusesLayoutSupported (stereo));
+    EXPECT_FALSE (synth.isBusesLayoutSupported (noInput));
+    EXPECT_FALSE (synth.isBusesLayoutSupported (mono));
+}
+
+//==================================================================================================
+// Per-note source lists
+
+TEST (SynthSources, ListsHoldEachParameterOnceAndReachTheVoicesAtTheirDepth)
+{
+    TarnwickSynthAP synth;
+    auto& velocity = *synth.getModSourceList (velocitySource);
+    const int before = velocity.size();
+
+    synth.addModSourceTarget (velocitySource, P::releaseParam);
+    synth.addModSourceTarget (velocitySource, P::releaseParam);
+    EXPECT_EQ (velocity.size(), before + 1);
+
+    // A new target drives the voices at the processor parameter's own depth, not 0.
+    auto& voiceList = *synth.getVoice (4)->getModSourceList (velocitySource);
+    ASSERT_EQ (voiceList.size(), 1);
+    EXPECT_EQ (voiceList.get (0), synth.getVoice (4)->getParam (5));
+    EXPECT_FLOAT_EQ (voiceList.get (0)->perNoteDepth, synth.getParam (P::releaseParam)->perNoteDepth);
+
+    synth.setModSourceAmount (velocitySource, before, 0.7f);
+    EXPECT_FLOAT_EQ (synth.getVoice (11)->getParam (5)->perNoteDepth, 0.7f);
+    synth.setModSourceAmount (velocitySource, before + 5, 0.1f); // out of range: ignored
+
+    // Parameters that no voice mirrors are listed at processor level only.
+    synth.addModSourceTarget (aftertouchSource, P::pitchBendParam);
+    synth.addModSourceTarget (aftertouchSource, 30);
+    EXPECT_EQ (synth.getModSourceList (aftertouchSource)->size(), 2);
+    EXPECT_EQ (synth.getVoice (0)->getModSourceList (aftertouchSource)->size(), 0);
+
+    synth.removeModSourceTarget (velocitySource, before);
+    EXPECT_EQ (velocity.size(), before);
+    EXPECT_EQ (voiceList.size(), 0);
+}
+
+TEST (SynthSources, LoadedListsMatchByIdentifierAndKeepEachAmount)
+{
+    TarnwickSynthAP synth;
+    juce::ValueTree list ("VelocityMods");
+
+    const std::pair<const char*, float> entries[] = {
+        { "Release", 0.3f }, { "NoSuchParameter", 0.9f }, { "Attack", 0.6f }, { "Release", 0.4f }
+    };
+
+    for (const auto& [name, amount] : entries)
+    {
+        juce::ValueTree item ("paramMod");
+        item.setProperty ("name", name, nullptr);
+        item.setProperty ("amount", amount, nullptr);
+        list.appendChild (item, nullptr);
+    }
+
+    synth.loadModSourceList (list, velocitySource);
+    auto& velocity = *synth.getModSourceList (velocitySource);
+
+    ASSERT_EQ (velocity.size(), 2);
+    EXPECT_EQ (velocity.get (0), synth.getParam (P::releaseParam));
+    EXPECT_EQ (velocity.get (1), synth.getParam (P::attackParam));
+    EXPECT_FLOAT_EQ (synth.getParam (P::releaseParam)->perNoteDepth, 0.4f); // the duplicate sets its own entry
+    EXPECT_FLOAT_EQ (synth.getParam (P::attackParam)->perNoteDepth, 0.6f);
+    EXPECT_FLOAT_EQ (synth.getVoice (2)->getParam (2)->perNoteDepth, 0.6f);
+}
+
+//==================================================================================================
+// State
+
+TEST (SynthState, RoundTripsModesListsAndTheVoiceTemplate)
+{
+    juce::ValueTree saved;
+
+    {
+        SynthRig s;
+        s.synth.addModSourceTarget (aftertouchSource, P::filterFreqParam);
+        s.synth.setModSourceAmount (aftertouchSource, 0, 0.25f);
+        s.synth.setOscWaveType (2, 3);
+        s.setPlain (P::volumeParam, 0.0f);
+        s.synth.setPolyMode (false);
+        saved = s.getState();
+    }
+
+    ASSERT_TRUE (saved.isValid());
+    EXPECT_FALSE ((bool) saved["poly"]);
+    EXPECT_TRUE (saved.getChildWithName ("voiceTree").getChildWithName ("waveType2").isValid());
+    EXPECT_EQ (saved.getChildWithName ("AftertouchMods").getChild (0)["name"].toString(), "FilterFreq");
+
+    SynthRig s;
+    s.setState (saved);
+    s.setState (saved); // twice: no list grows
+
+    EXPECT_FALSE (s.synth.isPolyMode());
+    EXPECT_EQ (s.synth.getOscWaveType (2), 3);
+    EXPECT_EQ (s.synth.getModSourceList (aftertouchSource)->size(), 1);
+    EXPECT_FLOAT_EQ (s.synth.getParam (P::filterFreqParam)->perNoteDepth, 0.25f);
+    EXPECT_EQ (s.synth.getVoice (7)->getModSourceList (aftertouchSource)->size(), 1);
+    EXPECT_NEAR (s.synth.getParam (P::volumeParam)->getPlainValue(), 0.0f, 0.01f); // not +3 dB
+
+    // Without a velocity list, "Voice Gain" follows velocity at half depth.
+    auto& velocity = *s.synth.getModSourceList (velocitySource);
+    ASSERT_EQ (velocity.size(), 1);
+    EXPECT_EQ (velocity.get (0), s.synth.getParam (P::voiceGainParam));
+    EXPECT_FLOAT_EQ (s.synth.getParam (P::voiceGainParam)->perNoteDepth, 0.5f);
+
+    // Saved again, the state names the same entries.
+    auto again = s.getState();
+    EXPECT_EQ (again.getChildWithName ("VelocityMods").getNumChildren(), 1);
+    EXPECT_EQ (again.getChildWithName ("AftertouchMods").getNumChildren(), 1);
+}
+
+TEST (SynthState, ScalesAnOldResonanceAndKeepsTheFilterLfoWave)
+{
+    SynthRig s;
+    auto tree = s.getState();
+
+    auto res = tree.getChildWithName ("FilterRes");
+    ASSERT_TRUE (res.isValid());
+    res.setProperty ("UnQ_Prop_CurrentRange_max", 2.0, nullptr);
+    res.setProperty ("value", 1.5, nullptr);
+
+    auto lfoState = tree.getChildWithName ("mod0");
+    ASSERT_TRUE (lfoState.isValid());
+    lfoState.setProperty ("waveType", 1, nullptr);
+
+    s.setState (tree);
+
+    EXPECT_NEAR (s.synth.getParam (P::filterResParam)->getPlainValue(), 18.0f, 0.01f);
+    EXPECT_FLOAT_EQ (s.synth.getParam (P::filterResParam)->getCurrentRange().end, 24.0f);
+
+    // The LFO's restored wave is not reset by a missing "LFO" child.
+    auto* lfo = dynamic_cast<WaveGenMod*> (s.synth.getFilterLfo().get());
+    ASSERT_NE (lfo, nullptr);
+    EXPECT_EQ (lfo->generator->waveType.load(), 1);
+    EXPECT_FALSE (s.getState().getChildWithName ("voiceTree").getChildWithName ("LFO").isValid());
+}
+
+TEST (SynthScope, FeedsEveryTenthSampleAndCarriesItsPhase)
+{
+    SynthRig s (44100.0, 256); // the synth runs at twice the host rate: blocks of 512
+    auto& queue = *s.synth.scopeQueue;
+    float drain[1024];
+
+    s.rig.render (0.2s);
+    while (queue.read (drain, 1024) > 0)
+    {}
+
+    s.rig.renderSamples (256);
+    const int first = queue.read (drain, 1024);
+    s.rig.renderSamples (256);
+    const int second = queue.read (drain, 1024);
+
+    // 51 or 52 samples per block of 512, depending on where the uneven step stands.
+    EXPECT_GE (first, 51);
+    EXPECT_LE (first, 52);
+    EXPECT_GE (second, 51);
+    EXPECT_LE (second, 52);
+}
