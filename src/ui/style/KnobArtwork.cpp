@@ -18,7 +18,7 @@ const char* const ringDocument =
     </radialGradient>
   </defs>
   <path d="M25.35 135.15 A78 78 0 1 1 135.65 135.15 A8 8 0 0 1 124.34 123.84 A62 62 0 1 0 36.66 123.84 A8 8 0 0 1 25.35 135.15 Z"
-        fill="url(#ringFill)" stroke="#505050" stroke-width="1"/>
+        fill="url(#ringFill)"/>
 </svg>)svg";
 
 // 133 x 133: the body, a shaded rim around a domed face, with the pointer bar at twelve o'clock. The rim
@@ -52,11 +52,11 @@ const char* const highlightDocument =
     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="133" height="133" viewBox="0 0 133 133">
   <defs>
     <linearGradient id="shine" gradientUnits="userSpaceOnUse" x1="0" y1="12" x2="0" y2="70">
-      <stop offset="0" stop-color="white" stop-opacity="0.45"/>
+      <stop offset="0" stop-color="white" stop-opacity="0.22"/>
       <stop offset="1" stop-color="white" stop-opacity="0"/>
     </linearGradient>
     <radialGradient id="glint" gradientUnits="userSpaceOnUse" cx="66.5" cy="24" r="22">
-      <stop offset="0" stop-color="#FFFFFF" stop-opacity="0.5"/>
+      <stop offset="0" stop-color="#FFFFFF" stop-opacity="0.3"/>
       <stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/>
     </radialGradient>
   </defs>
