@@ -1,6 +1,8 @@
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/GainProcessor.h"
+#include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/FFTProcessor.h"
 
 namespace tarnwick
 {
@@ -10,6 +12,8 @@ InternalPlugin* constructInternalPlugin (int typeId)
     switch (typeId)
     {
         case InternalPluginType::gain: return new GainProcessor();
+        case InternalPluginType::autoFilter: return new AutoFilterProcessor();
+        case InternalPluginType::fft: return new FFTProcessor();
         default: return nullptr;
     }
 }

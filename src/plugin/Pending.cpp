@@ -2,10 +2,17 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/modulation/ADSRMod.h"
 #include "core/modulation/AutoMod.h"
+#include "core/modulation/EnvFollMod.h"
+#include "core/modulation/MetaMod.h"
+#include "core/modulation/SeqMod.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/FFTProcessor.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/ParameterEditor.h"
 #include "ui/windows/Screen.h"
@@ -83,6 +90,25 @@ juce::Component* GainProcessor::createUI()
     return nullptr; // the plain editor above then shows the generic parameter editor
 }
 
+//==================================================================================================
+// ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
+// parameter editor, and no graph.
+
+juce::Component* AutoFilterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* AutoFilterProcessor::createFilterGraph()
+{
+    return nullptr;
+}
+
+juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
 void closeEditorsFor (juce::AudioProcessor&) {}
 void showEditorWindowFor (juce::AudioProcessor&) {}
 
@@ -115,10 +141,35 @@ void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) c
 }
 
 //==============================================================================
-// ui/editor: the modulation editors. Meanwhile an empty slot shows an empty component.
+// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
+}
+
+juce::Component* WaveGenMod::createUI()
+{
+    return new juce::Component ("LFO");
+}
+
+juce::Component* EnvFollMod::createUI()
+{
+    return new juce::Component ("Envelope Follower");
+}
+
+juce::Component* ADSRMod::createUI()
+{
+    return new juce::Component ("Envelope");
+}
+
+juce::Component* SeqMod::createUI()
+{
+    return new juce::Component ("Step Sequencer");
+}
+
+juce::Component* MetaMod::createUI()
+{
+    return new juce::Component ("Meta");
 }
 
 //==============================================================================

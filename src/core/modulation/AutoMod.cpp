@@ -54,7 +54,7 @@ void makeSwitch (MidiParam& param, float startValue)
 AutoMod::ModState::ModState()
 {
     inputLevels.ensureStorageAllocated (maxBlockSamples);
-    values.ensureStorageAllocated (maxBlockSamples);
+    values.insertMultiple (0, 0.0f, maxBlockSamples); // written in place, so the audio thread never resizes it
 }
 
 AutoMod::AutoMod() : sharedData (getSharedData())

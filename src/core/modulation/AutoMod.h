@@ -56,7 +56,7 @@ public:
         float inputLevel = 0.0f;           // RMS of channel 0 of the processor's block
         std::atomic<float> value { 0.0f }; // the modulator's output for the block
         juce::Array<float> inputLevels;    // per-sample input levels; when empty, inputLevel stands for them
-        juce::Array<float> values;         // per-sample outputs of an envelope
+        juce::Array<float> values;         // per-sample outputs of an envelope, the first maxBlockSamples
         int numSamples = 0;
 
         std::atomic<float> elapsed { 0.0f }; // ms into the envelope stage, or the sequencer's 0..1 position

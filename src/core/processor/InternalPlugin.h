@@ -222,6 +222,12 @@ public:
 protected:
     int typeId = -1;
 
+    /** The block as it entered the own step, which the dry/wet mix blends back in; an effect may process it
+        first, for instance to keep it in phase with a filtered signal. Audio thread. */
+    juce::AudioBuffer<float>& getDryBuffer() noexcept { return dryBuffer; }
+    /** Where the dry/wet mix is heading: 1 fully wet. Audio thread. */
+    float getMixTarget() const noexcept { return mixSmoother.getTargetValue(); }
+
     juce::ReferenceCountedArray<AutoMod, juce::CriticalSection> modulators;
     const juce::CriticalSection& modsLock;
     juce::ReferenceCountedArray<AutoMod::ModState, juce::CriticalSection> modStates;

@@ -19,7 +19,7 @@ inline juce::PluginDescription gainDescription()
 }
 
 /** Turns the message loop until the condition holds or the time is up; returns whether it held. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

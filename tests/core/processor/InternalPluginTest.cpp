@@ -1,4 +1,5 @@
 #include "core/processor/InternalPlugin.h"
+#include "core/modulation/ADSRMod.h"
 #include "core/presets/PresetFiles.h"
 #include "core/shared/MySharedData.h"
 
@@ -377,6 +378,28 @@ TEST (InternalPlugin, StateWithoutModulatorCountMakesFourAndHugeCountsAreBounded
 
         EXPECT_EQ (processor.getNumModulators(), c.expected) << c.count.toString();
     }
+}
+
+TEST (InternalPlugin, AModulatorSavedWithoutItsTypeIsKnownByItsParameters)
+{
+    TestProcessor processor;
+    juce::ValueTree tree (processor.getStateType());
+    tree.getOrCreateChildWithName ("Level", nullptr);
+    tree.setProperty ("numOfMods", 2, nullptr);
+    auto saved = tree.getOrCreateChildWithName ("mod1", nullptr);
+    saved.getOrCreateChildWithName ("Attack", nullptr).setProperty ("value", 250.0, nullptr);
+
+    processor.setStateTree (tree, false);
+    Rig rig (processor);
+    rig.settle();
+
+    ASSERT_EQ (processor.getNumModulators(), 2);
+    EXPECT_EQ (processor.getModulator (0)->modType, AutoMod::plainType);
+    auto envelope = processor.getModulator (1);
+    EXPECT_EQ (envelope->modType, AutoMod::envelopeType);
+    auto* adsr = dynamic_cast<ADSRMod*> (envelope.get());
+    ASSERT_NE (adsr, nullptr);
+    EXPECT_NEAR (adsr->attack.getPlainValue(), 250.0f, 0.01f) << "and loaded as one";
 }
 
 TEST (InternalPlugin, TopLevelIgnoresSavedEnabledButANestedProcessorRestoresIt)

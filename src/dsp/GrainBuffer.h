@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tarnwick
+{
+
+/** Covers the jumps of a delay line's read head: a grain that continues the old read path, fading out, is
+    written into a stereo ring and mixed into the output once, while the dry signal is ducked and recovers.
+
+    Threads: one thread at a time (the audio thread of its owner).
+*/
+class GrainBuffer
+{
+public:
+    GrainBuffer();
+
+    /** Sets the grain length; the ring becomes ten grains long and is cleared. Allocates when the ring's
+        size changes, so call it from prepare. */
+    void setGrainLength (int samples);
+    int getGrainLength() const { return grainLength; }
+
+    /** Writes a grain read from source at rate from position start, fading from level down to silence in dB,
+        placed offset samples after the next sample to be mixed out. Ducks the dry signal in any case. */
+    void addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset);
+
+    /** Per sample: output = output x dry gain + the ring's sample, which is then used up. */
+    void mixInto (juce::AudioBuffer<float>& buffer);
+
+    /** The dry signal's present gain in dB. */
+    float getDryGainDb() const { return dryGainDb.getCurrentValue(); }
+
+private:
+    static float gainOf (float dB) { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
+
+    juce::AudioBuffer<float> ring { 2, 20000 };
+    int position = 0;
+    int grainLength = 2000;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainDb { 0.0f };
+};
+
+} // namespace tarnwick

@@ -1,0 +1,386 @@
+#include "dsp/TableReader.h"
+
+#include <cmath>
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr double fastRate = 1.0001; // above this, every source sample passed is filtered
+constexpr int historyLength = 200;
+constexpr int kernelTaps = 100;
+constexpr int kernelOversampling = 100;
+
+double sinc (double x)
+{
+    if (juce::exactlyEqual (x, 0.0))
+        return 1.0;
+
+    const auto px = juce::MathConstants<double>::pi * x;
+    return std::sin (px) / px;
+}
+
+/** A Hann-windowed sinc sampled 100 times per source sample, zero from 99 samples out. */
+const std::vector<float>& interpolationKernel()
+{
+    static const std::vector<float> kernel = []
+    {
+        std::vector<float> k (10001, 0.0f);
+
+        for (int i = 0; i < 9900; ++i)
+            k[(size_t) i] =
+                (float) (sinc (i / 99.0) * (0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * i / 9900.0)));
+
+        return k;
+    }();
+
+    return kernel;
+}
+} // namespace
+
+TableReader::TableReader()
+{
+    for (auto& smoother : smoothers)
+        smoother.setCutoff (cutoffFor (1.0));
+}
+
+void TableReader::Smoother::setCutoff (double normalisedFrequency)
+{
+    const auto g = std::tan (juce::MathConstants<double>::pi * normalisedFrequency);
+    const auto r2 = std::sqrt (2.0);
+    const auto a0 = 1.0 + r2 * g + g * g;
+    b0 = (float) (g * g / a0);
+    b1 = 2.0f * b0;
+    a1 = (float) (2.0 * (g * g - 1.0) / a0);
+    a2 = (float) ((1.0 - r2 * g + g * g) / a0);
+}
+
+void TableReader::Smoother::reset (float value)
+{
+    // The state that a steady input of value leaves (the gain at 0 Hz is 1).
+    z1 = value - b0 * value;
+    z2 = b0 * value - a2 * value;
+}
+
+void TableReader::Smoother::snapToZero()
+{
+    for (auto* state : { &z1, &z2 })
+        if (! (*state < -1.0e-8f || *state > 1.0e-8f))
+            *state = 0.0f;
+}
+
+double TableReader::cutoffFor (double rate)
+{
+    if (rate < 0.0001)
+        return 0.00005;
+
+    const auto r = std::min (rate, 10000.0);
+    return juce::jlimit (0.025, 0.45, r > 1.0 ? 0.5 / r : 0.5 * r);
+}
+
+void TableReader::setRate (float rate)
+{
+    const auto mean = (designedRate + rate) * 0.5;
+
+    if (mean < 0.01 || std::abs (designedRate - rate) < 0.05 * mean)
+        return;
+
+    designedRate = rate;
+
+    for (auto& smoother : smoothers)
+        smoother.setCutoff (cutoffFor (rate));
+}
+
+void TableReader::designCascade (double rate)
+{
+    const auto mean = (cascadeRate + rate) * 0.5;
+
+    if (cascadeRate >= 0.0 && (mean < 0.01 || std::abs (cascadeRate - rate) < 0.05 * mean))
+        return;
+
+    cascadeRate = rate;
+    cascadeCoefficients = juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderEllipticMethod (
+        (float) (cutoffFor (rate) * designRate), designRate, 0.025f, -1.0f, -48.0f);
+
+    for (int i = 0; i < cascadeCoefficients.size(); ++i)
+    {
+        if (i == cascade.size())
+            cascade.add (new juce::dsp::IIR::Filter<float>());
+
+        cascade[i]->coefficients = cascadeCoefficients[i];
+    }
+
+    cascade.removeRange (cascadeCoefficients.size(), cascade.size());
+}
+
+float TableReader::smooth (float sample)
+{
+    return smoothers[1].process (smoothers[0].process (sample));
+}
+
+void TableReader::reset (float value)
+{
+    previousIndex = currentIndex = 0;
+    previousValue = currentValue = value;
+    filteredPosition = 0;
+
+    for (auto* stage : cascade)
+        stage->reset (value);
+
+    for (auto& smoother : smoothers)
+        smoother.reset (value);
+}
+
+void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
+{
+    if (loop && (filteredPosition < 0 || filteredPosition >= tableLength))
+        filteredPosition = ((filteredPosition % tableLength) + tableLength) % tableLength;
+
+    // At most one lap: a target outside the table is never reached.
+    const auto step = forward ? 1 : -1;
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    auto first = smoothers[0], second = smoothers[1]; // local, so that their state stays in registers
+
+    for (int left = tableLength + 1; position != target && left > 0; --left)
+    {
+        position += step;
+
+        if (position >= tableLength || position < 0)
+        {
+            if (! loop)
+            {
+                position -= step;
+                break;
+            }
+
+            position = forward ? 0 : tableLength - 1;
+        }
+
+        previous = current;
+        current = second.process (first.process (table[position]));
+    }
+
+    smoothers = { first, second };
+    filteredPosition = position;
+    previousValue = previous;
+    currentValue = current;
+}
+
+double TableReader::process (float* output, const float* table, int tableLength, double start,
+                             std::span<const float> rates, bool loop)
+{
+    double advance = 0.0;
+
+    if (table == nullptr || tableLength <= 0)
+    {
+        for (size_t i = 0; i < rates.size(); ++i)
+        {
+            output[i] = 0.0f;
+            advance += rates[i];
+        }
+
+        return advance;
+    }
+
+    const bool filtering = antiAlias.load (std::memory_order_relaxed);
+    const auto length = (double) tableLength;
+    auto p = start;
+    float lastRate = 0.0f;
+
+    for (size_t i = 0; i < rates.size(); ++i)
+    {
+        const auto g = rates[i];
+        const auto speed = std::abs (g);
+        const bool forward = g >= 0.0f;
+        // floor and ceil by truncation, which costs less than a library call
+        auto m = (int) p;
+
+        if (forward && (double) m > p)
+            --m;
+        else if (! forward && (double) m < p)
+            ++m;
+
+        const auto weight = (float) (forward ? p - m : m - p);
+
+        int i0, i1;
+
+        if (loop)
+        {
+            i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
+            i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
+        }
+        else
+        {
+            i0 = juce::jlimit (0, tableLength - 1, m);
+            i1 = juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1);
+        }
+
+        setRate (speed);
+
+        if (filtering && speed > fastRate)
+        {
+            catchUp (table, tableLength, i1, forward, loop);
+            previousIndex = -1; // the values held are filtered ones: read afresh when slowing down
+        }
+        else
+        {
+            filteredPosition = (int) p;
+
+            if (i0 != previousIndex || i1 != currentIndex)
+            {
+                previousIndex = i0;
+                currentIndex = i1;
+                previousValue = table[i0];
+                currentValue = table[i1];
+            }
+        }
+
+        auto v = previousValue + weight * (currentValue - previousValue);
+
+        if (speed < 0.01f)
+            v *= speed / 0.01f;
+
+        p += g;
+        advance += g;
+
+        if (loop)
+        {
+            // Subtracting one length is exact; fmod only for leaps of more than a table.
+            if (p >= length && p < 2.0 * length)
+                p -= length;
+            else if (p <= -length || p >= length)
+                p = std::fmod (p, length);
+        }
+
+        if (filtering && speed <= fastRate)
+            v = smooth (v);
+
+        output[i] = v;
+        lastRate = g;
+    }
+
+    if (filtering && std::abs (lastRate) > fastRate)
+    {
+        const bool forward = lastRate >= 0.0f;
+        auto target = (int) (forward ? std::ceil (p) : std::floor (p));
+
+        if (loop)
+            target = ((target % tableLength) + tableLength) % tableLength;
+
+        if (target != filteredPosition)
+            catchUp (table, tableLength, target, forward, loop);
+    }
+
+    for (auto& smoother : smoothers)
+        smoother.snapToZero();
+
+    return advance;
+}
+
+void TableReader::interpolateBandLimited (std::span<const float> source, std::span<float> destination, double step)
+{
+    const auto& kernel = interpolationKernel();
+    std::array<float, historyLength> history {};
+    int writeIndex = 0;
+    double fraction = 1.0;
+    size_t next = 0;
+
+    for (size_t i = 0; i < destination.size(); ++i)
+    {
+        // A renderer asked to stop gives up; what it leaves is thrown away.
+        if (i % 1024 == 0 && juce::Thread::currentThreadShouldExit())
+            return;
+
+        auto& out = destination[i];
+
+        while (fraction >= 1.0)
+        {
+            history[(size_t) writeIndex] = next < source.size() ? source[next] : 0.0f;
+            ++next;
+            writeIndex = (writeIndex + 1) % historyLength;
+            fraction -= 1.0;
+        }
+
+        // Tap j holds the sample 99 - j places before the newest, at distance d from the output point.
+        double sum = 0.0;
+
+        for (int j = -kernelTaps; j <= kernelTaps; ++j)
+        {
+            const auto d = 1.0 - fraction + j;
+            const auto x = history[(size_t) ((writeIndex - kernelTaps + j + 2 * historyLength) % historyLength)];
+
+            if (juce::exactlyEqual (d, 0.0))
+            {
+                sum += x;
+            }
+            else if (std::abs (d) < kernelTaps)
+            {
+                const auto k = std::abs (d) * kernelOversampling;
+                const auto index = (size_t) k;
+                const auto f = k - (double) index;
+                sum += x * (kernel[index] + f * (kernel[index + 1] - kernel[index]));
+            }
+        }
+
+        out = (float) sum;
+        fraction += step;
+    }
+}
+
+void TableReader::resampleTable (std::vector<float>& destination, const std::vector<float>& source)
+{
+    if (source.empty() || destination.empty())
+        return;
+
+    const auto sourceLength = source.size();
+    const auto length = destination.size();
+    const auto rate = (double) sourceLength / (double) length;
+    const bool filtering = antiAlias.load (std::memory_order_relaxed);
+
+    tripledSource.resize (3 * sourceLength);
+
+    for (size_t k = 0; k < tripledSource.size(); ++k)
+        tripledSource[k] = source[k % sourceLength] - source[0];
+
+    setRate ((float) rate);
+    designCascade (rate);
+
+    auto runCascade = [this] (std::vector<float>& samples)
+    {
+        for (auto* stage : cascade)
+        {
+            stage->reset();
+
+            for (auto& s : samples)
+                s = stage->processSample (s);
+
+            stage->snapToZero();
+        }
+    };
+
+    if (filtering && rate > fastRate)
+        runCascade (tripledSource);
+
+    resampled.resize (3 * length);
+    interpolateBandLimited (tripledSource, resampled, rate);
+
+    if (filtering && rate <= fastRate)
+        runCascade (resampled);
+
+    double mean = 0.0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        destination[i] = resampled[length / 2 + i];
+        mean += destination[i];
+    }
+
+    mean /= (double) length;
+
+    for (auto& d : destination)
+        d = (float) (d - mean);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,183 @@
+#include "dsp/TableReader.h"
+
+#include "support/Measures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tarnwick
+{
+namespace
+{
+
+std::vector<float> harmonicTable (int length, int harmonic)
+{
+    std::vector<float> table ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+        table[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * harmonic * i / length);
+
+    return table;
+}
+
+/** Plays a looped table at a constant rate in blocks, carrying the fractional position as a player does. */
+Signal play (TableReader& reader, const std::vector<float>& table, float rate, int blockSize, double seconds,
+             double sampleRate = 48000.0)
+{
+    Signal out;
+    out.sampleRate = sampleRate;
+    out.buffer.setSize (1, (int) (seconds * sampleRate));
+    std::vector<float> rates ((size_t) blockSize, rate);
+    const auto length = (double) table.size();
+    double position = 0.0;
+
+    for (int start = 0; start < out.getNumSamples(); start += blockSize)
+    {
+        const auto n = std::min (blockSize, out.getNumSamples() - start);
+        const auto advance = reader.process (out.buffer.getWritePointer (0, start), table.data(), (int) table.size(),
+                                             position, std::span (rates.data(), (size_t) n), true);
+        position = std::fmod (position + advance + length, length);
+    }
+
+    return out;
+}
+
+} // namespace
+
+TEST (TableReader, ReproducesTheTableAtRateOneAndInterpolatesAtHalfRate)
+{
+    const std::vector<float> table { 0.0f, 1.0f, 4.0f, 9.0f, 16.0f, 25.0f };
+
+    struct Case
+    {
+        float rate;
+        double start;
+        std::vector<float> expected;
+    };
+
+    for (const auto& c : { Case { 1.0f, 2.0, { 4.0f, 9.0f, 16.0f, 25.0f, 0.0f, 1.0f } },
+                           Case { 0.5f, 1.0, { 1.0f, 2.5f, 4.0f, 6.5f, 9.0f, 12.5f } },
+                           Case { -1.0f, 3.0, { 9.0f, 4.0f, 1.0f, 0.0f, 25.0f, 16.0f } } })
+    {
+        TableReader reader;
+        reader.antiAlias = false;
+        std::vector<float> rates (c.expected.size(), c.rate), out (c.expected.size());
+
+        const auto advance = reader.process (out.data(), table.data(), (int) table.size(), c.start, rates, true);
+
+        EXPECT_DOUBLE_EQ (advance, c.rate * (double) rates.size());
+
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_FLOAT_EQ (out[i], c.expected[i]) << "rate " << c.rate << ", sample " << i;
+    }
+}
+
+TEST (TableReader, FadesRatesBelowOneHundredthTowardsSilence)
+{
+    const std::vector<float> ones (16, 1.0f);
+
+    for (float rate : { 0.005f, 0.0025f, -0.005f })
+    {
+        TableReader reader;
+        reader.antiAlias = false;
+        std::vector<float> rates (4, rate), out (4);
+        reader.process (out.data(), ones.data(), 16, 8.0, rates, true);
+        EXPECT_FLOAT_EQ (out[3], std::abs (rate) / 0.01f) << rate;
+    }
+}
+
+TEST (TableReader, RetunesItsFiltersOnlyForMovesOfFivePercent)
+{
+    TableReader reader;
+    reader.setRate (1.0f);
+    reader.setRate (1.04f);
+    EXPECT_DOUBLE_EQ (reader.getDesignedRate(), 1.0);
+    reader.setRate (1.06f);
+    EXPECT_NEAR (reader.getDesignedRate(), 1.06, 1e-6);
+}
+
+TEST (TableReader, PlaysInTuneAtAnyRateAndBlockSize)
+{
+    // A 1024-entry sine at 48 kHz sounds at rate x 46.875 Hz.
+    const auto table = harmonicTable (1024, 1);
+
+    for (float rate : { 0.6137f, 1.0f, 2.3891f, 7.77f, -3.1f })
+        for (int blockSize : { 32, 441, 1024 })
+        {
+            TableReader reader;
+            const auto expected = std::abs (rate) * 48000.0 / 1024.0;
+            const auto heard = pitchOf (play (reader, table, rate, blockSize, 1.5).section (0.25), 0, 20.0, 1000.0);
+            EXPECT_NEAR (centsFrom (expected, heard), 0.0, 1.0) << "rate " << rate << ", blocks of " << blockSize;
+        }
+}
+
+TEST (TableReader, FiltersWhatWouldFoldBackAtHighRates)
+{
+    // Harmonic 300 of a 1024-entry table read at rate 3 lies at 0.88 of the output rate: it folds back to
+    // 5.6 kHz. The fundamental, at 140.6 Hz, must pass.
+    auto table = harmonicTable (1024, 300);
+    const auto fundamental = harmonicTable (1024, 1);
+
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] += fundamental[i];
+
+    const auto foldedHz = (1.0 - 300.0 * 3.0 / 1024.0) * 48000.0;
+    const auto fundamentalHz = 3.0 * 48000.0 / 1024.0;
+
+    auto levels = [&] (bool filtered)
+    {
+        TableReader reader;
+        reader.antiAlias = filtered;
+        const auto spectrum = Spectrum::of (play (reader, table, 3.0f, 512, 1.0).section (0.1));
+        return std::pair { spectrum.levelDbAt (fundamentalHz), spectrum.levelDbAt (foldedHz) };
+    };
+
+    const auto [plainFundamental, plainFolded] = levels (false);
+    const auto [fundamentalDb, foldedDb] = levels (true);
+
+    EXPECT_NEAR (plainFolded, plainFundamental, 1.0);
+    EXPECT_NEAR (fundamentalDb, plainFundamental, 0.5);
+    EXPECT_LT (foldedDb, fundamentalDb - 20.0);
+}
+
+TEST (TableReader, ResamplesAPeriodicTableKeepingItsShapeWithZeroMean)
+{
+    std::vector<float> source (8192);
+
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = 0.3f + (float) std::sin (juce::MathConstants<double>::twoPi * 3.0 * (double) i / 8192.0);
+
+    TableReader reader;
+
+    for (size_t length : { 1024u, 128u, 16384u })
+    {
+        std::vector<float> destination (length);
+        reader.resampleTable (destination, source);
+
+        double sum = 0.0, peak = 0.0;
+
+        for (auto v : destination)
+        {
+            sum += v;
+            peak = std::max (peak, (double) std::abs (v));
+        }
+
+        EXPECT_NEAR (sum / (double) length, 0.0, 1e-5) << length;
+        EXPECT_NEAR (peak, 0.99, 0.12) << length; // three cycles survive, at the interpolator's gain
+
+        // Still three cycles: the table crosses zero upwards three times.
+        int upward = 0;
+
+        for (size_t i = 0; i < length; ++i)
+            upward += destination[i] <= 0.0f && destination[(i + 1) % length] > 0.0f ? 1 : 0;
+
+        EXPECT_EQ (upward, 3) << length;
+    }
+
+    std::vector<float> untouched (16, 7.0f);
+    reader.resampleTable (untouched, {});
+    EXPECT_FLOAT_EQ (untouched[0], 7.0f);
+}
+
+} // namespace tarnwick
