@@ -140,3 +140,34 @@ TEST (NameAndValueLabel, AnOpenEditorKeepsTheValueShown)
     runMessages (1200);
     EXPECT_EQ (label.getText(), "Cutoff");
 }
+
+TEST (NameAndValueLabel, APasswordLabelMasksEveryTextButItsHints)
+{
+    const auto render = [] (const juce::String& text)
+    {
+        HostedParam h ("password");
+        BM_Slider slider (&h.param);
+        slider.setSize (200, 20);
+        auto& label = slider.getNameLabel();
+        label.setText (text, juce::dontSendNotification);
+
+        juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+        juce::Graphics g (image);
+        label.paint (g);
+        return image;
+    };
+
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (same (render ("mypassword1"), render ("***********")));
+    EXPECT_FALSE (same (render ("password"), render ("********")));
+    EXPECT_FALSE (same (render ("password (confirm)"), render ("******************")));
+}

@@ -1,6 +1,7 @@
 #include "ui/style/ParameterMenus.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/CustomMenuItem.h"
+#include "ui/style/ParameterEditor.h"
 #include "ui/style/WidgetTestRig.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +260,37 @@ TEST (ParameterMenus, LinkingTakesTheTargetsNameUnlessTheSlidersIsAModulatorsOwn
         EXPECT_EQ (h.param.getName (10), name == "Amount" ? "Tone" : name);
         EXPECT_EQ (slider.getName(), h.param.getName (10));
     }
+}
+
+TEST (ParameterMenus, TheLastItemOpensTheParameterEditorWhichOutlivesItsParameterSafely)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    auto h = std::make_unique<HostedParam> ("Cutoff");
+    BM_Slider slider (&h->param);
+    const auto menu = BM_Slider::createContextMenu (&h->param, false);
+    const auto lines = linesOf (menu);
+    ASSERT_EQ (lines.back().id, (int) BM_Slider::parameterEditorItem);
+
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = desktop.getNumComponents();
+    BM_Slider::showMenuResult (lines.back().id, &slider);
+    ASSERT_EQ (desktop.getNumComponents(), before + 1);
+
+    auto* screen = desktop.getComponent (desktop.getNumComponents() - 1);
+    auto* editor =
+        screen->getNumChildComponents() > 0 ? dynamic_cast<ParameterEditor*> (screen->getChildComponent (0)) : nullptr;
+    ASSERT_NE (editor, nullptr);
+
+    h.reset(); // the effect goes while its parameter's window is open
+    editor->getMonitor().selectedMessage = juce::MidiMessage::controllerEvent (1, 7, 1);
+    editor->learnFromMonitor();
+    juce::Image image (juce::Image::ARGB, 420, 400, true);
+    juce::Graphics g (image);
+    editor->paintEntireComponent (g, false);
+
+    editor->setVisible (false); // closes the window
+    runMessages (100);
+    EXPECT_EQ (desktop.getNumComponents(), before);
 }
