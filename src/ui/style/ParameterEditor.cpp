@@ -29,21 +29,42 @@ bool addressSameEvent (const juce::MidiMessage& a, const juce::MidiMessage& b)
            && b.getRawDataSize() > 1 && a.getRawData()[1] == b.getRawData()[1];
 }
 
+using MessageBytes = std::array<unsigned char, sizeof (juce::MidiMessage)>;
+
+MessageBytes bytesOf (const juce::MidiMessage& shared)
+{
+    MessageBytes bytes;
+    std::memcpy (bytes.data(), static_cast<const void*> (&shared), bytes.size());
+    return bytes;
+}
+
 /** A copy of a message that another thread may be replacing, or nothing. The object's bytes are copied
-    whole and only a short message (its bytes stored inside the object) is read back, so no pointer of the
-    writer's is ever followed; a message torn by the copy is caught by the caller's index check. */
+    whole, twice, and only a short message (its bytes stored inside the object) that read the same both
+    times and is well formed is read back, so no pointer of the writer's is ever followed and a message
+    torn by the writer is dropped. */
 std::optional<juce::MidiMessage> copyShortMessage (const juce::MidiMessage& shared)
 {
-    alignas (juce::MidiMessage) unsigned char bytes[sizeof (juce::MidiMessage)];
-    std::memcpy (bytes, static_cast<const void*> (&shared), sizeof (bytes));
-    const auto& copy = *reinterpret_cast<const juce::MidiMessage*> (bytes); // never destroyed
+    alignas (juce::MidiMessage) MessageBytes first = bytesOf (shared);
 
+    if (first != bytesOf (shared))
+        return std::nullopt;
+
+    const auto& copy = *reinterpret_cast<const juce::MidiMessage*> (first.data()); // never destroyed
     const auto size = copy.getRawDataSize();
 
     if (size <= 0 || size > (int) sizeof (void*))
         return std::nullopt;
 
-    return juce::MidiMessage (copy.getRawData(), size, copy.getTimeStamp());
+    const auto* data = copy.getRawData();
+
+    if (data[0] < 0x80 || data[0] == 0xf0 || juce::MidiMessage::getMessageLengthFromFirstByte (data[0]) != size)
+        return std::nullopt;
+
+    for (int i = 1; i < size; ++i)
+        if (data[i] >= 0x80)
+            return std::nullopt;
+
+    return juce::MidiMessage (data, size, copy.getTimeStamp());
 }
 
 bool isRingFiller (const juce::MidiMessage& m)
@@ -92,7 +113,7 @@ MidiMonitor::Snapshot MidiMonitor::takeSnapshot() const
         const auto slot = wrap (after - 1 - r);
 
         if (touched (slot) || ! copies[(size_t) slot].has_value())
-            break;
+            continue;
 
         snapshot.newestFirst.add (*copies[(size_t) slot]);
     }

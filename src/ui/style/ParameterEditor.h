@@ -13,9 +13,11 @@ class MySharedData;
 
 /** The MIDI messages that the plug-in received last, newest first, for picking one to map.
 
-    Reads the shared ring of recent messages, which the audio thread writes while this reads: each paint takes a
-    copy of the short messages only (their bytes live inside the message, so nothing is followed that the writer
-    may free), and drops the slots that the writer touched during the copy. Nothing waits for the audio thread.
+    Reads the shared ring of recent messages, which the audio thread writes while this reads, and waits for
+    nothing: each paint copies the short messages only (their bytes live inside the message object, so nothing
+    is followed that the writer may free), keeps those that read the same twice and are well formed, and drops
+    the slots that the index shows were written during the copy. The ring has no sequence count, so a writer
+    that laps it during one copy may leave a torn, well-formed short message in the list.
 
     Message thread only.
 */

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -128,7 +131,7 @@ TEST (ParameterEditor, MonitorListsTheNewestFirstAndARowClickPicksThatMessage)
     const auto withSysex = monitor.takeSnapshot();
     ASSERT_FALSE (withSysex.newestFirst.isEmpty());
     EXPECT_TRUE (withSysex.newestFirst.getFirst().isController());
-    EXPECT_EQ (withSysex.newestFirst.size(), 1);
+    EXPECT_EQ (withSysex.newestFirst.size(), MySharedData::numRecentMidiMessages - 2); // without the long one
 }
 
 TEST (ParameterEditor, MonitorShowsTheHintUntilSomethingArrives)
@@ -239,4 +242,54 @@ TEST (ParameterEditor, TheRangeThumbsNarrowOnlyTheCurrentRangeAndKeepTheirDistan
         slider.setMinValue (0.05, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (h.param.getCurrentRange().start, 0.0f);
     }
+}
+
+// The audio thread keeps replacing messages, long ones included, while the monitor paints: the monitor
+// never follows the writer's pointers (a freed long message would crash it or show under ASan), reads back
+// only well-formed short messages, and shows exactly what was written once the writer rests.
+TEST (ParameterEditor, MonitorCopiesTheRingSafelyWhileItIsBeingWritten)
+{
+    FreshMidiRing ring;
+    MidiMonitor monitor;
+    std::atomic<bool> done { false };
+
+    std::thread audio (
+        [&]
+        {
+            const juce::uint8 sysex[] = { 0xf0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xf7 };
+            const juce::MidiMessage longMessage (sysex, (int) sizeof (sysex));
+            const auto controller = juce::MidiMessage::controllerEvent (1, 7, 64);
+
+            for (int i = 0; ! done; ++i)
+                ring.shared->recordRecentMidi (i % 3 == 0 ? longMessage : controller);
+        });
+
+    int seen = 0, malformed = 0;
+    const auto until = juce::Time::getMillisecondCounter() + 300;
+
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        for (const auto& m : monitor.takeSnapshot().newestFirst)
+        {
+            ++seen;
+            const auto* data = m.getRawData();
+            malformed +=
+                data[0] >= 0x80 && juce::MidiMessage::getMessageLengthFromFirstByte (data[0]) == m.getRawDataSize() ? 0
+                                                                                                                    : 1;
+        }
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_GT (seen, 0);
+    EXPECT_EQ (malformed, 0);
+
+    for (int cc = 0; cc < 5; ++cc)
+        ring.shared->recordRecentMidi (juce::MidiMessage::controllerEvent (2, cc, 1));
+
+    const auto rested = monitor.takeSnapshot().newestFirst;
+    ASSERT_GE (rested.size(), 5);
+
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ (rested[r].getControllerNumber(), 4 - r);
 }
