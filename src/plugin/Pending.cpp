@@ -14,6 +14,9 @@
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/style/BM_Slider.h"
+#include "ui/style/ParameterEditor.h"
+#include "ui/windows/Screen.h"
 
 #include <juce_core/juce_core.h>
 
@@ -176,6 +179,19 @@ juce::Component* SeqMod::createUI()
 juce::Component* MetaMod::createUI()
 {
     return new juce::Component ("Meta");
+}
+
+//==============================================================================
+// ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
+// the mixer opens nowhere.
+void showModulationMixer (BM_Slider&, MidiParam&) {}
+
+//==============================================================================
+// ui/windows: the settings window that holds a parameter's editor. Meanwhile the editor is shown on a screen of
+// its own.
+void showParameterEditorWindow (MidiParam& parameter)
+{
+    new Screen (new ParameterEditor (&parameter), {});
 }
 
 } // namespace tarnwick

@@ -1,0 +1,93 @@
+#include "PanelPainters.h"
+
+#include "ui/style/StyleSheet.h"
+
+#include <cmath>
+
+namespace tarnwick
+{
+
+void drawTitledPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
+                      juce::Rectangle<float> area)
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+
+    g.setGradientFill (juce::ColourGradient (component.findColour (StyleSheet::shade2ColourId), x + w / 2.0f, y,
+                                             component.findColour (StyleSheet::shade1ColourId), x, y, true));
+    g.fillRect (area);
+
+    g.setColour (component.findColour (StyleSheet::titleTextColourId));
+    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::italic)));
+    g.drawText (title.toUpperCase(), area.toType<int>(), juce::Justification::centred, true);
+
+    g.setColour (component.findColour (StyleSheet::textColourId).withAlpha (0.5f));
+    g.drawLine (x, y + h, x + w, y + h);
+}
+
+void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
+                     juce::Rectangle<float> area)
+{
+    g.setColour (component.findColour (StyleSheet::groupBackgroundColourId));
+    g.fillRoundedRectangle (area, 4.0f);
+
+    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::italic)));
+    g.setColour (component.findColour (StyleSheet::groupTextColourId));
+    g.drawText (title.toUpperCase(),
+                juce::Rectangle<float> (area.getX() + 10.0f, area.getY(), juce::jmax (area.getWidth() - 20.0f, 0.0f),
+                                        juce::jmax (area.getHeight(), 0.0f)),
+                juce::Justification::centred, false);
+}
+
+void drawSheen (juce::Graphics& g, juce::Component& component)
+{
+    const int w = component.getWidth();
+    const int h = component.getHeight();
+    const auto c = component.findColour (StyleSheet::shade2ColourId).interpolatedWith (juce::Colours::white, 0.33f);
+
+    const auto screen = component.getScreenBounds();
+    const auto monitor = component.getParentMonitorArea();
+    const auto dx =
+        (float) screen.getX() + (float) screen.getWidth() * 0.5f - (float) (monitor.getX() + monitor.getWidth() / 2);
+    const auto dy = -((float) screen.getY() + (float) screen.getHeight() * 0.5f);
+    const float angle = std::atan2 (dx, dy) + juce::MathConstants<float>::pi;
+
+    const float r = (float) juce::jmin (h / 2, w / 2) * 1.25f;
+    const float spread = (float) juce::jmax (h / 2, w / 2) * 0.9f;
+    const juce::Point<float> light ((float) (w / 2) + std::sin (angle) * r, (float) (h / 2) - std::cos (angle) * r);
+
+    juce::ColourGradient glow (c.withAlpha (0.05f), light,
+                               c.withAlpha (0.05f).withBrightness (0.0f).withRotatedHue (0.2f),
+                               light + juce::Point<float> (spread, spread), true);
+    glow.addColour (0.4, c.withAlpha (0.0f).withRotatedHue (0.1f));
+    glow.addColour (0.6, c.withAlpha (0.0f).withRotatedHue (0.15f));
+    g.setGradientFill (glow);
+    g.fillAll();
+}
+
+void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour)
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+    const auto size = [] (float v) { return juce::jmax (0.0f, v); };
+
+    g.setColour (baseColour);
+    g.fillRoundedRectangle (x + 1.0f, y + 1.0f, size (w - 2.0f), size (h - 2.0f), 4.0f);
+
+    const auto lit = baseColour.withMultipliedBrightness (1.35f).withRotatedHue (x / 15000.0f);
+    const auto shaded = baseColour.withMultipliedBrightness (0.75f).withRotatedHue ((x + w) / 15000.0f);
+    const juce::Point<float> near (0.2f * w, 0.2f * h);
+    const juce::Point<float> far (0.9f * w, 0.9f * h);
+
+    g.setGradientFill (juce::ColourGradient (lit, near, shaded, far, true));
+    g.drawRoundedRectangle (x + 1.5f, y + 1.5f, size (w - 3.0f), size (h - 3.0f), 4.0f, 1.5f);
+
+    g.setGradientFill (juce::ColourGradient (shaded, near, lit, far, true));
+    g.drawRoundedRectangle (x + 0.75f, y + 0.75f, size (w - 1.5f), size (h - 1.5f), 4.0f, 1.5f);
+}
+
+} // namespace tarnwick

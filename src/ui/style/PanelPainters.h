@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tarnwick
+{
+
+/** Painting helpers that editors share for their panels. They read the style sheet's colour ids from the
+    component passed in, so a colour-shifting component gets its own tint. Message thread, inside paint. */
+
+/** A title bar: a radial shade from the centre of the top edge, the title in upper case, and an underline. */
+void drawTitledPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
+                      juce::Rectangle<float> area);
+
+/** A rounded title plate with the title in upper case, 10 px in from either side. */
+void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
+                     juce::Rectangle<float> area);
+
+/** A faint radial light over the whole component, its centre pulled towards the centre of the top of the
+    component's monitor, as if the light hung above the screen. */
+void drawSheen (juce::Graphics& g, juce::Component& component);
+
+/** A slightly raised, lit rounded panel in the given colour: a fill and two gradient rims that light the
+    top left and shade the bottom right. */
+void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour);
+
+} // namespace tarnwick
