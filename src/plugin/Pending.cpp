@@ -6,6 +6,7 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "ui/style/EffectsMixUI.h"
 
 #include <juce_core/juce_core.h>
 
@@ -58,20 +59,10 @@ void removeAllSettingsWindowsFromDesktop() {}
 //==================================================================================================
 // Effects host, effect slots and the gain processor
 
-namespace
-{
-/** Stands in for the master-mix strip of the effects rack. */
-class PlainEffectsMix final : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::green); }
-};
-} // namespace
-
 std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 {
     std::vector<std::unique_ptr<juce::Component>> controls;
-    controls.push_back (std::make_unique<PlainEffectsMix>());
+    controls.push_back (std::make_unique<EffectsHost::EffectsMixUI>());
     return controls;
 }
 
