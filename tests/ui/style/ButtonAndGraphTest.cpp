@@ -1,7 +1,10 @@
 #include "core/parameters/MidiParam.h"
 #include "core/processor/GainProcessor.h"
+#include "core/shared/MySharedData.h"
 #include "ui/style/BM_Button.h"
+#include "ui/style/BM_ComboBox.h"
 #include "ui/style/BM_IconComboBox.h"
+#include "ui/style/CustomMenuItem.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/style/XY_Graph.h"
 
@@ -9,6 +12,8 @@
 #include "core/parameters/ParameterTestProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tarnwick;
 using tarnwick::testing::mouseAt;
@@ -216,4 +221,98 @@ TEST (IconComboBox, PickingTheShownItemChangesNothing)
 
     box.setSize (200, 150);
     EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+}
+
+TEST (Graph, AModulatedPositionShowsASecondHandleAndALink)
+{
+    StyleSheet sheet;
+    MidiParam x ("X", juce::NormalisableRange<float> (0.0f, 1.0f));
+    MidiParam y ("Y", juce::NormalisableRange<float> (0.0f, 1.0f));
+    TestGraph graph (nullptr, -1, -1);
+    graph.setLookAndFeel (&sheet);
+    graph.setSize (200, 100);
+    graph.xParam = &x;
+    graph.yParam = &y;
+    x.setNormalisedValue (0.25f, true, 0.0);
+    y.setNormalisedValue (0.5f, true, 0.0);
+
+    const auto handlesFor = [&graph] (float xOffset)
+    {
+        graph.xParam->getValueObject()->setModulationOffset (xOffset);
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        juce::Graphics g (image);
+        graph.drawHandles (g);
+        return image;
+    };
+
+    x.getValueObject()->setModScalar (0, 0.5f);
+    const auto apart = handlesFor (0.5f); // the second handle 100 px to the right
+    const auto base = apart.getPixelAt (50, 50);
+    EXPECT_GT (base.getAlpha(), 0);
+    EXPECT_LT (base.getSaturation(), 0.05f) << "the base handle turns grey";
+    EXPECT_GT (apart.getPixelAt (150, 50).getAlpha(), 0) << "the modulated handle";
+    EXPECT_GT (apart.getPixelAt (100, 50).getAlpha(), 0) << "the link between them";
+
+    const auto close = handlesFor (0.065f); // 13 px apart: no link in the gap between the two
+    EXPECT_EQ (close.getPixelAt (56, 50).getAlpha(), 0);
+    EXPECT_GT (close.getPixelAt (63, 50).getAlpha(), 0);
+    graph.setLookAndFeel (nullptr);
+}
+
+TEST (Graph, TheFrameRateHoldsWhileTheMouseIsDown)
+{
+    auto shared = getSharedData();
+    shared->showDebugControl = true;
+    TestGraph graph (nullptr, -1, -1);
+    graph.setBounds (100, 100, 200, 100);
+    graph.addToDesktop (0);
+    graph.setVisible (true);
+
+    tarnwick::testing::snapshot (graph);
+    juce::Thread::sleep (20);
+    tarnwick::testing::snapshot (graph);
+    const float measured = graph.getFramesPerSecond();
+    EXPECT_GT (measured, 1.0f);
+    EXPECT_LT (measured, 60.0f);
+
+    // Two paints within the same millisecond keep the last rate.
+    tarnwick::testing::snapshot (graph);
+    tarnwick::testing::snapshot (graph);
+    EXPECT_TRUE (std::isfinite (graph.getFramesPerSecond()));
+    graph.removeFromDesktop();
+}
+
+TEST (ComboBox, PassesItsColoursToItsChildrenAndHidesItsName)
+{
+    BM_ComboBox box ("Mode");
+    EXPECT_EQ (box.getName(), "BM combobox");
+    EXPECT_EQ (box.getNameLabel().getName(), "namelabel");
+    EXPECT_FALSE (box.getNameLabel().isVisible());
+
+    box.setColour (juce::Label::textColourId, juce::Colours::red);
+
+    for (auto* child : box.getChildren())
+        EXPECT_EQ (child->findColour (juce::Label::textColourId), juce::Colours::red) << child->getName();
+}
+
+TEST (MenuItem, ATickedItemIsTintedEvenWhenNotHighlighted)
+{
+    StyleSheet sheet;
+    const auto draw = [&sheet] (bool ticked)
+    {
+        CustomMenuItem item (sheet.getIcon (theme::IconId::plus), "Add", ticked);
+        item.setLookAndFeel (&sheet);
+        item.setSize (100, 25);
+        juce::Image image (juce::Image::ARGB, 100, 25, true);
+        juce::Graphics g (image);
+        item.paint (g);
+        item.setLookAndFeel (nullptr);
+        return image;
+    };
+
+    int w = 0, h = 0;
+    CustomMenuItem ({}, {}, false).getIdealSize (w, h);
+    EXPECT_EQ (juce::Point<int> (w, h), juce::Point<int> (100, 25));
+    EXPECT_EQ (draw (false).getPixelAt (90, 4).getAlpha(), 0);
+    EXPECT_GT (draw (true).getPixelAt (90, 4).getAlpha(), 0);
 }
