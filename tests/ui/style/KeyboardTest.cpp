@@ -217,3 +217,41 @@ TEST (Keyboard, LabelsTheCsFromC2WhenKeysAreWideEnough)
     kb.setKeyWidth (14.0f);
     EXPECT_EQ (kb.getWhiteNoteText (60), "");
 }
+
+// Real key events from the display's keyboard, through the window system.
+TEST (Keyboard, PlaysFromTheComputerKeyboardAndLetsGoOnFocusLoss)
+{
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is needed to send key events";
+
+    StyleSheet sheet;
+    KeyboardRig rig;
+    auto& kb = *rig.keyboard;
+    kb.setLookAndFeel (&sheet);
+    kb.setBounds (100, 100, 600, 80);
+    kb.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    kb.setVisible (true);
+    kb.toFront (true);
+    tarnwick::testing::runMessageLoop (300);
+    kb.grabKeyboardFocus();
+    tarnwick::testing::runMessageLoop (200);
+
+    const auto send = [] (const char* command)
+    {
+        EXPECT_EQ (std::system (command), 0) << command;
+        tarnwick::testing::runMessageLoop (200);
+    };
+
+    send ("xdotool keydown a keydown k");
+    EXPECT_TRUE (rig.state.isNoteOn (1, 72));
+    EXPECT_TRUE (rig.state.isNoteOn (1, 84));
+
+    for (const auto& n : rig.log.notes)
+        EXPECT_EQ (n.velocity, 127);
+
+    kb.focusLost (juce::Component::focusChangedByMouseClick);
+    EXPECT_FALSE (anyNoteOn (rig.state));
+    send ("xdotool keyup a keyup k");
+    kb.removeFromDesktop();
+    kb.setLookAndFeel (nullptr);
+}
