@@ -510,7 +510,7 @@ void BM_MidiKeyboardComponent::timerCallback()
 
 void BM_MidiKeyboardComponent::lookAndFeelChanged()
 {
-    setColour (whiteNoteColourId, getLookAndFeel().findColour (whiteNoteColourId));
+    setColour (whiteNoteColourId, juce::LookAndFeel::getDefaultLookAndFeel().findColour (whiteNoteColourId));
 }
 
 //==============================================================================
