@@ -6,7 +6,10 @@
 #include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
+#include "ui/style/ParameterEditor.h"
+#include "ui/windows/Screen.h"
 
 #include <juce_core/juce_core.h>
 
@@ -107,6 +110,19 @@ void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) c
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
+}
+
+//==============================================================================
+// ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
+// the mixer opens nowhere.
+void showModulationMixer (BM_Slider&, MidiParam&) {}
+
+//==============================================================================
+// ui/windows: the settings window that holds a parameter's editor. Meanwhile the editor is shown on a screen of
+// its own.
+void showParameterEditorWindow (MidiParam& parameter)
+{
+    new Screen (new ParameterEditor (&parameter), {});
 }
 
 } // namespace tarnwick
