@@ -3,7 +3,6 @@
 
 #include "core/hosting/EffectsHost.h"
 #include "core/modulation/AutoMod.h"
-#include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "ui/style/BM_Slider.h"
@@ -60,18 +59,13 @@ void closeAllPluginWindows() {}
 void removeAllSettingsWindowsFromDesktop() {}
 
 //==================================================================================================
-// Effects host, effect slots and the gain processor
+// Effects host and effect slots
 
 std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 {
     std::vector<std::unique_ptr<juce::Component>> controls;
     controls.push_back (std::make_unique<EffectsHost::EffectsMixUI>());
     return controls;
-}
-
-juce::Component* GainProcessor::createUI()
-{
-    return nullptr; // the plain editor above then shows the generic parameter editor
 }
 
 void closeEditorsFor (juce::AudioProcessor&) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/ParamLinkableComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,6 @@ namespace tarnwick
 
 class MidiParam;
 class MySharedData;
-class ObjectWithParamArray;
 
 /** The program's switch for one parameter: toggles it between 0 and 1 on each press, or holds it at 1 while
     pressed for a momentary (gate) parameter; draws the parameter's icon, or its name, on a button background;
@@ -26,6 +26,7 @@ class BM_Button : public ColorShiftingComponent,
                   public juce::ChangeListener,
                   public juce::SettableTooltipClient,
                   public juce::KeyListener,
+                  public ParamLinkableComponent,
                   private juce::AudioProcessorParameter::Listener,
                   private juce::AsyncUpdater
 {
@@ -49,10 +50,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override;
-
-    /** The object whose parameters the button may be re-linked to; with one set the button re-titles itself. */
-    ObjectWithParamArray* owner = nullptr;
-    juce::String linkName { "noname" };
 
     std::function<void()> onClick;
 

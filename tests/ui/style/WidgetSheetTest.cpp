@@ -1,6 +1,8 @@
 #include "core/parameters/MidiParam.h"
+#include "core/processor/AudioNode.h"
 #include "core/shared/MySharedData.h"
 #include "ui/graphs/GraphPainters.h"
+#include "ui/style/AudioLevelIndicator.h"
 #include "ui/style/BM_Button.h"
 #include "ui/style/BM_ComboBox.h"
 #include "ui/style/BM_IconComboBox.h"
@@ -123,6 +125,14 @@ struct Sheet final : juce::Component
         graphX.setNormalisedValue (0.3f, true, 0.0);
         graphY.setNormalisedValue (0.6f, true, 0.0);
         keyboardState.noteOn (1, 64, 1.0f);
+        addAndMakeVisible (meter);
+
+        for (int i = 0; i < 4096; ++i)
+        {
+            node.meters[0].push (0.5f * std::sin ((float) i * 0.05f));
+            node.meters[1].push (0.9f * std::sin ((float) i * 0.05f));
+        }
+
         setSize (760, 420);
     }
 
@@ -170,6 +180,7 @@ struct Sheet final : juce::Component
         x = 10;
         row (graph, 210, 260, 110);
         row (panel, 210, 300, 110);
+        row (meter, 210, 44, 110);
         keyboard.setBounds (10, 330, 740, 80);
     }
 
@@ -195,6 +206,8 @@ struct Sheet final : juce::Component
     BM_MidiKeyboardComponent keyboard { keyboardState, 0 };
     SineGraph graph;
     PainterPanel panel;
+    AudioNode node { "Out" };
+    AudioLevelIndicator meter { &node, "Output" };
 };
 
 } // namespace
