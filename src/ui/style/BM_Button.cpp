@@ -233,6 +233,9 @@ void BM_Button::paint (juce::Graphics& g)
     if (icon.path.isEmpty() && c.getSaturation() > 0.33f)
         c = c.withSaturation (0.33f);
 
+    if (param->offTint && ! on)
+        c = c.withRotatedHue (0.1f).withBrightness (0.8f);
+
     const int w = getWidth();
     const int h = getHeight();
 

@@ -316,3 +316,32 @@ TEST (MenuItem, ATickedItemIsTintedEvenWhenNotHighlighted)
     EXPECT_EQ (draw (false).getPixelAt (90, 4).getAlpha(), 0);
     EXPECT_GT (draw (true).getPixelAt (90, 4).getAlpha(), 0);
 }
+
+TEST (Button, DrawsItsIconDarkOnLightThemesAndTintedWhenOff)
+{
+    auto shared = getSharedData();
+    auto& sheet = dynamic_cast<StyleSheet&> (juce::LookAndFeel::getDefaultLookAndFeel());
+    MidiParam param ("Legato", juce::NormalisableRange<float> (0.0f, 1.0f));
+    param.setColour (juce::Colours::skyblue, true);
+    param.setIcon ((int) theme::IconId::plus);
+    BM_Button button (&param);
+    button.setSize (80, 30);
+
+    const auto draw = [&button] { return tarnwick::testing::snapshot (button); };
+
+    sheet.setBaseColour (juce::Colour (0xff202428));
+    const auto dark = draw();
+    EXPECT_GT (tarnwick::testing::differingPixels (dark, juce::Image (juce::Image::ARGB, 80, 30, true)), 100);
+    param.offTint = true;
+    const auto tinted = draw();
+    EXPECT_GT (tarnwick::testing::differingPixels (dark, tinted), 0) << "an off button takes the off tint";
+    param.setNormalisedValue (1.0f, true, 0.0);
+    const auto onTinted = draw();
+    param.offTint = false;
+    EXPECT_EQ (tarnwick::testing::differingPixels (onTinted, draw()), 0) << "no tint while on";
+
+    param.setNormalisedValue (0.0f, true, 0.0);
+    sheet.setBaseColour (juce::Colour (0xffd9cbb0));
+    EXPECT_GT (tarnwick::testing::differingPixels (dark, draw()), 0);
+    sheet.setBaseColour (getDefaultBaseColour());
+}
