@@ -65,6 +65,9 @@ public:
     bool isToggle() const;
     void refreshFromParameter();
 
+    /** The colour of the learn glow: orange when the parameter already has a mapping, else green. */
+    juce::Colour learnColour() const;
+
     /** The context menu for a parameter; administrators get six information lines first. */
     static juce::PopupMenu createContextMenu (MidiParam* param, bool administrator);
 
@@ -116,7 +119,6 @@ private:
     void showContextMenu();
     void showValueNameList();
     void openValueEditor();
-    juce::Colour learnColour() const;
 
     void rebuildKnobLayers();
     void markLayersDirty (std::initializer_list<int> layers);

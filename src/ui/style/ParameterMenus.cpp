@@ -211,6 +211,7 @@ void BM_Slider::showMenuResult (int result, BM_Slider* slider)
     else if (result == MidiLearner::clearShortcutsItem)
     {
         param->clearMidiMap();
+        slider->refreshFromParameter(); // clearing sends no change message
     }
     else if (result >= firstLinkItem && result < firstPitchItem)
     {

@@ -1,0 +1,352 @@
+#include "ui/style/BM_Slider.h"
+#include "core/shared/MySharedData.h"
+#include "core/shared/Theme.h"
+#include "ui/style/WidgetTestRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace
+{
+
+/** The channel strip's volume: -80 to 6 dB, -12 dB at mid-travel, 0 dB by default. */
+void makeVolume (MidiParam& volume)
+{
+    volume.setRange (-80.0f, 6.0f);
+    volume.setCurrentRange (-80.0f, 6.0f);
+    volume.setSkewForCentre (-12.0f);
+    volume.setDefaultValue (0.0f, false);
+    volume.setUnits ("dB");
+}
+
+void makeToggle (MidiParam& toggle)
+{
+    toggle.setIntegerValues (true);
+    toggle.setIcon ((int) theme::IconId::powerOff);
+    toggle.setSecondIcon ((int) theme::IconId::powerOn);
+}
+
+} // namespace
+
+TEST (BM_Slider, KnobDragCovers300PxAndAModifierMakesItTenTimesFiner)
+{
+    struct Case
+    {
+        juce::ModifierKeys extra;
+        float expected;
+    };
+
+    for (const auto& c : { Case { {}, 0.70f }, Case { juce::ModifierKeys::shiftModifier, 0.25f },
+                           Case { juce::ModifierKeys::altModifier, 0.25f } })
+    {
+        HostedParam h ("Cutoff");
+        h.param.setNormalisedValue (0.2f, true, 0.0);
+        h.ear.gestures.clear();
+        BM_Slider knob (&h.param);
+        knob.setSize (60, 70);
+
+        Press press (knob, { 30.0f, 35.0f });
+        press.dragTo ({ 30.0f, -115.0f }, c.extra); // 150 px up
+        press.release();
+
+        EXPECT_NEAR (h.param.getValue(), c.expected, 0.001f) << c.extra.getRawFlags();
+        EXPECT_TRUE (h.heardOneGesturePair());
+    }
+}
+
+TEST (BM_Slider, DraggingRightCountsLikeDraggingUp)
+{
+    HostedParam h ("Cutoff");
+    BM_Slider knob (&h.param);
+    knob.setSize (60, 70);
+
+    Press press (knob, { 30.0f, 35.0f });
+    press.dragTo ({ 180.0f, 35.0f });
+    EXPECT_NEAR (h.param.getValue(), 0.5f, 0.001f);
+    press.dragTo ({ 400.0f, 35.0f });
+    EXPECT_NEAR (h.param.getValue(), 1.0f, 0.001f);
+    press.release();
+}
+
+TEST (BM_Slider, BarsFollowThePointerAndAlwaysRotaryKeepsRelativeDragging)
+{
+    struct Case
+    {
+        int w, h;
+        bool alwaysRotary;
+        juce::Point<float> click;
+        float expected;
+    };
+
+    for (const auto& c : { Case { 200, 14, false, { 50.0f, 7.0f }, 0.25f },  // wide: x
+                           Case { 14, 200, false, { 7.0f, 150.0f }, 0.25f }, // tall: y from the bottom
+                           Case { 200, 14, true, { 50.0f, 7.0f }, 0.4f } })  // relative: unchanged
+    {
+        HostedParam h ("Mix");
+        h.param.setNormalisedValue (0.4f, true, 0.0);
+        h.ear.gestures.clear();
+        BM_Slider bar (&h.param);
+        bar.alwaysRotary = c.alwaysRotary;
+        bar.setSize (c.w, c.h);
+
+        Press press (bar, c.click);
+        press.release();
+
+        EXPECT_NEAR (h.param.getValue(), c.expected, 0.005f) << c.w << "x" << c.h;
+        EXPECT_TRUE (h.heardOneGesturePair());
+    }
+}
+
+TEST (BM_Slider, FaderSetsFromTheHeightAndShowsTheParametersOwnDirection)
+{
+    HostedParam h ("Level");
+    BM_Slider fader (&h.param);
+    fader.style = juce::Slider::LinearVertical;
+    fader.setSize (30, 200);
+
+    Press press (fader, { 15.0f, 50.0f });
+    press.release();
+    EXPECT_NEAR (h.param.getValue(), 0.75f, 0.005f);
+}
+
+TEST (BM_Slider, DoubleClickRestoresTheDefaultInvertedOrNot)
+{
+    for (bool inverted : { false, true })
+    {
+        HostedParam h ("Volume", { -80.0f, 6.0f });
+        makeVolume (h.param);
+        h.param.setInverted (inverted);
+        h.param.setPlainValue (-40.0f);
+        h.ear.gestures.clear();
+
+        BM_Slider knob (&h.param);
+        knob.setSize (60, 70);
+        knob.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, 30.0f },
+                                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 &knob, &knob, juce::Time::getCurrentTime(), { 30.0f, 30.0f },
+                                                 juce::Time::getCurrentTime(), 2, false));
+
+        EXPECT_NEAR (h.param.getPlainValue(), 0.0f, 0.05f) << inverted;
+        EXPECT_TRUE (h.heardOneGesturePair()) << inverted;
+    }
+}
+
+TEST (BM_Slider, AToggleFlipsOnEachClickInOneGestureEach)
+{
+    HostedParam h ("Enabled");
+    makeToggle (h.param);
+    BM_Slider toggle (&h.param);
+    toggle.setSize (30, 30);
+    ASSERT_TRUE (toggle.isToggle());
+
+    for (float expected : { 1.0f, 0.0f, 1.0f })
+    {
+        Press press (toggle, { 15.0f, 15.0f });
+        press.dragTo ({ 15.0f, -100.0f }); // a toggle does not drag
+        press.release();
+        EXPECT_FLOAT_EQ (h.param.getValue(), expected);
+        EXPECT_TRUE (h.heardOneGesturePair());
+    }
+}
+
+TEST (BM_Slider, PressesThatBeginNoGestureNeitherDragNorOpenTheNameList)
+{
+    HostedParam h ("Shape");
+    h.param.setChoices ({ "sine", "saw", "square" }, false);
+    BM_Slider knob (&h.param);
+    OnScreen shown (knob, { 100, 100, 60, 70 });
+
+    const auto pressAndDrag = [&] (juce::ModifierKeys mods)
+    {
+        h.param.setNormalisedValue (0.3f, true, 0.0);
+        h.ear.gestures.clear();
+        Press press (knob, { 30.0f, 35.0f }, mods);
+        press.dragTo ({ 30.0f, -100.0f });
+        press.release();
+        closeMenus();
+        knob.getNameLabel().hideEditor (true);
+        EXPECT_NEAR (h.param.getValue(), 0.3f, 1.0e-4f) << mods.getRawFlags();
+        EXPECT_TRUE (h.ear.gestures.empty()) << mods.getRawFlags();
+    };
+
+    pressAndDrag (juce::ModifierKeys::rightButtonModifier);
+    pressAndDrag (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+
+    h.param.startLearning();
+    runMessages();
+    pressAndDrag (juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (h.param.isLearning());
+    h.param.clearMidiMap();
+
+    // An ordinary click without movement does open the list.
+    Press click (knob, { 30.0f, 35.0f });
+    click.release();
+    EXPECT_TRUE (closeMenus());
+}
+
+TEST (BM_Slider, ChosenValueNamesLandAsChosenInvertedOrNot)
+{
+    for (bool inverted : { false, true })
+    {
+        HostedParam h ("Division", { 0.0f, 1.0f });
+        h.param.setChoices ({ "1/16", "1/8", "1/4", "1/2" }, true);
+        h.param.setInverted (inverted);
+        BM_Slider knob (&h.param);
+        h.ear.gestures.clear();
+
+        knob.applyValueNameResult (3);
+        EXPECT_NEAR (h.param.getPlainValue(), 0.25f, 1.0e-4f) << inverted;
+        EXPECT_TRUE (h.heardOneGesturePair());
+
+        HostedParam named ("Mode", { 0.0f, 3.0f });
+        named.param.setChoices ({ "a", "b", "c", "d" }, false);
+        named.param.setInverted (inverted);
+        BM_Slider other (&named.param);
+        other.applyValueNameResult (2); // proportion 1/3 of the range
+        EXPECT_NEAR (named.param.getPlainValue(), 1.0f, 1.0e-3f) << inverted;
+        EXPECT_EQ (NameAndValueLabel::formatValue (named.param), "b");
+
+        other.applyValueNameResult (0);
+        other.applyValueNameResult (5);
+        EXPECT_NEAR (named.param.getPlainValue(), 1.0f, 1.0e-3f);
+    }
+}
+
+TEST (BM_Slider, TypedValuesSetThePlainValueAndAnythingElseSetsNothing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    struct Case
+    {
+        juce::String prefix;
+        bool inverted;
+        juce::String typed;
+        bool escape;
+        float expected;
+    };
+
+    const float before = 0.5f;
+
+    for (const auto& c : { Case { "", false, "12.5", false, 12.5f }, Case { "", true, "12.5", false, 12.5f },
+                           Case { "", false, "abc", false, before }, Case { "", false, "", false, before },
+                           Case { "", false, "-", false, before }, Case { "", false, "30", true, before },
+                           Case { ":1", false, "4", false, 0.75f }, Case { ":1", false, "0", false, before },
+                           Case { ":1", false, "", true, before } })
+    {
+        HostedParam h ("Amount", { 0.0f, 20.0f });
+        h.param.textPrefix = c.prefix;
+        h.param.setPlainValue (before);
+        h.param.setInverted (c.inverted);
+        h.ear.gestures.clear();
+
+        BM_Slider knob (&h.param);
+        OnScreen shown (knob, { 100, 100, 60, 70 });
+        Press press (knob, { 30.0f, 35.0f },
+                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+        press.release();
+
+        auto* editor = knob.getNameLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getText(), juce::String (before));
+
+        if (! c.escape)
+            editor->setText (c.typed, false);
+
+        editor->keyPressed (juce::KeyPress (c.escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
+        runMessages();
+        EXPECT_EQ (knob.getNameLabel().getCurrentTextEditor(), nullptr);
+
+        EXPECT_NEAR (h.param.getPlainValue(), c.expected, 1.0e-4f) << c.prefix << " '" << c.typed << "'";
+
+        if (juce::exactlyEqual (c.expected, before))
+            EXPECT_TRUE (h.ear.gestures.empty());
+        else
+            EXPECT_TRUE (h.heardOneGesturePair());
+    }
+}
+
+TEST (BM_Slider, LearningGlowsGreenOrangeWhenMappedAndStopsWithTheWait)
+{
+    HostedParam h ("Cutoff");
+    BM_Slider knob (&h.param);
+
+    h.param.startLearning();
+    runMessages();
+    EXPECT_NE (dynamic_cast<juce::GlowEffect*> (knob.getComponentEffect()), nullptr);
+    EXPECT_EQ (knob.learnColour(), juce::Colours::green);
+
+    h.param.addMapping (
+        MidiMapEntry (juce::MidiMessage::controllerEvent (1, 7, 10), static_cast<juce::MidiInput*> (nullptr)));
+    h.param.startLearning();
+    runMessages();
+    EXPECT_NE (knob.getComponentEffect(), nullptr);
+    EXPECT_EQ (knob.learnColour(), juce::Colours::orange);
+
+    BM_Slider::showMenuResult (MidiLearner::clearShortcutsItem, &knob);
+    EXPECT_EQ (knob.getComponentEffect(), nullptr);
+}
+
+TEST (BM_Slider, AGoneParameterLeavesAnInertSlider)
+{
+    auto h = std::make_unique<HostedParam> ("Cutoff");
+    BM_Slider knob (&h->param);
+    knob.setSize (60, 70);
+    h.reset();
+
+    EXPECT_EQ (knob.getParameter(), nullptr);
+    Press press (knob, { 30.0f, 35.0f });
+    press.dragTo ({ 30.0f, -100.0f });
+    press.release();
+    knob.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, 30.0f },
+                                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             &knob, &knob, juce::Time::getCurrentTime(), { 30.0f, 30.0f },
+                                             juce::Time::getCurrentTime(), 2, false));
+    BM_Slider::showMenuResult (BM_Slider::invertItem, &knob);
+    knob.applyValueNameResult (1);
+
+    juce::Image image (juce::Image::ARGB, 60, 70, true);
+    juce::Graphics g (image);
+    knob.paintEntireComponent (g, false);
+    EXPECT_GT (image.getPixelAt (30, 35).getAlpha(), 0); // the translucent background
+}
+
+TEST (BM_Slider, PressingRecordsTheLastTouchedParameter)
+{
+    HostedParam h ("Cutoff");
+    BM_Slider knob (&h.param);
+    knob.setSize (60, 70);
+    Press press (knob, { 30.0f, 35.0f });
+    press.release();
+    EXPECT_EQ (getSharedData()->lastTouchedParameter.get(), &h.param);
+}
+
+TEST (BM_Slider, KnobArtIsParsedOncePerColourAndNotReRenderedWhenNothingChanged)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    HostedParam a ("A"), b ("B");
+    a.param.setColour (juce::Colour (0xff2040a0));
+    b.param.setColour (juce::Colour (0xff2040a0));
+    BM_Slider first (&a.param), second (&b.param);
+    first.setSize (60, 70);
+    second.setSize (60, 70);
+
+    juce::Image image (juce::Image::ARGB, 60, 70, true);
+    juce::Graphics g (image);
+    const auto parsesBefore = knob::getNumParses();
+    first.paintEntireComponent (g, false);
+    second.paintEntireComponent (g, false);
+    EXPECT_LE (knob::getNumParses() - parsesBefore, 1);
+
+    const auto renders = first.getNumLayerRenders();
+    first.paintEntireComponent (g, false);
+    EXPECT_EQ (first.getNumLayerRenders(), renders);
+
+    a.param.setNormalisedValue (0.7f, true, 0.0); // the angle changes: body and pointer again
+    first.paintEntireComponent (g, false);
+    EXPECT_EQ (first.getNumLayerRenders(), renders + 2);
+}
