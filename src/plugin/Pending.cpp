@@ -8,13 +8,13 @@
 #include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
 #include "core/modulation/WaveGenMod.h"
-#include "core/processor/GainProcessor.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
+#include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
 #include "ui/windows/Screen.h"
 
@@ -67,28 +67,13 @@ void closeAllPluginWindows() {}
 void removeAllSettingsWindowsFromDesktop() {}
 
 //==================================================================================================
-// Effects host, effect slots and the gain processor
-
-namespace
-{
-/** Stands in for the master-mix strip of the effects rack. */
-class PlainEffectsMix final : public juce::Component
-{
-public:
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::green); }
-};
-} // namespace
+// Effects host and effect slots
 
 std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 {
     std::vector<std::unique_ptr<juce::Component>> controls;
-    controls.push_back (std::make_unique<PlainEffectsMix>());
+    controls.push_back (std::make_unique<EffectsHost::EffectsMixUI>());
     return controls;
-}
-
-juce::Component* GainProcessor::createUI()
-{
-    return nullptr; // the plain editor above then shows the generic parameter editor
 }
 
 //==================================================================================================

@@ -28,6 +28,9 @@ public:
     static constexpr int paramIdsPerSlot = 50;
     static constexpr int maxLoadedSlots = 12;
 
+    /** The master-mix strip at the head of the rack. Defined with the widgets. */
+    class EffectsMixUI;
+
     EffectsHost();
     ~EffectsHost() override;
 

@@ -142,6 +142,7 @@ public:
     bool isChoice = false;
     juce::String textPrefix;
     std::atomic<int> buttonMode { directButton };
+    bool offTint = false; ///< a parameter button shows itself in a shifted tint while off
     int saveMode = savedEverywhere;
 
 protected:

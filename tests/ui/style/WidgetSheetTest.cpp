@@ -1,254 +1,284 @@
-// Renders the parameter widgets in their states onto one sheet, at scales 1 and 2 and in two base colours.
-// Set TARNWICK_WIDGET_SHEET to a folder to have the sheets written there as PNG files for viewing.
-
+#include "core/parameters/MidiParam.h"
+#include "core/processor/AudioNode.h"
 #include "core/shared/MySharedData.h"
-#include "core/shared/Theme.h"
-#include "ui/style/BM_Slider.h"
-#include "ui/style/ColorShiftingComponent.h"
-#include "ui/style/ParameterEditor.h"
+#include "ui/graphs/GraphPainters.h"
+#include "ui/style/AudioLevelIndicator.h"
+#include "ui/style/BM_Button.h"
+#include "ui/style/BM_ComboBox.h"
+#include "ui/style/BM_IconComboBox.h"
+#include "ui/style/BM_MidiKeyboardComponent.h"
+#include "ui/style/CustomMenuItem.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
-#include "ui/style/WidgetTestRig.h"
+#include "ui/style/XY_Graph.h"
+
+#include "WidgetRig.h"
 
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
-using namespace tarnwick::test;
 
 namespace
 {
 
-/** A panel that draws its background and captions, as editors do. */
-struct SheetPanel final : ColorShiftingComponent
+/** A graph that draws a sine across its image. */
+struct SineGraph final : XY_Graph
+{
+    SineGraph() : XY_Graph (nullptr, -1, -1) {}
+
+    void renderGraph() override
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        juce::Path p;
+        const auto w = (float) image.getWidth();
+        const auto h = (float) image.getHeight();
+
+        for (float x = 0.0f; x < w; x += 2.0f)
+        {
+            const float y = h * (0.5f - 0.35f * std::sin (x / w * juce::MathConstants<float>::twoPi));
+            x < 1.0f ? p.startNewSubPath (x, y) : p.lineTo (x, y);
+        }
+
+        g.setColour (findColour (StyleSheet::textColourId));
+        g.strokePath (p, juce::PathStrokeType (2.0f));
+    }
+};
+
+/** A panel that paints with the shared painters. */
+struct PainterPanel final : juce::Component
 {
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (findColour (theme::backgroundColourId));
-        g.setColour (findColour (theme::textColourId));
-        g.setFont (juce::Font (juce::FontOptions (11.0f)));
+        const auto w = (float) getWidth();
+        paintRaisedPanel (g, getLocalBounds().toFloat(), findColour (StyleSheet::shade1ColourId));
+        drawTitledPanel (g, *this, "Response", { 4.0f, 4.0f, w - 8.0f, 18.0f });
+        drawGroupPanel (g, *this, "Group", { 4.0f, 28.0f, w - 8.0f, 16.0f });
 
-        for (const auto& [area, text] : captions)
-            g.drawText (text, area, juce::Justification::centredTop, true);
+        juce::Path curve;
+        curve.startNewSubPath (0.0f, 0.0f);
+
+        for (int i = 1; i <= 40; ++i)
+            curve.lineTo ((float) i, -std::exp (-(float) ((i - 20) * (i - 20)) / 40.0f));
+
+        juce::Graphics::ScopedSaveState keep (g);
+        g.setOrigin (4, 50);
+        graph.setSize (getWidth() - 8, getHeight() - 56);
+        paintCurveGraph (g, graph, curve, { -1.1f, 0.1f }, 0.0f, 4.0f);
+        paintEdgeLighting (g, graph);
     }
 
-    std::vector<std::pair<juce::Rectangle<int>, juce::String>> captions;
+    juce::Component graph;
 };
 
-struct Sheet
+/** Every widget of the style sheet in its states, laid out on one panel. */
+struct Sheet final : juce::Component
 {
-    explicit Sheet (juce::Colour base)
+    Sheet()
     {
-        style.setBaseColour (base);
-        panel.setLookAndFeel (&style);
-        panel.setBounds (0, 0, 780, 720);
-    }
+        toggleParam.buttonMode = MidiParam::toggleButton;
+        powerParam.buttonMode = MidiParam::toggleButton;
+        powerParam.setIcon ((int) theme::IconId::powerOff);
+        powerParam.setSecondIcon ((int) theme::IconId::powerOn);
+        powerParam.setColour (findColour (StyleSheet::highlightColourId), true);
+        powerOnParam.buttonMode = MidiParam::toggleButton;
+        powerOnParam.setIcon ((int) theme::IconId::powerOff);
+        powerOnParam.setSecondIcon ((int) theme::IconId::powerOn);
+        powerOnParam.setColour (findColour (StyleSheet::highlightColourId), true);
+        powerOnParam.setNormalisedValue (1.0f, true, 0.0);
+        toggleOnParam.setColour (juce::Colours::skyblue, true);
+        toggleOnParam.setNormalisedValue (1.0f, true, 0.0);
+        toggleParam.setColour (juce::Colours::skyblue, true);
 
-    ~Sheet()
-    {
-        panel.deleteAllChildren();
-        panel.setLookAndFeel (nullptr);
-    }
+        for (auto* c : std::initializer_list<juce::Component*> {
+                 &textOff, &textOn,  &textDisabled, &toggle,   &toggleOn, &label,  &password, &combo,
+                 &rotary,  &linear,  &bipolar,      &vertical, &twoValue, &editor, &scroll,   &powerOff,
+                 &powerOn, &nameOff, &nameOn,       &icons,    &keyboard, &graph,  &panel })
+            addAndMakeVisible (c);
 
-    MidiParam& param (const juce::String& name, juce::NormalisableRange<float> range = { 0.0f, 1.0f })
-    {
-        auto& p = processor.add (new MidiParam (name, range));
-        p.setRange (range.start, range.end);
-        return p;
-    }
+        textOn.setToggleState (true, juce::dontSendNotification);
+        textDisabled.setEnabled (false);
+        toggleOn.setToggleState (true, juce::dontSendNotification);
+        combo.addItemList ({ "Low Pass", "High Pass", "Band Pass" }, 1);
+        combo.setSelectedId (2);
+        for (auto* s : { &linear, &vertical, &twoValue })
+            s->setRange (0.0, 1.0);
 
-    BM_Slider& slider (MidiParam* p, juce::Rectangle<int> bounds, const juce::String& caption)
-    {
-        auto* s = new BM_Slider (p);
-        panel.addAndMakeVisible (s);
-        s->setBounds (bounds);
-        panel.captions.push_back (
-            { juce::Rectangle<int> (bounds.getX() - 20, bounds.getBottom() + 2, bounds.getWidth() + 40, 14), caption });
-        return *s;
-    }
+        rotary.setRange (0.0, 100.0, 1.0);
+        rotary.setValue (63.0);
+        rotary.setName ("Cutoff");
+        linear.setValue (0.6);
+        bipolar.setRange (-1.0, 1.0);
+        bipolar.setValue (-0.4);
+        vertical.setValue (0.7);
+        twoValue.setMinAndMaxValues (0.25, 0.7);
+        editor.setText ("Typed text");
+        scroll.setRangeLimits (0.0, 100.0);
+        scroll.setCurrentRange (30.0, 25.0);
 
-    juce::Image render (float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) panel.getWidth() * scale),
-                           juce::roundToInt ((float) panel.getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
+        for (auto id : { theme::IconId::lowPass, theme::IconId::highPass, theme::IconId::bandPass })
+            icons.addItem (findStyleSheet().getIcon (id), -1);
 
-        // Twice: the first paint lets each child take its shifted colours from the painted parent.
-        panel.paintEntireComponent (g, false);
-        panel.paintEntireComponent (g, false);
-        return image;
-    }
+        icons.selectedIndex = 1;
+        graph.xParam = &graphX;
+        graph.yParam = &graphY;
+        graphX.setNormalisedValue (0.3f, true, 0.0);
+        graphY.setNormalisedValue (0.6f, true, 0.0);
+        keyboardState.noteOn (1, 64, 1.0f);
+        addAndMakeVisible (meter);
 
-    StyleSheet style;
-    ParameterTestProcessor processor;
-    SheetPanel panel;
-};
-
-void fillSheet (Sheet& s)
-{
-    auto& cutoff = s.param ("Cutoff", { 20.0f, 20000.0f });
-    cutoff.setSkewForCentre (1000.0f);
-    cutoff.setUnits ("Hz");
-    cutoff.setPlainValue (1500.0f);
-    s.slider (&cutoff, { 20, 20, 60, 70 }, "knob");
-
-    auto& zero = s.param ("Drive");
-    s.slider (&zero, { 100, 20, 60, 70 }, "at zero");
-
-    auto& modulated = s.param ("Depth");
-    modulated.setNormalisedValue (0.35f, true, 0.0);
-    modulated.getValueObject()->setModScalar (0, 0.5f);
-    modulated.getValueObject()->setModulationOffset (0.3f);
-    modulated.getValueObject()->modulationColour = juce::Colours::deepskyblue;
-    s.slider (&modulated, { 180, 20, 60, 70 }, "modulated");
-
-    auto& narrowed = s.param ("Range");
-    narrowed.getValueObject()->setCurrentRange (0.2f, 0.6f);
-    narrowed.setNormalisedValue (0.5f, true, 0.0);
-    s.slider (&narrowed, { 260, 20, 60, 70 }, "narrowed");
-
-    auto& learning = s.param ("Learn");
-    learning.setNormalisedValue (0.6f, true, 0.0);
-    learning.startLearning();
-    s.slider (&learning, { 340, 20, 60, 70 }, "learning");
-
-    auto& coloured = s.param ("Colour");
-    coloured.setColour (juce::Colour (0xffc04020));
-    coloured.setNormalisedValue (0.8f, true, 0.0);
-    s.slider (&coloured, { 420, 20, 60, 70 }, "coloured");
-
-    auto& disabled = s.param ("Off");
-    disabled.setNormalisedValue (0.5f, true, 0.0);
-    disabled.setActive (false);
-    s.slider (&disabled, { 500, 20, 60, 70 }, "disabled");
-
-    auto& big = s.param ("Master", { -80.0f, 6.0f });
-    big.setUnits ("dB");
-    big.setPlainValue (-6.0f);
-    s.slider (&big, { 560, 190, 110, 120 }, "large");
-
-    auto& small = s.param ("Fine");
-    small.setNormalisedValue (0.4f, true, 0.0);
-    s.slider (&small, { 30, 130, 24, 24 }, "small");
-
-    auto& shown = s.param ("Time", { 0.0f, 5000.0f });
-    shown.setUnits ("ms");
-    shown.setPlainValue (2500.0f);
-    auto& showing = s.slider (&shown, { 100, 120, 60, 70 }, "value shown");
-    showing.getNameLabel().showValueFor (100000);
-
-    auto& beats = s.param ("Sync", { 0.0f, 4.0f });
-    beats.setModeRange (ParameterValueObject::beatQuantisedMode, { 0.0f, 4.0f }, 0, 1);
-    beats.setBeatQuantisation (ParameterValueObject::beatCommon);
-    beats.setPlainValue (0.375f);
-    auto& beatKnob = s.slider (&beats, { 180, 120, 60, 70 }, "bar fraction");
-    beatKnob.getNameLabel().showValueFor (100000);
-
-    auto& bar = s.param ("Mix");
-    bar.setNormalisedValue (0.65f, true, 0.0);
-    s.slider (&bar, { 280, 140, 200, 16 }, "bar");
-
-    auto& modBar = s.param ("Pan");
-    modBar.setNormalisedValue (0.3f, true, 0.0);
-    modBar.getValueObject()->setModulationOffset (0.25f);
-    modBar.getValueObject()->modulationColour = juce::Colours::orange;
-    s.slider (&modBar, { 500, 140, 200, 16 }, "modulated bar");
-
-    auto& tall = s.param ("Level");
-    tall.setNormalisedValue (0.7f, true, 0.0);
-    s.slider (&tall, { 40, 220, 16, 120 }, "tall bar");
-
-    auto& fader = s.param ("Gain");
-    fader.setNormalisedValue (0.6f, true, 0.0);
-    fader.getValueObject()->setModulationOffset (-0.2f);
-    auto& faderSlider = s.slider (&fader, { 100, 210, 40, 140 }, "fader");
-    faderSlider.style = juce::Slider::LinearVertical;
-    faderSlider.resized();
-
-    auto& wideFader = s.param ("Balance");
-    wideFader.setNormalisedValue (0.3f, true, 0.0);
-    auto& wide = s.slider (&wideFader, { 170, 240, 120, 22 }, "flat fader");
-    wide.style = juce::Slider::LinearVertical;
-    wide.resized();
-
-    for (auto [x, on] : { std::pair { 320, false }, std::pair { 380, true } })
-    {
-        auto& toggle = s.param (on ? "Power" : "Bypass");
-        toggle.setIntegerValues (true);
-        toggle.setIcon ((int) theme::IconId::powerOff);
-        toggle.setSecondIcon ((int) theme::IconId::powerOn);
-        toggle.setColour (juce::Colours::gold);
-        toggle.setNormalisedValue (on ? 1.0f : 0.0f, true, 0.0);
-        s.slider (&toggle, { x, 220, 40, 40 }, on ? "toggle on" : "toggle off");
-    }
-
-    s.slider (nullptr, { 450, 220, 60, 70 }, "unlinked");
-
-    auto& mapped = s.param ("Filter");
-    for (int cc : { 7, 74 })
-        mapped.addMapping (
-            MidiMapEntry (juce::MidiMessage::controllerEvent (1, cc, 10), static_cast<juce::MidiInput*> (nullptr)));
-    mapped.setMappingFine (juce::MidiMessage::controllerEvent (1, 74, 10), true);
-
-    auto shared = getSharedData();
-    for (int i = 0; i < 6; ++i)
-        shared->recordRecentMidi (juce::MidiMessage::controllerEvent (1, 70 + i, 20 * i));
-
-    auto* editor = new ParameterEditor (&mapped);
-    s.panel.addAndMakeVisible (editor);
-    editor->setBounds (340, 320, 420, 400);
-    editor->getMonitor().selectedMessage = juce::MidiMessage::controllerEvent (1, 73, 1);
-}
-
-/** Counts the pixels that differ visibly from the background colour. */
-int inkedPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
-{
-    int inked = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int i = 0; i < 4096; ++i)
         {
-            const auto p = image.getPixelAt (x, y);
-            inked += std::abs (p.getBrightness() - background.getBrightness()) > 0.08f ? 1 : 0;
+            node.meters[0].push (0.5f * std::sin ((float) i * 0.05f));
+            node.meters[1].push (0.9f * std::sin ((float) i * 0.05f));
         }
 
-    return inked;
-}
+        setSize (760, 420);
+    }
+
+    static StyleSheet& findStyleSheet()
+    {
+        return dynamic_cast<StyleSheet&> (juce::LookAndFeel::getDefaultLookAndFeel());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (StyleSheet::backgroundColourId)); }
+
+    void resized() override
+    {
+        int x = 10;
+        const auto row = [&x] (juce::Component& c, int y, int w, int h)
+        {
+            c.setBounds (x, y, w, h);
+            x += w + 10;
+        };
+
+        row (textOff, 10, 90, 30);
+        row (textOn, 10, 90, 30);
+        row (textDisabled, 10, 90, 30);
+        row (toggle, 10, 80, 30);
+        row (toggleOn, 10, 80, 30);
+        row (label, 10, 110, 30);
+        row (password, 10, 110, 30);
+
+        x = 10;
+        row (combo, 50, 120, 26);
+        row (rotary, 50, 70, 70);
+        row (linear, 50, 140, 20);
+        row (bipolar, 50, 140, 20);
+        row (vertical, 50, 30, 90);
+        row (twoValue, 50, 140, 20);
+
+        x = 10;
+        row (editor, 150, 140, 26);
+        row (scroll, 150, 140, 12);
+        row (powerOff, 150, 40, 40);
+        row (powerOn, 150, 40, 40);
+        row (nameOff, 150, 70, 30);
+        row (nameOn, 150, 70, 30);
+        row (icons, 150, 100, 50);
+
+        x = 10;
+        row (graph, 210, 260, 110);
+        row (panel, 210, 300, 110);
+        row (meter, 210, 44, 110);
+        keyboard.setBounds (10, 330, 740, 80);
+    }
+
+    juce::TextButton textOff { "Off" }, textOn { "On" }, textDisabled { "Disabled" };
+    juce::ToggleButton toggle { "Sync" }, toggleOn { "Legato" };
+    juce::Label label { "name", "Label text" }, password { "password", "secret" };
+    juce::ComboBox combo { "Filter type" };
+    juce::Slider rotary { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    juce::Slider linear { juce::Slider::LinearHorizontal, juce::Slider::NoTextBox };
+    juce::Slider bipolar { juce::Slider::LinearBar, juce::Slider::NoTextBox };
+    juce::Slider vertical { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
+    juce::Slider twoValue { juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox };
+    juce::TextEditor editor;
+    juce::ScrollBar scroll { false };
+
+    MidiParam powerParam { "Power", { 0.0f, 1.0f } }, powerOnParam { "PowerOn", { 0.0f, 1.0f } };
+    MidiParam toggleParam { "Legato", { 0.0f, 1.0f } }, toggleOnParam { "Retrig", { 0.0f, 1.0f } };
+    MidiParam graphX { "X", { 0.0f, 1.0f } }, graphY { "Y", { 0.0f, 1.0f } };
+    BM_Button powerOff { &powerParam }, powerOn { &powerOnParam };
+    BM_Button nameOff { &toggleParam }, nameOn { &toggleOnParam };
+    BM_IconComboBox icons { "filters" };
+    juce::MidiKeyboardState keyboardState;
+    BM_MidiKeyboardComponent keyboard { keyboardState, 0 };
+    SineGraph graph;
+    PainterPanel panel;
+    AudioNode node { "Out" };
+    AudioLevelIndicator meter { &node, "Output" };
+};
 
 } // namespace
 
-TEST (WidgetSheet, EveryWidgetDrawsSomethingAtBothScalesInBothColours)
+// Set TARNWICK_WIDGET_SHEET to a PNG file name to keep the sheet and look at it: two base colours, each at
+// scale 1 and 2.
+TEST (WidgetSheet, EveryWidgetDrawsInBothThemes)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "needs a display";
+    const auto shared = getSharedData(); // makes its own style sheet the default: ours replaces it
+    StyleSheet sheet;
+    juce::LookAndFeel::setDefaultLookAndFeel (&sheet);
+    std::vector<juce::Image> panels;
 
-    const auto* folder = std::getenv ("TARNWICK_WIDGET_SHEET");
-
-    for (auto [base, name] :
-         { std::pair { juce::Colour (0xff3366cc), "blue" }, std::pair { juce::Colour (0xff7a3d2a), "rust" } })
+    for (auto base : { getDefaultBaseColour(), juce::Colour (0xffd9cbb0) })
     {
-        Sheet sheet (base);
-        fillSheet (sheet);
+        sheet.setBaseColour (base);
+        Sheet widgets;
+        widgets.setTopLeftPosition (200, 200);
+        widgets.addToDesktop (0);
+        widgets.setVisible (true);
 
-        for (float scale : { 1.0f, 2.0f })
+        for (const float scale : { 1.0f, 2.0f })
         {
-            const auto image = sheet.render (scale);
-            const auto background = sheet.panel.findColour (theme::backgroundColourId);
+            const auto image = tarnwick::testing::snapshot (widgets, scale);
+            const auto background = widgets.findColour (StyleSheet::backgroundColourId);
 
-            for (auto* child : sheet.panel.getChildren())
+            // Every widget leaves a mark on its area.
+            for (auto* child : widgets.getChildren())
             {
                 const auto area = (child->getBounds().toFloat() * scale).toNearestInt();
-                EXPECT_GT (inkedPixels (image, area, background), area.getWidth() * area.getHeight() / 40)
-                    << name << " x" << scale << " " << child->getName() << " at " << child->getBounds().toString();
+                int marked = 0;
+
+                for (int y = area.getY(); y < area.getBottom(); y += 2)
+                    for (int x = area.getX(); x < area.getRight(); x += 2)
+                        if (image.getPixelAt (x, y) != background)
+                            ++marked;
+
+                EXPECT_GT (marked, 10) << child->getName() << " at scale " << scale;
             }
 
-            if (folder != nullptr)
-            {
-                const auto file = juce::File (folder).getChildFile (juce::String ("widgets-") + name + "-x"
-                                                                    + juce::String ((int) scale) + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                juce::PNGImageFormat().writeImageToStream (image, out);
-            }
+            panels.push_back (image);
         }
+
+        widgets.removeFromDesktop();
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (const auto* target = std::getenv ("TARNWICK_WIDGET_SHEET"))
+    {
+        int width = 0, height = 0;
+
+        for (const auto& p : panels)
+        {
+            width = juce::jmax (width, p.getWidth());
+            height += p.getHeight();
+        }
+
+        juce::Image all (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (all);
+        int y = 0;
+
+        for (const auto& p : panels)
+        {
+            g.drawImageAt (p, 0, y);
+            y += p.getHeight();
+        }
+
+        juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (target));
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (all, out));
     }
 }

@@ -1,0 +1,213 @@
+#include "ui/graphs/GraphPainters.h"
+#include "ui/style/PanelPainters.h"
+#include "ui/style/StyleSheet.h"
+
+#include "WidgetRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using tarnwick::testing::differingPixels;
+using tarnwick::testing::snapshot;
+
+namespace
+{
+
+/** A style sheet that widgets made here draw with. */
+struct SheetRig
+{
+    SheetRig() { juce::LookAndFeel::setDefaultLookAndFeel (&sheet); }
+    ~SheetRig() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    StyleSheet sheet;
+};
+
+juce::Image drawLabel (const juce::String& name, const juce::String& text)
+{
+    juce::Label label (name, text);
+    label.setSize (160, 24);
+    return snapshot (label);
+}
+
+juce::Image drawButton (juce::TextButton& button)
+{
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    juce::Graphics g (image);
+    StyleSheet::paintButtonBackground (g, button, false, false, button.getToggleState());
+    return image;
+}
+
+} // namespace
+
+TEST (WidgetDrawing, PasswordFieldsHideEveryTextButTheirHints)
+{
+    SheetRig rig;
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* shown;
+    };
+
+    for (const auto& c : { Case { "password", "abc", "***" }, Case { "Password confirm", "mypassword1", "***********" },
+                           Case { "password", "password", "password" },
+                           Case { "password2", "password (confirm)", "password (confirm)" },
+                           Case { "password", "Password", "********" }, Case { "user", "mypassword1", "mypassword1" } })
+    {
+        juce::Label label (c.name, c.text);
+        EXPECT_EQ (StyleSheet::getShownLabelText (label), c.shown) << c.name << " / " << c.text;
+    }
+
+    EXPECT_EQ (differingPixels (drawLabel ("password", "mypassword1"), drawLabel ("plain", "***********")), 0);
+    EXPECT_GT (differingPixels (drawLabel ("plain", "mypassword1"), drawLabel ("plain", "***********")), 0);
+}
+
+TEST (WidgetDrawing, ButtonBackgroundsFollowTheirProperties)
+{
+    SheetRig rig;
+    juce::TextButton button;
+    button.setSize (60, 30);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::black);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::red);
+
+    const auto off = drawButton (button);
+    button.getProperties().set ("alwaysOn", false); // counts by its presence
+    const auto alwaysOn = drawButton (button);
+    button.getProperties().remove ("alwaysOn");
+    button.setToggleState (true, juce::dontSendNotification);
+    const auto on = drawButton (button);
+
+    EXPECT_EQ (differingPixels (alwaysOn, on), 0);
+    EXPECT_GT (differingPixels (off, on), 0);
+
+    // Opaque red is drawn at alpha 0.45 at the top, fading out downwards.
+    const auto top = on.getPixelAt (30, 2);
+    EXPECT_NEAR (top.getFloatAlpha(), 0.45f * (1.0f - 2.0f / 30.0f), 0.03f);
+    EXPECT_LT (on.getPixelAt (30, 27).getFloatAlpha(), 0.1f);
+
+    // Rounded unless "square" is true.
+    EXPECT_EQ (on.getPixelAt (1, 1).getAlpha(), 0);
+    button.getProperties().set ("square", false);
+    EXPECT_EQ (drawButton (button).getPixelAt (1, 1).getAlpha(), 0);
+    button.getProperties().set ("square", true);
+    EXPECT_GT (drawButton (button).getPixelAt (1, 1).getAlpha(), 0);
+}
+
+TEST (WidgetDrawing, ABipolarSliderFillsFromTheCentre)
+{
+    SheetRig rig;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setRange (-1.0, 1.0);
+    slider.setSize (200, 20);
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colours::black);
+    slider.setColour (juce::Slider::trackColourId, juce::Colours::white);
+
+    slider.setValue (-0.5);
+    auto image = snapshot (slider);
+    EXPECT_EQ (image.getPixelAt (80, 6), juce::Colours::white) << "between the value and the centre";
+    EXPECT_EQ (image.getPixelAt (30, 6), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (150, 6), juce::Colours::black);
+
+    slider.setValue (0.0);
+    image = snapshot (slider);
+    EXPECT_NE (image.getPixelAt (80, 6), juce::Colours::white);
+}
+
+TEST (WidgetDrawing, RotarySlidersNeverShowATextBox)
+{
+    SheetRig rig;
+    juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    slider.setSize (60, 60);
+    snapshot (slider);
+    EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+}
+
+TEST (GraphPainters, CurveGraphFitsTheRangeAndShadesTheFirstSubPath)
+{
+    SheetRig rig;
+    juce::Component c;
+    c.setSize (120, 60);
+    juce::Image image (juce::Image::ARGB, 120, 60, true);
+    juce::Graphics g (image);
+
+    juce::Path curve;
+    curve.startNewSubPath (0.0f, 0.0f);
+    curve.lineTo (10.0f, -0.5f);
+
+    c.setSize (19, 60);
+    EXPECT_TRUE (paintCurveGraph (g, c, curve, { -1.0f, 1.0f }, 0.0f, 0.0f).isIdentity());
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0) << "too narrow: not even the background";
+
+    juce::Path flat;
+    flat.startNewSubPath (3.0f, 0.0f);
+    flat.lineTo (3.0f, 1.0f);
+    c.setSize (120, 60);
+    EXPECT_TRUE (paintCurveGraph (g, c, flat, { -1.0f, 1.0f }, 0.0f, 0.0f).isIdentity());
+
+    // The range -1..1 spans the whole height, whatever the curve's own extent.
+    const auto t = paintCurveGraph (g, c, curve, { -1.0f, 1.0f }, 0.0f, 5.0f);
+    float x = 0.0f, y = 1.0f;
+    t.transformPoint (x, y);
+    EXPECT_NEAR (y, 60.0f - 10.0f, 0.01f);
+    EXPECT_NEAR (x, 5.0f, 0.01f);
+
+    juce::Path twoParts;
+    twoParts.startNewSubPath (0.0f, 1.0f);
+    twoParts.lineTo (10.0f, 1.0f);
+    twoParts.startNewSubPath (20.0f, 5.0f);
+    twoParts.lineTo (30.0f, 5.0f);
+    const auto area = makeCurveAreaPath (twoParts, 0.0f);
+    EXPECT_FALSE (area.contains (25.0f, 2.0f));
+    EXPECT_TRUE (area.contains (5.0f, 0.5f));
+    EXPECT_FLOAT_EQ (area.getBounds().getRight(), 30.0f);
+}
+
+TEST (GraphPainters, EdgeLightingCoversASmallComponent)
+{
+    SheetRig rig;
+    juce::Component c;
+    c.setBounds (1700, 600, 3, 3); // right of the display's centre: a lit rim
+    c.addToDesktop (0);
+    juce::Image image (juce::Image::ARGB, 3, 3, true);
+    {
+        juce::Graphics g (image);
+        paintEdgeLighting (g, c);
+    }
+
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_GT (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+
+    c.removeFromDesktop();
+}
+
+TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)
+{
+    SheetRig rig;
+    juce::Component c;
+    c.setSize (100, 30);
+
+    const auto draw = [&c] (bool titled, const juce::String& title)
+    {
+        juce::Image image (juce::Image::ARGB, 100, 30, true);
+        juce::Graphics g (image);
+
+        if (titled)
+            drawTitledPanel (g, c, title, { 0.0f, 0.0f, 100.0f, 20.0f });
+        else
+            drawGroupPanel (g, c, title, { 0.0f, 0.0f, 100.0f, 20.0f });
+
+        return image;
+    };
+
+    EXPECT_GT (differingPixels (draw (true, ""), draw (true, "Response")), 0);
+    EXPECT_EQ (differingPixels (draw (true, "Response"), draw (true, "RESPONSE")), 0) << "always upper case";
+    EXPECT_GT (differingPixels (draw (false, ""), draw (false, "Group")), 0);
+
+    // A plate narrower than 20 px is still filled; its title box is empty.
+    juce::Image narrow (juce::Image::ARGB, 30, 30, true);
+    juce::Graphics g (narrow);
+    drawGroupPanel (g, c, "Wide title", { 0.0f, 0.0f, 15.0f, 20.0f });
+    EXPECT_GT (narrow.getPixelAt (7, 10).getAlpha(), 0);
+}
