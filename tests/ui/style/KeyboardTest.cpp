@@ -218,8 +218,9 @@ TEST (Keyboard, LabelsTheCsFromC2WhenKeysAreWideEnough)
     EXPECT_EQ (kb.getWhiteNoteText (60), "");
 }
 
-// Real key events from the display's keyboard, through the window system.
-TEST (Keyboard, PlaysFromTheComputerKeyboardAndLetsGoOnFocusLoss)
+// Real key events from the display's keyboard, through the window system. Tests of this suite need the
+// keyboard focus of the whole display, so they run alone (see tests/CMakeLists.txt).
+TEST (DesktopFocus, TheComputerKeyboardPlaysNotesAndFocusLossLetsGo)
 {
     if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is needed to send key events";
