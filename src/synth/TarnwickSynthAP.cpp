@@ -6,6 +6,8 @@
 #include "core/shared/Theme.h"
 #include "synth/AddSynthVoice.h"
 
+#include <optional>
+
 namespace tarnwick
 {
 
@@ -507,6 +509,8 @@ void TarnwickSynthAP::buildVoices()
 
 void TarnwickSynthAP::copySettingsToVoices()
 {
+    const juce::ScopedLock sl (voiceSettingsLock);
+
     for (int j = 0; j < getNumParams(); ++j)
     {
         const int k = voiceIndexFor (j);
@@ -576,6 +580,15 @@ void TarnwickSynthAP::forwardToVoices (int index, float value)
 
     if (k >= 0)
     {
+        const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThread.load();
+        const juce::GenericScopedTryLock<juce::CriticalSection> tried (voiceSettingsLock);
+        std::optional<juce::ScopedLock> held;
+
+        if (! onAudioThread && ! tried.isLocked())
+            held.emplace (voiceSettingsLock);
+        else if (! tried.isLocked())
+            return;
+
         auto* source = getParam (index);
         auto* sourceValue = source->getValueObject();
         const bool beat =

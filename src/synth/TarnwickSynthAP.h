@@ -173,6 +173,11 @@ private:
 
     std::array<ModSourceList, numModSourceTypes> sourceLists;
 
+    // Held while voice ranges and values are copied or forwarded, so a forwarded change never mixes an
+    // old range with a new value. The audio thread only tries for it: a copy in progress brings the values.
+    juce::CriticalSection voiceSettingsLock;
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
+
     std::unique_ptr<Tarnwick_MPEInstrument> instrument;
     std::unique_ptr<Tarnwick_Synthesiser> synthesiser;
     int scopeOffset = 0;

@@ -31,6 +31,7 @@ void TarnwickSynthAP::prepare (double sr, int bs)
 void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
+    audioThread = juce::Thread::getCurrentThreadId();
 
     if (! buffer.hasBeenCleared())
         buffer.clear();

@@ -1,7 +1,5 @@
 #include "SynthRig.h"
 
-#include <thread>
-
 namespace tarnwick
 {
 
@@ -48,18 +46,10 @@ void SynthRig::setState (const juce::ValueTree& tree)
     tree.writeToStream (stream);
     synth.setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-    // The state is applied on the load thread once the output has faded; blocks keep the fade going.
-    for (int i = 0; i < 400; ++i)
-    {
-        rig.render (std::chrono::milliseconds (20));
-
-        if (! synth.isBusy() && i > 2)
-            break;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    ProcessorRig::dispatchPendingMessages();
+    // Applied with no audio running, as a host that stops playback to open a project does: the load
+    // thread goes ahead once no block has come for a while.
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
+    waitUntilIdle (synth);
 }
 
 juce::ValueTree SynthRig::getState()
