@@ -27,6 +27,16 @@ ensure_packages() {
         fail "could not install ${missing[*]}"
 }
 
+# As many compilers as there are cores, but no more than one for each 2 GiB of memory: JUCE's larger
+# modules take that much each under the sanitizers.
+build_jobs() {
+    local cores memory
+    cores=$(nproc)
+    memory=$(awk '/MemAvailable/ { print int($2 / 2097152) }' /proc/meminfo 2>/dev/null)
+    [[ -n $memory && $memory -ge 1 && $memory -lt $cores ]] && cores=$memory
+    echo "$cores"
+}
+
 # Configures (once) and builds one preset.
 build_preset() {
     local preset=$1
@@ -41,7 +51,7 @@ build_preset() {
             fail "configuring the $preset build failed"
     fi
     say "Building $preset"
-    cmake --build "build/$preset" -j "${TARNWICK_JOBS:-$(nproc)}" || fail "the $preset build failed"
+    cmake --build "build/$preset" -j "${TARNWICK_JOBS:-$(build_jobs)}" || fail "the $preset build failed"
 }
 
 # Starts Xvfb with a window manager on a free display and exports DISPLAY; both end with this shell.
