@@ -3,27 +3,12 @@
 #include "core/modulation/AutoMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "support/SharedRate.h"
 
 #include <cmath>
 
 namespace tarnwick::testing
 {
-
-/** Sets the shared sample rate that modulators count in, and puts the old one back afterwards. */
-class SharedRate
-{
-public:
-    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate)
-    {
-        shared->deviceSetup.sampleRate = rate;
-    }
-
-    ~SharedRate() { shared->deviceSetup.sampleRate = previous; }
-
-private:
-    std::shared_ptr<MySharedData> shared;
-    double previous;
-};
 
 inline AutoMod::ModState::Ptr stateWithLevel (float inputLevel, int numSamples)
 {

@@ -3,25 +3,10 @@
 #include "core/shared/MySharedData.h"
 #include "support/Measures.h"
 #include "support/ProcessorRig.h"
+#include "support/SharedRate.h"
 
 namespace tarnwick
 {
-
-/** Sets the shared rate, as the processor that faces the host does, for as long as it lives. */
-class SharedRate
-{
-public:
-    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate)
-    {
-        shared->deviceSetup.sampleRate = rate;
-    }
-
-    ~SharedRate() { shared->deviceSetup.sampleRate = previous; }
-
-private:
-    std::shared_ptr<MySharedData> shared;
-    double previous;
-};
 
 /** The gain in dB that a processor gives a steady sine, measured once every glide has settled. */
 inline double sineGainDb (juce::AudioProcessor& processor, double hz, double rate)

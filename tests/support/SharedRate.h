@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/shared/MySharedData.h"
+
+namespace tarnwick
+{
+
+/** Sets the shared sample rate, as the processor that faces the host does, and puts the old one back when
+    it goes. Modulators, per-note ramps and hosted slots count in that rate. */
+class SharedRate
+{
+public:
+    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate)
+    {
+        shared->deviceSetup.sampleRate = rate;
+    }
+
+    ~SharedRate() { shared->deviceSetup.sampleRate = previous; }
+
+private:
+    std::shared_ptr<MySharedData> shared;
+    double previous;
+};
+
+} // namespace tarnwick
