@@ -193,28 +193,19 @@ bool MidiLearner::handleLearnClick (juce::Component* target)
     if (! juce::ModifierKeys::currentModifiers.isRightButtonDown())
         return false;
 
-    juce::PopupMenu menu;
-    menu.addItem (addMidiTriggerItem, "Add Midi Trigger");
-    menu.addItem (clearShortcutsItem, "Clear Shortcuts");
-
-    const auto list = getMappings();
-
-    if (! list.isEmpty())
-    {
-        menu.addSectionHeader ("Mapped:");
-
-        for (int i = list.size(); --i >= 0;)
-            menu.addColouredItem (i + firstMappingItem, list[i].message.getDescription(), mappingItemColour);
-    }
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
-                        [weak = juce::WeakReference<MidiLearner> (this)] (int result)
-                        { learnMenuCallback (result, weak.get()); });
+    buildLearnMenu (true).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
+                                         [weak = juce::WeakReference<MidiLearner> (this)] (int result)
+                                         { learnMenuCallback (result, weak.get()); });
 
     return true;
 }
 
 juce::PopupMenu MidiLearner::getMidiLearnMenu() const
+{
+    return buildLearnMenu (false);
+}
+
+juce::PopupMenu MidiLearner::buildLearnMenu (bool colourMappings) const
 {
     juce::PopupMenu menu;
     menu.addItem (addMidiTriggerItem, "Add Midi Trigger");
@@ -227,7 +218,14 @@ juce::PopupMenu MidiLearner::getMidiLearnMenu() const
         menu.addSectionHeader ("Mapped:");
 
         for (int i = list.size(); --i >= 0;)
-            menu.addItem (i + firstMappingItem, list[i].message.getDescription());
+        {
+            const auto text = list[i].message.getDescription();
+
+            if (colourMappings)
+                menu.addColouredItem (i + firstMappingItem, text, mappingItemColour);
+            else
+                menu.addItem (i + firstMappingItem, text);
+        }
     }
 
     return menu;

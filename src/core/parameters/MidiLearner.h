@@ -109,6 +109,8 @@ private:
     static const juce::Identifier midiMapType, mapEntryType;
 
     juce::ValueTree getMapTree(); // settings / identifier / "midiMap", created when missing
+    /** "Add Midi Trigger", "Clear Shortcuts" and the mappings, newest first, optionally in the mapping colour. */
+    juce::PopupMenu buildLearnMenu (bool colourMappings) const;
     static juce::ValueTree toTree (const MidiMapEntry& entry);
     static bool readEntry (const juce::ValueTree& tree, MidiMapEntry& entry);
     void addDeviceName (const juce::String& device);
