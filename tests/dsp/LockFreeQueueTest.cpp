@@ -134,7 +134,13 @@ TEST (LockFreeQueue, ResizesSafelyWhileTheWriterRuns)
     for (int round = 0; round < 2000; ++round)
     {
         queue->setSize (round % 2 == 0 ? 4000 : 100 + round % 700);
-        std::this_thread::yield();
+
+        // Give the writer a moment to write into the resized queue.
+        const int before = written.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (2);
+
+        while (written.load() == before && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
 
         const int got = queue->read (out.data(), (int) out.size());
         readsWithData += got > 0 ? 1 : 0;
