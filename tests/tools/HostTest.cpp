@@ -162,8 +162,13 @@ TEST_F (Host, RefusesBadArgumentsAndFilesInOneLine)
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto outcome = runHost (arguments);
         EXPECT_GT (outcome.exitCode, 0);
-        ASSERT_EQ (outcome.lines.size(), 1) << outcome.lines.joinIntoString ("\n");
-        EXPECT_TRUE (outcome.lines[0].startsWith ("TarnwickHost: ")) << outcome.lines[0];
+        // System libraries may add warnings of their own (fontconfig does); the host says one line.
+        int hostLines = 0;
+
+        for (const auto& line : outcome.lines)
+            hostLines += line.startsWith ("TarnwickHost: ") ? 1 : 0;
+
+        EXPECT_EQ (hostLines, 1) << outcome.lines.joinIntoString ("\n");
         EXPECT_FALSE (file ("out.wav").exists());
     }
 }
