@@ -94,7 +94,11 @@ void StyleSheet::drawButtonText (juce::Graphics& g, juce::TextButton& button, bo
     if (! button.isEnabled())
         text = text.withAlpha (0.33f).withMultipliedBrightness (0.5f);
 
-    if (! button.getToggleState())
+    // Off text fades towards the button's colour. The light palettes draw white text on a light ground, where
+    // the faded text would be the ground's own colour, so there it keeps its off colour unfaded.
+    const bool lightPalette = findColour (baseColourId).getBrightness() >= 0.5f;
+
+    if (! button.getToggleState() && ! lightPalette)
         text = text.interpolatedWith (background, 0.66f);
 
     g.setColour (text);

@@ -1,4 +1,5 @@
-// Renders the parameter widgets in their states onto one sheet, at scales 1 and 2 and in two base colours.
+// Renders the parameter widgets in their states onto one sheet, at scales 1 and 2, on a saturated and a pale
+// light base colour and a dark one.
 // Set TARNWICK_WIDGET_SHEET to a folder to have the sheets written there as PNG files for viewing.
 
 #include "core/shared/MySharedData.h"
@@ -216,7 +217,7 @@ int inkedPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
 
 } // namespace
 
-TEST (WidgetSheet, EveryWidgetDrawsSomethingAtBothScalesInBothColours)
+TEST (WidgetSheet, EveryParameterWidgetDrawsSomethingAtBothScalesOnDarkAndLightBases)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
@@ -224,7 +225,8 @@ TEST (WidgetSheet, EveryWidgetDrawsSomethingAtBothScalesInBothColours)
     const auto* folder = std::getenv ("TARNWICK_WIDGET_SHEET");
 
     for (auto [base, name] :
-         { std::pair { juce::Colour (0xff3366cc), "blue" }, std::pair { juce::Colour (0xff7a3d2a), "rust" } })
+         { std::pair { juce::Colour (0xff3366cc), "blue" }, std::pair { juce::Colour (0xff7a3d2a), "rust" },
+           std::pair { juce::Colour (0xfff2ecdf), "paper" } })
     {
         Sheet sheet (base);
         fillSheet (sheet);
@@ -243,7 +245,7 @@ TEST (WidgetSheet, EveryWidgetDrawsSomethingAtBothScalesInBothColours)
 
             if (folder != nullptr)
             {
-                const auto file = juce::File (folder).getChildFile (juce::String ("widgets-") + name + "-x"
+                const auto file = juce::File (folder).getChildFile (juce::String ("parameters-") + name + "-x"
                                                                     + juce::String ((int) scale) + ".png");
                 file.deleteFile();
                 juce::FileOutputStream out (file);

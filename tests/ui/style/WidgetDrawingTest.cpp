@@ -211,3 +211,57 @@ TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)
     drawGroupPanel (g, c, "Wide title", { 0.0f, 0.0f, 15.0f, 20.0f });
     EXPECT_GT (narrow.getPixelAt (7, 10).getAlpha(), 0);
 }
+
+namespace
+{
+
+/** A piece of panel in the palette's background, holding one widget. */
+struct Ground final : juce::Component
+{
+    explicit Ground (juce::Component& widget)
+    {
+        addAndMakeVisible (widget);
+        widget.setBounds (0, 0, 90, 30);
+        setSize (90, 30);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (StyleSheet::backgroundColourId)); }
+};
+
+/** The largest brightness step that the text makes against the same widget drawn without it. */
+float textContrast (juce::Component& withText, juce::Component& withoutText)
+{
+    Ground a (withText), b (withoutText);
+    const auto shown = snapshot (a);
+    const auto blank = snapshot (b);
+    float largest = 0.0f;
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            largest = juce::jmax (
+                largest, std::abs (shown.getPixelAt (x, y).getBrightness() - blank.getPixelAt (x, y).getBrightness()));
+
+    return largest;
+}
+
+} // namespace
+
+TEST (WidgetDrawing, TextButtonsStayReadableOnOrOffOnDarkAndLightPalettes)
+{
+    SheetRig rig;
+
+    for (auto base : { getDefaultBaseColour(), juce::Colour (0xff7a3d2a), juce::Colour (0xffd9cbb0),
+                       juce::Colour (0xfff2ecdf), juce::Colours::white })
+    {
+        rig.sheet.setBaseColour (base);
+        const auto palette = base.toDisplayString (false);
+
+        for (bool on : { false, true })
+        {
+            juce::TextButton text ("learn"), blank;
+            text.setToggleState (on, juce::dontSendNotification);
+            blank.setToggleState (on, juce::dontSendNotification);
+            EXPECT_GT (textContrast (text, blank), 0.12f) << (on ? "on, " : "off, ") << palette;
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include "ui/style/CustomMenuItem.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/style/WaveformComboBox.h"
 #include "ui/style/XY_Graph.h"
 
 #include "WidgetRig.h"
@@ -91,9 +92,9 @@ struct Sheet final : juce::Component
         toggleParam.setColour (juce::Colours::skyblue, true);
 
         for (auto* c : std::initializer_list<juce::Component*> {
-                 &textOff, &textOn,  &textDisabled, &toggle,   &toggleOn, &label,  &password, &combo,
-                 &rotary,  &linear,  &bipolar,      &vertical, &twoValue, &editor, &scroll,   &powerOff,
-                 &powerOn, &nameOff, &nameOn,       &icons,    &keyboard, &graph,  &panel })
+                 &textOff, &textOn,  &textDisabled, &toggle,   &toggleOn, &label,    &password, &combo,
+                 &rotary,  &linear,  &bipolar,      &vertical, &twoValue, &editor,   &scroll,   &powerOff,
+                 &powerOn, &nameOff, &nameOn,       &icons,    &waves,    &keyboard, &graph,    &panel })
             addAndMakeVisible (c);
 
         textOn.setToggleState (true, juce::dontSendNotification);
@@ -120,6 +121,7 @@ struct Sheet final : juce::Component
             icons.addItem (findStyleSheet().getIcon (id), -1);
 
         icons.selectedIndex = 1;
+        waves.selectedIndex = 2;
         graph.xParam = &graphX;
         graph.yParam = &graphY;
         graphX.setNormalisedValue (0.3f, true, 0.0);
@@ -176,6 +178,7 @@ struct Sheet final : juce::Component
         row (nameOff, 150, 70, 30);
         row (nameOn, 150, 70, 30);
         row (icons, 150, 100, 50);
+        row (waves, 150, 70, 35);
 
         x = 10;
         row (graph, 210, 260, 110);
@@ -202,6 +205,7 @@ struct Sheet final : juce::Component
     BM_Button powerOff { &powerParam }, powerOn { &powerOnParam };
     BM_Button nameOff { &toggleParam }, nameOn { &toggleOnParam };
     BM_IconComboBox icons { "filters" };
+    WaveformComboBox waves { "waves" };
     juce::MidiKeyboardState keyboardState;
     BM_MidiKeyboardComponent keyboard { keyboardState, 0 };
     SineGraph graph;
@@ -212,8 +216,8 @@ struct Sheet final : juce::Component
 
 } // namespace
 
-// Set TARNWICK_WIDGET_SHEET to a PNG file name to keep the sheet and look at it: two base colours, each at
-// scale 1 and 2.
+// Set TARNWICK_WIDGET_SHEET to a folder to keep the sheet there as widgets-plain.png and look at it: two base
+// colours, each at scale 1 and 2.
 TEST (WidgetSheet, EveryWidgetDrawsInBothThemes)
 {
     const auto shared = getSharedData(); // makes its own style sheet the default: ours replaces it
@@ -228,6 +232,9 @@ TEST (WidgetSheet, EveryWidgetDrawsInBothThemes)
         widgets.setTopLeftPosition (200, 200);
         widgets.addToDesktop (0);
         widgets.setVisible (true);
+
+        for (int i = 0; i < 500 && widgets.waves.icons.isEmpty(); ++i)
+            tarnwick::testing::runMessageLoop (10);
 
         for (const float scale : { 1.0f, 2.0f })
         {
@@ -276,7 +283,7 @@ TEST (WidgetSheet, EveryWidgetDrawsInBothThemes)
             y += p.getHeight();
         }
 
-        juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (target));
+        const auto file = juce::File (target).getChildFile ("widgets-plain.png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (all, out));
