@@ -134,7 +134,7 @@ void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) c
 }
 
 //==============================================================================
-// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
+// ui/editor: the modulation editors. Meanwhile every kind but the macro shows an empty component.
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
