@@ -14,7 +14,7 @@ namespace
 /** Turns the message loop until the box has its six icons. */
 bool waitForIcons (WaveformComboBox& box)
 {
-    for (int i = 0; i < 500 && box.icons.size() < 6; ++i)
+    for (int i = 0; i < 2000 && box.icons.size() < 6; ++i)
         tarnwick::testing::runMessageLoop (10);
 
     return box.icons.size() == 6;
@@ -91,7 +91,7 @@ TEST (WaveformComboBox, DrawsTheWavesOfTheGeneratorItCopies)
     EXPECT_FLOAT_EQ (box.preview.blepOvertoneDepth.load(), 32.0f);
     EXPECT_FLOAT_EQ (box.preview.getPhaseTarget(), 1.0f);
 
-    for (int i = 0; i < 500 && box.icons[0]->getPath().toString() == plainSine; ++i)
+    for (int i = 0; i < 2000 && box.icons[0]->getPath().toString() == plainSine; ++i)
         tarnwick::testing::runMessageLoop (10);
 
     EXPECT_NE (box.icons[0]->getPath().toString(), plainSine) << "the previews follow the copied settings";

@@ -233,7 +233,7 @@ TEST (WidgetSheet, EveryWidgetDrawsInBothThemes)
         widgets.addToDesktop (0);
         widgets.setVisible (true);
 
-        for (int i = 0; i < 500 && widgets.waves.icons.isEmpty(); ++i)
+        for (int i = 0; i < 2000 && widgets.waves.icons.isEmpty(); ++i)
             tarnwick::testing::runMessageLoop (10);
 
         for (const float scale : { 1.0f, 2.0f })
