@@ -3,6 +3,8 @@
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 
 namespace tarnwick
 {
@@ -14,6 +16,8 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::gain: return new GainProcessor();
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
+        case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
+        case InternalPluginType::osselEQ: return new OsselEQAP();
         default: return nullptr;
     }
 }

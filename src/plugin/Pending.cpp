@@ -12,6 +12,8 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -91,6 +93,16 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
 }
 
 juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* MultiBandEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* OsselEQAP::createUI()
 {
     return nullptr;
 }
