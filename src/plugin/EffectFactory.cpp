@@ -3,6 +3,7 @@
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 
@@ -18,6 +19,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::fft: return new FFTProcessor();
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
+        case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
         default: return nullptr;
     }
 }

@@ -12,6 +12,7 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 #include "synth/TarnwickSynthAP.h"
@@ -103,6 +104,11 @@ juce::Component* MultiBandEQProcessor::createUI()
 }
 
 juce::Component* OsselEQAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GraphicEQProcessor::createUI()
 {
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/ProgramConstants.h"
+#include "effects/filters/PlainDefault.h"
 
 namespace tarnwick
 {
@@ -20,7 +21,7 @@ MidiParam* makeBandGain (const juce::String& name)
     param->setCurrentRange (-80.0f, 6.0f);
     param->setSkewForCentre (0.0f);
     param->setUnits ("dB");
-    param->setDefaultValue (0.0f, false);
+    setPlainDefault (*param, 0.0f);
     param->setPlainValue (0.0f);
     return param;
 }
@@ -32,7 +33,7 @@ MidiParam* makeEdge (const juce::String& name, float hz)
     param->setCurrentRange (20.0f, 20000.0f);
     param->setSkewFactor (0.3);
     param->setUnits ("Hz");
-    param->setDefaultValue (hz, false);
+    setPlainDefault (*param, hz);
     param->setPlainValue (hz);
     return param;
 }

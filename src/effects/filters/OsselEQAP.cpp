@@ -4,6 +4,7 @@
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
+#include "effects/filters/PlainDefault.h"
 
 namespace tarnwick
 {
@@ -56,7 +57,7 @@ OsselEQAP::OsselEQAP()
     mixProxy.setNormalisedValue (1.0f, false, 0.0);
 
     postGain.setCurrentRange (-12.0f, 12.0f);
-    postGain.setDefaultValue (0.0f, false);
+    setPlainDefault (postGain, 0.0f);
     postGain.setPlainValue (0.0f);
 
     for (int j = 0; j < numBands; ++j)
@@ -103,12 +104,12 @@ void OsselEQAP::appendBandParameters (int j)
     linked.gain = &appendParameter (new MidiParam ("Gain " + number, juce::NormalisableRange<float> { 0.0f, 1.0f }));
     linked.gain->setCurrentRange (-30.0f, 30.0f);
     linked.gain->setUnits ("dB");
-    linked.gain->setDefaultValue (0.0f, false);
+    setPlainDefault (*linked.gain, 0.0f);
     linked.gain->setPlainValue (0.0f);
 
     linked.q = &appendParameter (new MidiParam ("Q " + number, juce::NormalisableRange<float> { 0.0f, 1.0f }));
     linked.q->setCurrentRange (0.1f, 10.0f);
-    linked.q->setDefaultValue (0.70710677f, false);
+    setPlainDefault (*linked.q, 0.70710677f);
     linked.q->setPlainValue (2.0f);
 
     band.frequencyParam = linked.frequency;

@@ -156,3 +156,11 @@ TEST (MultiBandEQ, SurvivesSavingAndRestoringTheChain)
     auto* loaded = dynamic_cast<MultiBandEQProcessor*> (restored.host.getPluginInstance (0));
     EXPECT_NEAR (loaded->freqHi.getPlainValue(), 5000.0f, 1.0f);
 }
+
+TEST (MultiBandEQ, AResetBandReturnsToZeroDecibels)
+{
+    auto eq = makeEQ();
+    eq->mid.setPlainValue (-30.0f);
+    eq->mid.setValueNotifyingHost (eq->mid.getDefaultValue());
+    EXPECT_NEAR (eq->mid.getPlainValue(), 0.0f, 1e-3f);
+}
