@@ -2,6 +2,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
@@ -20,6 +21,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
+        case InternalPluginType::compressor: return new CompressorProcessor();
         default: return nullptr;
     }
 }

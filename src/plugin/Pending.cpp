@@ -11,6 +11,7 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
@@ -109,6 +110,16 @@ juce::Component* OsselEQAP::createUI()
 }
 
 juce::Component* GraphicEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createDynamicsCurveGraph()
 {
     return nullptr;
 }
