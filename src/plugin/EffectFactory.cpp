@@ -5,6 +5,7 @@
 #include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 
@@ -22,6 +23,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
         case InternalPluginType::compressor: return new CompressorProcessor();
+        case InternalPluginType::multibandCompressor: return new MBandCompressorProcessor();
         default: return nullptr;
     }
 }

@@ -14,6 +14,7 @@
 #include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 #include "synth/TarnwickSynthAP.h"
@@ -120,6 +121,11 @@ juce::Component* CompressorProcessor::createUI()
 }
 
 juce::Component* CompressorProcessor::createDynamicsCurveGraph()
+{
+    return nullptr;
+}
+
+juce::Component* MBandCompressorProcessor::createUI()
 {
     return nullptr;
 }
