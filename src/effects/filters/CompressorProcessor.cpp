@@ -76,20 +76,40 @@ MidiParam* makeInactivePercent (const juce::String& id)
 
 //==================================================================================================
 
-void CompressorProcessor::DetectorWindow::setSize (int length)
+void CompressorProcessor::SlidingWindow::setCapacity (int capacity)
+{
+    samples.assign ((size_t) juce::jmax (1, capacity), 0.0f);
+    setSize (size);
+}
+
+void CompressorProcessor::SlidingWindow::setSize (int length)
 {
     size = juce::jlimit (1, (int) samples.size(), length);
     position = 0;
-    samples.fill (0.0f);
+    passesSinceSum = 0;
+    sumOfSquares = 0.0;
+    std::fill (samples.begin(), samples.begin() + size, 0.0f);
 }
 
-void CompressorProcessor::DetectorWindow::push (float x)
+void CompressorProcessor::SlidingWindow::push (float x)
 {
+    const float leaving = samples[(size_t) position];
     samples[(size_t) position] = x;
-    position = (position + 1) % size;
+    sumOfSquares += (double) x * x - (double) leaving * leaving;
+    position = position + 1 < size ? position + 1 : 0;
+
+    // Summed afresh now and then, so that rounding never builds up.
+    if (position == 0 && ++passesSinceSum * size >= 4096)
+    {
+        passesSinceSum = 0;
+        sumOfSquares = 0.0;
+
+        for (int i = 0; i < size; ++i)
+            sumOfSquares += (double) samples[(size_t) i] * samples[(size_t) i];
+    }
 }
 
-float CompressorProcessor::DetectorWindow::peak() const
+float CompressorProcessor::SlidingWindow::peak() const
 {
     float highest = 0.0f;
 
@@ -99,14 +119,9 @@ float CompressorProcessor::DetectorWindow::peak() const
     return highest;
 }
 
-float CompressorProcessor::DetectorWindow::rms() const
+float CompressorProcessor::SlidingWindow::rms() const
 {
-    float sum = 0.0f;
-
-    for (int i = 0; i < size; ++i)
-        sum += samples[(size_t) i] * samples[(size_t) i];
-
-    return std::sqrt (sum / (float) size);
+    return (float) std::sqrt (juce::jmax (0.0, sumOfSquares) / size);
 }
 
 //==================================================================================================
@@ -256,41 +271,86 @@ void CompressorProcessor::parameterValueChanged (int parameterIndex, float)
 //==================================================================================================
 // The static curve
 
-float CompressorProcessor::hardCurveDb (float x) const
+CompressorProcessor::Curve CompressorProcessor::currentCurve() const
 {
-    const float t = threshold.getPlainValue(), r = ratio.getPlainValue();
+    Curve curve {};
+    curve.thresholdDb = threshold.getPlainValue();
+    curve.ratio = ratio.getPlainValue();
+    curve.mode = mode.load();
 
-    switch (mode.load())
+    // The knee's ends and the output levels there, from the hard curve.
+    const float width = 24.0f * knee.getPlainValue();
+    curve.hasKnee = ! juce::exactlyEqual (width, 0.0f);
+    curve.kneeWidth = width;
+    curve.kneeStart = curve.thresholdDb - width;
+    const float kneeEnd = curve.thresholdDb + width;
+    const auto outputAt = [&curve] (float v)
+    { return v + (v <= -200.0f ? 0.0f : curve.hardDb (juce::jmax (silenceDb, v))); };
+    curve.kneeStartOut = outputAt (curve.kneeStart);
+    curve.kneeEndOut = outputAt (kneeEnd);
+
+    // Below the knee's lower end (or the threshold) modes 0 and 3 do nothing, above its upper end modes 1
+    // and 2; any other mode nowhere.
+    const bool kneeActs = curve.hasKnee && width - 0.1f > 0.0f;
+    const float below = kneeActs ? curve.thresholdDb - width + 0.1f : curve.thresholdDb;
+    const float above = kneeActs ? curve.thresholdDb + width - 0.1f : curve.thresholdDb;
+
+    switch (curve.mode)
     {
-        case 0: return x > t ? r * (x - t) : 0.0f;
-        case 1: return x < t ? -r * (t - x) : 0.0f;
-        case 2: return x < t ? r * (t - x) : 0.0f;
-        case 3: return x > t ? -r * (x - t) : 0.0f;
+        case 0:
+        case 3:
+            curve.neutralBelow = std::pow (10.0f, below / 20.0f);
+            curve.neutralAbove = std::numeric_limits<float>::infinity();
+            break;
+        case 1:
+        case 2:
+            curve.neutralBelow = 0.0f;
+            curve.neutralAbove = std::pow (10.0f, above / 20.0f);
+            break;
+        default:
+            curve.neutralBelow = std::numeric_limits<float>::infinity();
+            curve.neutralAbove = 0.0f;
+            break;
+    }
+
+    return curve;
+}
+
+bool CompressorProcessor::Curve::isNeutral (float level) const
+{
+    return level < neutralBelow || level > neutralAbove;
+}
+
+float CompressorProcessor::Curve::hardDb (float x) const
+{
+    switch (mode)
+    {
+        case 0: return x > thresholdDb ? ratio * (x - thresholdDb) : 0.0f;
+        case 1: return x < thresholdDb ? -ratio * (thresholdDb - x) : 0.0f;
+        case 2: return x < thresholdDb ? ratio * (thresholdDb - x) : 0.0f;
+        case 3: return x > thresholdDb ? -ratio * (x - thresholdDb) : 0.0f;
         default: return 0.0f;
     }
 }
 
-float CompressorProcessor::getGainReductionDb (float level) const
+float CompressorProcessor::Curve::reductionDb (float level) const
 {
-    const float x = level > 0.0f ? juce::jmax (silenceDb, 20.0f * std::log10 (level)) : silenceDb;
-    const float k = knee.getPlainValue();
-    const float t = threshold.getPlainValue();
+    constexpr float decibelsPerOctave = 6.0205999f; // 20 log10 (2)
+    const float x = level > 0.0f ? juce::jmax (silenceDb, decibelsPerOctave * std::log2 (level)) : silenceDb;
 
-    if (juce::exactlyEqual (k, 0.0f))
-        return hardCurveDb (x);
+    if (! hasKnee || std::abs (x - thresholdDb) >= kneeWidth - 0.1f)
+        return hardDb (x);
 
     // A quadratic Bezier through the knee's ends, with the threshold as its control point: in mode 0 the
     // reduction inside the knee is ratio * width * t^2, joining the hard curve smoothly at both ends.
-    const float width = 24.0f * k;
+    const float along = juce::jlimit (0.0f, 1.0f, (x - kneeStart) / (2.0f * kneeWidth));
+    const float rest = 1.0f - along;
+    return rest * rest * kneeStartOut + 2.0f * along * rest * thresholdDb + along * along * kneeEndOut - x;
+}
 
-    if (std::abs (x - t) >= width - 0.1f)
-        return hardCurveDb (x);
-
-    const float lo = t - width, hi = t + width;
-    const float along = juce::jlimit (0.0f, 1.0f, (x - lo) / (2.0f * width));
-    const auto curveAt = [this] (float v) { return v <= -200.0f ? 0.0f : hardCurveDb (juce::jmax (silenceDb, v)); };
-    const float a = lo + curveAt (lo), b = hi + curveAt (hi);
-    return (1.0f - along) * (1.0f - along) * a + 2.0f * along * (1.0f - along) * t + along * along * b - x;
+float CompressorProcessor::getGainReductionDb (float level) const
+{
+    return currentCurve().reductionDb (level);
 }
 
 //==================================================================================================
@@ -319,7 +379,10 @@ void CompressorProcessor::prepare (double rate, int samplesPerBlock)
         curve.assign ((size_t) samplesPerBlock, 1.0f);
 
     for (auto& window : detectorWindows)
+    {
+        window.setCapacity (juce::jmax (1, (int) (rate * detectorWindowSeconds)));
         window.setSize ((int) (rate * detectorWindowSeconds));
+    }
 
     for (auto& gain : postGains)
     {
@@ -439,16 +502,20 @@ void CompressorProcessor::runDetector (int n)
     const float releaseSetting = (float) std::exp (-1000.0 / (release.getPlainValue() * rate));
     const bool peakDetection = usePeak.getPlainValue() > 0.0f;
     const bool automaticRelease = autoRelease.getPlainValue() > 0.0f;
-    const int currentMode = mode;
-    const bool attacksOnRise = currentMode == 0 || currentMode == 3;
-    const bool attacksOnFall = currentMode == 1 || currentMode == 2;
+    const auto curve = currentCurve();
+    const bool attacksOnRise = curve.mode == 0 || curve.mode == 3;
+    const bool attacksOnFall = curve.mode == 1 || curve.mode == 2;
+    constexpr float decibelsToNepers = 0.11512925f; // ln (10) / 20
+    const MeterTicks ticks { (float) (getSharedSampleRate()
+                                      / juce::jlimit (lowestHistoryRate, highestHistoryRate, historyRate.load())),
+                             isTransportPlaying() };
 
     for (int c = 0; c < 2; ++c)
     {
-        auto& curve = gainCurves[(size_t) c];
+        auto& gains = gainCurves[(size_t) c];
 
-        if ((int) curve.size() < n)
-            curve.resize ((size_t) n); // only for a block beyond the prepared size
+        if ((int) gains.size() < n)
+            gains.resize ((size_t) n); // only for a block beyond the prepared size
 
         auto& window = detectorWindows[(size_t) c];
         auto& envelope = envelopes[(size_t) c];
@@ -476,29 +543,36 @@ void CompressorProcessor::runDetector (int n)
 
             envelope = (envelope - level) * k + level;
 
-            const float reduction = getGainReductionDb (envelope);
-            const float gain = -reduction > silenceDb ? std::pow (10.0f, -reduction / 20.0f) : 0.0f;
-            curve[(size_t) i] = gain;
+            float gain = 1.0f;
+
+            if (! curve.isNeutral (envelope))
+            {
+                const float reduction = curve.reductionDb (envelope);
+                gain = -reduction > silenceDb ? std::exp (-reduction * decibelsToNepers) : 0.0f;
+            }
+
+            gains[(size_t) i] = gain;
 
             if (c == 0)
-                pushDetectorMeters (level, gain, envelope);
+                pushDetectorMeters (level, gain, envelope, ticks);
         }
     }
 }
 
-void CompressorProcessor::pushDetectorMeters (float level, float gain, float envelope)
+void CompressorProcessor::pushDetectorMeters (float level, float gain, float envelope, MeterTicks meter)
 {
-    const float ticks =
-        (float) (getSharedSampleRate() / juce::jlimit (lowestHistoryRate, highestHistoryRate, historyRate.load()));
+    const float ticks = meter.samplesPerValue;
     const int period = juce::jmax (1, (int) ticks);
-    detectorCounter = (detectorCounter + 1) % period;
+    detectorCounter = detectorCounter + 1 < period ? detectorCounter + 1 : 0;
 
-    const auto follow = [ticks] (float& follower, float value, bool jumpsUp)
+    const float share = 1.0f / juce::jmax (1.0f, ticks); // each sample's share of a falling meter
+
+    const auto follow = [share] (float& follower, float value, bool jumpsUp)
     {
         if (jumpsUp ? value > follower : follower > value)
             follower = value;
         else
-            follower = (follower * (ticks - 1.0f) + value) / juce::jmax (1.0f, ticks);
+            follower += (value - follower) * share;
     };
 
     follow (detectorInputFollower, level, true);
@@ -509,7 +583,7 @@ void CompressorProcessor::pushDetectorMeters (float level, float gain, float env
     detectorInputFollower = (detectorInputFollower + 0.1f) - 0.1f;
     detectorOutputFollower = (detectorOutputFollower + 0.1f) - 0.1f;
 
-    if (detectorCounter == 0 && isTransportPlaying())
+    if (detectorCounter == 0 && meter.playing)
     {
         queues[detectorInputQueue]->pushSample (meterDb (detectorInputFollower, 0.0f));
         queues[detectorOutputQueue]->pushSample (meterDb (detectorOutputFollower, 0.0f));
@@ -566,8 +640,9 @@ void CompressorProcessor::measureLevels (const juce::AudioBuffer<float>& buffer,
     const int period = juce::jmax (1, (int) ticks);
 
     // A new rate or meter zoom takes a new window; the same one keeps what it holds.
-    inputHistory.setSize (2 * period);
-    outputHistory.setSize (2 * period);
+    for (auto* history : { &inputHistory, &outputHistory })
+        if (history->getSize() != 2 * period)
+            history->setSize (2 * period);
 
     const float* in0 = delayedCopy.getReadPointer (0);
     const float* in1 = delayedCopy.getReadPointer (1);
@@ -582,10 +657,8 @@ void CompressorProcessor::measureLevels (const juce::AudioBuffer<float>& buffer,
 
         if (meterCounter == 0)
         {
-            inputHistory.update();
-            outputHistory.update();
-            queues[inputLevelQueue]->pushSample (meterDb (inputHistory.getRMS(), 20.0f));
-            queues[outputLevelQueue]->pushSample (meterDb (outputHistory.getRMS(), 20.0f));
+            queues[inputLevelQueue]->pushSample (meterDb (inputHistory.rms(), 20.0f));
+            queues[outputLevelQueue]->pushSample (meterDb (outputHistory.rms(), 20.0f));
         }
     }
 }

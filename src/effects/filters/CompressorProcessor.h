@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/LevelHistory.h"
 #include "dsp/LockFreeQueue.h"
 #include "effects/filters/EffectFrame.h"
 #include "effects/filters/OsselEQAP.h"
@@ -103,17 +102,40 @@ public:
         &tanhSaturation, &enableEQ;
 
 private:
-    /** The detector's short window of about 0.1 ms: its peak and RMS after every sample. */
-    struct DetectorWindow
+    /** The latest samples, with their RMS kept up to date as each arrives, and their peak on request. The
+        detector uses a window of about 0.1 ms, the level meters one of two meter periods. Audio thread. */
+    struct SlidingWindow
     {
+        /** Room for this many samples; allocates, so it is called from prepare. */
+        void setCapacity (int capacity);
+        /** Starts afresh with this many of the latest samples, at most the capacity. */
         void setSize (int length);
+        int getSize() const noexcept { return size; }
         void push (float x);
         float peak() const;
         float rms() const;
 
-        std::array<float, 64> samples {};
-        int size = 1, position = 0;
+        std::vector<float> samples = std::vector<float> (1, 0.0f);
+        double sumOfSquares = 0.0;
+        int size = 1, position = 0, passesSinceSum = 0;
     };
+
+    /** The transfer curve's settings, taken once for a block or a call. */
+    struct Curve
+    {
+        float reductionDb (float level) const;
+        float hardDb (float x) const;
+        /** True where the curve is flat at 0 dB, so the gain is 1 without computing it. */
+        bool isNeutral (float level) const;
+
+        float thresholdDb = 0.0f, ratio = 0.0f;
+        int mode = 0;
+        bool hasKnee = false;
+        float kneeWidth = 0.0f, kneeStart = 0.0f, kneeStartOut = 0.0f, kneeEndOut = 0.0f; // dB
+        float neutralBelow = 0.0f, neutralAbove = 0.0f;                                   // linear levels
+    };
+
+    Curve currentCurve() const;
 
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -123,16 +145,21 @@ private:
     void applyGainCurves (juce::AudioBuffer<float>& buffer, int n);
     void measureLevels (const juce::AudioBuffer<float>& buffer, int n);
     void applyMakeupAndPostGain (juce::AudioBuffer<float>& buffer, int c0, int n);
-    void pushDetectorMeters (float level, float gain, float envelope);
+    struct MeterTicks
+    {
+        float samplesPerValue;
+        bool playing;
+    };
+
+    void pushDetectorMeters (float level, float gain, float envelope, MeterTicks);
     double getSharedSampleRate() const;
     bool isTransportPlaying() const;
     int lookaheadSamples() const;
-    float hardCurveDb (float x) const;
 
     juce::AudioBuffer<float> lookaheadRing { 2, 441 }, rawRing { 2, 441 }; // rawRing: before the pre gain
     int writePosition = 0;
-    LevelHistory inputHistory { 1024 }, outputHistory { 1024 };
-    std::array<DetectorWindow, 2> detectorWindows;
+    SlidingWindow inputHistory, outputHistory; // the meters' levels
+    std::array<SlidingWindow, 2> detectorWindows;
     int meterCounter = 0, detectorCounter = 0;
     std::array<LockFreeQueue::Ptr, numQueues> queues;
     std::array<std::vector<float>, 2> gainCurves;
