@@ -2,7 +2,12 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 
 namespace tarnwick
 {
@@ -14,6 +19,11 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::gain: return new GainProcessor();
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
+        case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
+        case InternalPluginType::osselEQ: return new OsselEQAP();
+        case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
+        case InternalPluginType::compressor: return new CompressorProcessor();
+        case InternalPluginType::multibandCompressor: return new MBandCompressorProcessor();
         default: return nullptr;
     }
 }

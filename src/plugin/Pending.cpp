@@ -10,7 +10,12 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -90,6 +95,36 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
 }
 
 juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* MultiBandEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* OsselEQAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GraphicEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createDynamicsCurveGraph()
+{
+    return nullptr;
+}
+
+juce::Component* MBandCompressorProcessor::createUI()
 {
     return nullptr;
 }
