@@ -56,6 +56,13 @@ void TableReader::Smoother::setCutoff (double normalisedFrequency)
     a2 = (float) ((1.0 - r2 * g + g * g) / a0);
 }
 
+bool TableReader::Smoother::operator== (const Smoother& other) const
+{
+    const auto same = [] (float a, float b) { return juce::exactlyEqual (a, b); };
+    return same (b0, other.b0) && same (b1, other.b1) && same (a1, other.a1) && same (a2, other.a2)
+           && same (z1, other.z1) && same (z2, other.z2);
+}
+
 void TableReader::Smoother::reset (float value)
 {
     // The state that a steady input of value leaves (the gain at 0 Hz is 1).
@@ -119,6 +126,25 @@ float TableReader::smooth (float sample)
     return smoothers[1].process (smoothers[0].process (sample));
 }
 
+bool TableReader::readsAs (const TableReader& other) const
+{
+    return antiAlias.load() == other.antiAlias.load() && juce::exactlyEqual (designedRate, other.designedRate)
+           && filteredPosition == other.filteredPosition && previousIndex == other.previousIndex
+           && currentIndex == other.currentIndex && juce::exactlyEqual (previousValue, other.previousValue)
+           && juce::exactlyEqual (currentValue, other.currentValue) && smoothers == other.smoothers;
+}
+
+void TableReader::takeReadStateFrom (const TableReader& other)
+{
+    designedRate = other.designedRate;
+    filteredPosition = other.filteredPosition;
+    previousIndex = other.previousIndex;
+    currentIndex = other.currentIndex;
+    previousValue = other.previousValue;
+    currentValue = other.currentValue;
+    smoothers = other.smoothers;
+}
+
 void TableReader::reset (float value)
 {
     previousIndex = currentIndex = 0;
@@ -132,16 +158,15 @@ void TableReader::reset (float value)
         smoother.reset (value);
 }
 
-void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
+forcedinline void TableReader::filterTowards (const float* table, int tableLength, int target, bool forward, bool loop,
+                                              Smoother& first, Smoother& second, int& position, float& previous,
+                                              float& current)
 {
-    if (loop && (filteredPosition < 0 || filteredPosition >= tableLength))
-        filteredPosition = ((filteredPosition % tableLength) + tableLength) % tableLength;
+    if (loop && (position < 0 || position >= tableLength))
+        position = ((position % tableLength) + tableLength) % tableLength;
 
     // At most one lap: a target outside the table is never reached.
     const auto step = forward ? 1 : -1;
-    auto position = filteredPosition;
-    auto previous = previousValue, current = currentValue;
-    auto first = smoothers[0], second = smoothers[1]; // local, so that their state stays in registers
 
     for (int left = tableLength + 1; position != target && left > 0; --left)
     {
@@ -161,24 +186,33 @@ void TableReader::catchUp (const float* table, int tableLength, int target, bool
         previous = current;
         current = second.process (first.process (table[position]));
     }
+}
 
+void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
+{
+    // Local copies, so that the state stays in registers.
+    auto first = smoothers[0], second = smoothers[1];
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current);
     smoothers = { first, second };
     filteredPosition = position;
     previousValue = previous;
     currentValue = current;
 }
 
-double TableReader::process (float* output, const float* table, int tableLength, double start,
-                             std::span<const float> rates, bool loop)
+template <typename RateAt>
+double TableReader::processEach (float* output, const float* table, int tableLength, double start, RateAt rateAt,
+                                 size_t numSamples, bool loop)
 {
     double advance = 0.0;
 
     if (table == nullptr || tableLength <= 0)
     {
-        for (size_t i = 0; i < rates.size(); ++i)
+        for (size_t i = 0; i < numSamples; ++i)
         {
             output[i] = 0.0f;
-            advance += rates[i];
+            advance += rateAt (i);
         }
 
         return advance;
@@ -189,9 +223,9 @@ double TableReader::process (float* output, const float* table, int tableLength,
     auto p = start;
     float lastRate = 0.0f;
 
-    for (size_t i = 0; i < rates.size(); ++i)
+    for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto g = rates[i];
+        const auto g = rateAt (i);
         const auto speed = std::abs (g);
         const bool forward = g >= 0.0f;
         // floor and ceil by truncation, which costs less than a library call
@@ -272,6 +306,96 @@ double TableReader::process (float* output, const float* table, int tableLength,
         if (target != filteredPosition)
             catchUp (table, tableLength, target, forward, loop);
     }
+
+    for (auto& smoother : smoothers)
+        smoother.snapToZero();
+
+    return advance;
+}
+
+double TableReader::process (float* output, const float* table, int tableLength, double start,
+                             std::span<const float> rates, bool loop)
+{
+    return processEach (
+        output, table, tableLength, start, [&rates] (size_t i) { return rates[i]; }, rates.size(), loop);
+}
+
+double TableReader::processAtRate (float* output, const float* table, int tableLength, double start, float rate,
+                                   int numSamples, bool loop)
+{
+    const auto count = (size_t) juce::jmax (0, numSamples);
+    const auto speed = std::abs (rate);
+
+    if (table == nullptr || tableLength <= 0 || count == 0 || ! antiAlias.load (std::memory_order_relaxed)
+        || ! (speed > fastRate))
+        return processEach (
+            output, table, tableLength, start, [rate] (size_t) { return rate; }, count, loop);
+
+    // Every step below is the one that processEach takes for a filtered fast read, in the same order, so the
+    // result is the same to the bit; only the filters and the held values live in locals for the block.
+    setRate (speed); // at one rate, the first call is the only one that can change anything
+
+    const bool forward = rate >= 0.0f;
+    const auto length = (double) tableLength;
+    auto first = smoothers[0], second = smoothers[1];
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    auto p = start;
+    double advance = 0.0;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto m = (int) p;
+
+        if (forward && (double) m > p)
+            --m;
+        else if (! forward && (double) m < p)
+            ++m;
+
+        const auto weight = (float) (forward ? p - m : m - p);
+        int i1;
+
+        if (loop)
+        {
+            const auto i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
+            i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
+        }
+        else
+        {
+            i1 = juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1);
+        }
+
+        filterTowards (table, tableLength, i1, forward, loop, first, second, position, previous, current);
+        const auto v = previous + weight * (current - previous);
+
+        p += rate;
+        advance += rate;
+
+        if (loop)
+        {
+            if (p >= length && p < 2.0 * length)
+                p -= length;
+            else if (p <= -length || p >= length)
+                p = std::fmod (p, length);
+        }
+
+        output[i] = v;
+    }
+
+    previousIndex = -1;
+
+    auto target = (int) (forward ? std::ceil (p) : std::floor (p));
+
+    if (loop)
+        target = ((target % tableLength) + tableLength) % tableLength;
+
+    if (target != position)
+        filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current);
+
+    smoothers = { first, second };
+    filteredPosition = position;
+    previousValue = previous;
+    currentValue = current;
 
     for (auto& smoother : smoothers)
         smoother.snapToZero();

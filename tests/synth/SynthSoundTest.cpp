@@ -54,6 +54,32 @@ TEST (SynthSound, OneSineAloneHasAmplitudeOfAQuarterOfThree)
     EXPECT_NEAR (Spectrum::of (heard).levelDbAt (440.0), toDb (0.082 / std::sqrt (2.0)), 1.0);
 }
 
+TEST (SynthSound, TwoEqualSinesSoundTwiceAsLoudAsOneOfThem)
+{
+    // The two sines of the default sound read alike; one reading serves both, and must sound like two.
+    auto sines = [] (bool both)
+    {
+        SynthRig s;
+        s.setPlain (P::oscVolumeParam, -100.0f);
+
+        if (! both)
+            s.setPlain (P::oscVolumeParam + 2, -100.0f);
+
+        return s.rig.hold (69, 1.0s);
+    };
+
+    const auto one = sines (false), two = sines (true);
+    double difference = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            difference = std::max (
+                difference, (double) std::abs (two.buffer.getSample (c, i) - 2.0f * one.buffer.getSample (c, i)));
+
+    EXPECT_GT (peakDb (two), toDb (0.1));
+    EXPECT_LT (difference, 1.0e-5);
+}
+
 TEST (SynthSound, StaysInTuneAtAnyBlockSizeAndRate)
 {
     for (double rate : { 44100.0, 48000.0 })

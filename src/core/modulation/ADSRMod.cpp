@@ -22,6 +22,12 @@ float dbToGain (float dB)
     return dB <= silenceDb ? 0.0f : std::pow (10.0f, dB / 20.0f);
 }
 
+/** The gain of an envelope value, mapped through the "Sustain" range in dB. */
+float gainFor (const juce::NormalisableRange<float>& range, float value)
+{
+    return dbToGain (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+}
+
 float rmsOf (const juce::AudioBuffer<float>& buffer, int channel)
 {
     return channel < buffer.getNumChannels() ? buffer.getRMSLevel (channel, 0, buffer.getNumSamples()) : 0.0f;
@@ -346,14 +352,23 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
     const float rate = rateForNotes();
     const auto& gainRange = sustain.getRange();
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
+    float* channels[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+
+    // The gain is converted again only when the envelope moves, so a held sustain costs no conversions.
+    float convertedValue = run.value, gain = gainFor (gainRange, run.value);
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         stepBy (run, 1, rate);
-        const float gain = dbToGain (gainRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, run.value)));
+
+        if (! juce::exactlyEqual (run.value, convertedValue))
+        {
+            convertedValue = run.value;
+            gain = gainFor (gainRange, run.value);
+        }
 
         for (int c = 0; c < numChannels; ++c)
-            buffer.getWritePointer (c)[i] *= gain;
+            channels[c][i] *= gain;
     }
 
     run.storeInto (*state);
