@@ -83,9 +83,7 @@ void InternalPlugin::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
         if (factor > 1)
         {
-            oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-                2, (size_t) std::round (std::log2 ((double) factor)),
-                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+            oversampler = std::make_unique<QuietOversampler> (2, (size_t) std::round (std::log2 ((double) factor)));
             oversampler->initProcessing ((size_t) blockLength);
         }
         else
