@@ -352,13 +352,37 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
     const float rate = rateForNotes();
     const auto& gainRange = sustain.getRange();
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
-    float* channels[2] = { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    float* channels[2] {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c);
 
     // The gain is converted again only when the envelope moves, so a held sustain costs no conversions.
     float convertedValue = run.value, gain = gainFor (gainRange, run.value);
+    const int n = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int i = 0; i < n; ++i)
     {
+        if (run.stage == sustainStage)
+        {
+            // The sustain holds its level until the note ends: the rest of the block takes one gain. The
+            // time still counts on, sample by sample as the curve would count it.
+            const float level = sustainLevel;
+
+            for (int j = i; j < n; ++j)
+                run.elapsedMs += 1000.0f / rate;
+
+            run.value = level;
+
+            if (! juce::exactlyEqual (run.value, convertedValue))
+                gain = gainFor (gainRange, run.value);
+
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::multiply (channels[c] + i, gain, n - i);
+
+            break;
+        }
+
         stepBy (run, 1, rate);
 
         if (! juce::exactlyEqual (run.value, convertedValue))
