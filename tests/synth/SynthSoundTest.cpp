@@ -362,3 +362,120 @@ TEST (SynthSound, NothingStrangeComesOutOfStrangeInput)
 
     EXPECT_LT (rmsDb (s.rig.render (3.0s).section (2.0, 1.0)), -90.0);
 }
+
+namespace
+{
+/** True when every sample of the signal is a number. */
+bool allFinite (const Signal& signal)
+{
+    for (int c = 0; c < signal.getNumChannels(); ++c)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            if (! std::isfinite (signal.buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
+struct Ending
+{
+    bool sounded, endedSilent;
+};
+
+/** Plays a few notes, then lets every key go with All Notes Off and waits out the longest release. */
+Ending playAndLetGo (SynthRig& s, juce::Random& random)
+{
+    for (int i = 0; i < 6; ++i)
+        s.rig.noteOn (36 + random.nextInt (60), 0.2f + 0.8f * random.nextFloat(), 1, Seconds (0.05 * i));
+
+    const auto played = s.rig.render (0.6s);
+
+    for (int channel = 1; channel <= 16; ++channel)
+        s.rig.addMidi (juce::MidiMessage::allNotesOff (channel));
+
+    // Release and filter release end by 5 s, even at their longest.
+    return { peakDb (played) > -60.0, rmsDb (s.rig.render (7.0s).section (6.0, 1.0)) < -90.0 };
+}
+
+/** Replaces properties all through a tree with values a damaged file might hold. */
+void damage (juce::ValueTree tree, juce::Random& random)
+{
+    static const juce::var wild[] = { "nan", "inf", "-inf", 1.0e30, -1.0e30, -7, 123456789, "x", juce::var() };
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (random.nextInt (3) == 0)
+            tree.setProperty (tree.getPropertyName (i), wild[random.nextInt ((int) std::size (wild))], nullptr);
+
+    for (auto child : tree)
+        damage (child, random);
+}
+} // namespace
+
+TEST (SynthSound, NoParameterValueMakesItPutOutStrangeSamplesOrHoldANote)
+{
+    juce::Random random (11);
+    int sounded = 0;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SynthRig s (44100.0, 512);
+
+        // Every host parameter at a random value, its ends included, some moved while notes sound.
+        for (int j = 0; j < s.synth.getNumParams(); ++j)
+            if (auto* param = s.synth.getParam (j))
+            {
+                const float ends[] = { 0.0f, 1.0f, random.nextFloat() };
+                param->setValueNotifyingHost (ends[random.nextInt (3)]);
+            }
+
+        ProcessorRig::dispatchPendingMessages();
+        s.rig.noteOn (60);
+        EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+
+        for (int j = 0; j < s.synth.getNumParams(); j += 3)
+            if (auto* param = s.synth.getParam (j))
+                param->setValueNotifyingHost (random.nextFloat());
+
+        ProcessorRig::dispatchPendingMessages();
+        EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+        s.rig.noteOff (60);
+
+        const auto ending = playAndLetGo (s, random);
+        EXPECT_TRUE (ending.endedSilent) << "round " << round;
+        sounded += ending.sounded ? 1 : 0;
+    }
+
+    EXPECT_GT (sounded, 0) << "the rounds must play something to prove anything";
+}
+
+TEST (SynthSound, NoDamagedStateMakesItPutOutStrangeSamplesOrHoldANote)
+{
+    juce::Random random (5);
+    SynthRig source;
+    const auto saved = source.getState();
+    int sounded = 0;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SynthRig s (44100.0, 512);
+        auto state = saved.createCopy();
+        damage (state, random);
+        s.setState (state);
+
+        // And a state cut short.
+        juce::MemoryBlock block;
+        s.synth.getStateInformation (block);
+        s.synth.setStateInformation (block.getData(), (int) block.getSize() / (2 + round));
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
+        SynthRig::waitUntilIdle (s.synth);
+
+        s.rig.noteOn (64);
+        EXPECT_TRUE (allFinite (s.rig.render (0.5s))) << "round " << round;
+        s.rig.noteOff (64);
+
+        const auto ending = playAndLetGo (s, random);
+        EXPECT_TRUE (ending.endedSilent) << "round " << round;
+        sounded += ending.sounded ? 1 : 0;
+    }
+
+    EXPECT_GT (sounded, 0) << "the rounds must play something to prove anything";
+}
