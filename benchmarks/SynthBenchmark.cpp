@@ -34,31 +34,24 @@ struct ReadySynth
         ProcessorRig::dispatchPendingMessages();
     }
 
+    /** Holds notes 48 and up for a second, past their attack and decay. */
+    void hold (int numNotes)
+    {
+        for (int note = 48; note < 48 + numNotes; ++note)
+            rig.noteOn (note, 0.8f);
+
+        rig.render (1s);
+    }
+
     ProcessorRig rig;
 };
 
-/** Twelve notes of the default sound held throughout, measured once their attack and decay are over. */
-void twelveHeldNotes (benchmark::State& state)
+/** Notes of the default sound held throughout (none: no note sounding), measured once their attack and
+    decay are over. */
+void heldNotes (benchmark::State& state, int numNotes)
 {
     ReadySynth synth;
-
-    for (int note = 48; note < 60; ++note)
-        synth.rig.noteOn (note, 0.8f);
-
-    synth.rig.render (1s);
-    bench::AudioThreadMeter meter { synth.rig };
-
-    for (auto _ : state)
-        meter.renderIteration (state);
-
-    meter.report (state);
-}
-
-/** The synth with no note sounding. */
-void noNoteSounding (benchmark::State& state)
-{
-    ReadySynth synth;
-    synth.rig.render (1s);
+    synth.hold (numNotes);
     bench::AudioThreadMeter meter { synth.rig };
 
     for (auto _ : state)
@@ -72,11 +65,7 @@ void noNoteSounding (benchmark::State& state)
 void notesStartingAndEnding (benchmark::State& state)
 {
     ReadySynth synth;
-
-    for (int note = 48; note < 60; ++note)
-        synth.rig.noteOn (note, 0.8f);
-
-    synth.rig.render (1s);
+    synth.hold (12);
     bench::AudioThreadMeter meter { synth.rig };
     int next = 0;
 
@@ -148,10 +137,11 @@ void threadsOnceIdle (benchmark::State& state)
     state.counters["added"] = threads - before;
 }
 
-BENCHMARK (twelveHeldNotes)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (noNoteSounding)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (notesStartingAndEnding)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+// The new instance first, so that its memory includes what the first instance of a process sets up.
 BENCHMARK (newInstanceReadyToPlay)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK_CAPTURE (heldNotes, twelve, 12)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (heldNotes, none, 0)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (notesStartingAndEnding)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (threadsOnceIdle)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 } // namespace

@@ -21,6 +21,47 @@ double sinc (double x)
     return std::sin (px) / px;
 }
 
+/** The two table entries that a read at position p interpolates between, and the weight of the second. */
+struct ReadPoint
+{
+    int i0, i1;
+    float weight;
+};
+
+forcedinline ReadPoint readPointAt (double p, bool forward, int tableLength, bool loop) noexcept
+{
+    // floor and ceil by truncation, which costs less than a library call
+    auto m = (int) p;
+
+    if (forward && (double) m > p)
+        --m;
+    else if (! forward && (double) m < p)
+        ++m;
+
+    const auto weight = (float) (forward ? p - m : m - p);
+
+    if (loop)
+    {
+        const auto i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
+        return { i0, forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1), weight };
+    }
+
+    return { juce::jlimit (0, tableLength - 1, m), juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1), weight };
+}
+
+/** A looping position brought back into the table: subtracting one length is exact; fmod only for leaps of
+    more than a table. */
+forcedinline double wrapPosition (double p, double length) noexcept
+{
+    if (p >= length && p < 2.0 * length)
+        return p - length;
+
+    if (p <= -length || p >= length)
+        return std::fmod (p, length);
+
+    return p;
+}
+
 /** A Hann-windowed sinc sampled 100 times per source sample, zero from 99 samples out. */
 const std::vector<float>& interpolationKernel()
 {
@@ -228,28 +269,7 @@ double TableReader::processEach (float* output, const float* table, int tableLen
         const auto g = rateAt (i);
         const auto speed = std::abs (g);
         const bool forward = g >= 0.0f;
-        // floor and ceil by truncation, which costs less than a library call
-        auto m = (int) p;
-
-        if (forward && (double) m > p)
-            --m;
-        else if (! forward && (double) m < p)
-            ++m;
-
-        const auto weight = (float) (forward ? p - m : m - p);
-
-        int i0, i1;
-
-        if (loop)
-        {
-            i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
-            i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
-        }
-        else
-        {
-            i0 = juce::jlimit (0, tableLength - 1, m);
-            i1 = juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1);
-        }
+        const auto [i0, i1, weight] = readPointAt (p, forward, tableLength, loop);
 
         setRate (speed);
 
@@ -280,13 +300,7 @@ double TableReader::processEach (float* output, const float* table, int tableLen
         advance += g;
 
         if (loop)
-        {
-            // Subtracting one length is exact; fmod only for leaps of more than a table.
-            if (p >= length && p < 2.0 * length)
-                p -= length;
-            else if (p <= -length || p >= length)
-                p = std::fmod (p, length);
-        }
+            p = wrapPosition (p, length);
 
         if (filtering && speed <= fastRate)
             v = smooth (v);
@@ -345,39 +359,15 @@ double TableReader::processAtRate (float* output, const float* table, int tableL
 
     for (size_t i = 0; i < count; ++i)
     {
-        auto m = (int) p;
-
-        if (forward && (double) m > p)
-            --m;
-        else if (! forward && (double) m < p)
-            ++m;
-
-        const auto weight = (float) (forward ? p - m : m - p);
-        int i1;
-
-        if (loop)
-        {
-            const auto i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
-            i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
-        }
-        else
-        {
-            i1 = juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1);
-        }
-
-        filterTowards (table, tableLength, i1, forward, loop, first, second, position, previous, current);
-        const auto v = previous + weight * (current - previous);
+        const auto point = readPointAt (p, forward, tableLength, loop);
+        filterTowards (table, tableLength, point.i1, forward, loop, first, second, position, previous, current);
+        const auto v = previous + point.weight * (current - previous);
 
         p += rate;
         advance += rate;
 
         if (loop)
-        {
-            if (p >= length && p < 2.0 * length)
-                p -= length;
-            else if (p <= -length || p >= length)
-                p = std::fmod (p, length);
-        }
+            p = wrapPosition (p, length);
 
         output[i] = v;
     }

@@ -408,36 +408,17 @@ void damage (juce::ValueTree tree, juce::Random& random)
     for (auto child : tree)
         damage (child, random);
 }
-} // namespace
 
-TEST (SynthSound, NoParameterValueMakesItPutOutStrangeSamplesOrHoldANote)
+/** Four rounds, each with a fresh synth that upset puts into a strange state while it plays, checking that
+    what it puts out is finite. Each round must then let every note go, and some must have sounded. */
+void expectEveryRoundToLetGo (juce::Random& random, const std::function<void (SynthRig&, int round)>& upset)
 {
-    juce::Random random (11);
     int sounded = 0;
 
     for (int round = 0; round < 4; ++round)
     {
         SynthRig s (44100.0, 512);
-
-        // Every host parameter at a random value, its ends included, some moved while notes sound.
-        for (int j = 0; j < s.synth.getNumParams(); ++j)
-            if (auto* param = s.synth.getParam (j))
-            {
-                const float ends[] = { 0.0f, 1.0f, random.nextFloat() };
-                param->setValueNotifyingHost (ends[random.nextInt (3)]);
-            }
-
-        ProcessorRig::dispatchPendingMessages();
-        s.rig.noteOn (60);
-        EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
-
-        for (int j = 0; j < s.synth.getNumParams(); j += 3)
-            if (auto* param = s.synth.getParam (j))
-                param->setValueNotifyingHost (random.nextFloat());
-
-        ProcessorRig::dispatchPendingMessages();
-        EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
-        s.rig.noteOff (60);
+        upset (s, round);
 
         const auto ending = playAndLetGo (s, random);
         EXPECT_TRUE (ending.endedSilent) << "round " << round;
@@ -446,36 +427,59 @@ TEST (SynthSound, NoParameterValueMakesItPutOutStrangeSamplesOrHoldANote)
 
     EXPECT_GT (sounded, 0) << "the rounds must play something to prove anything";
 }
+} // namespace
+
+TEST (SynthSound, NoParameterValueMakesItPutOutStrangeSamplesOrHoldANote)
+{
+    juce::Random random (11);
+
+    expectEveryRoundToLetGo (random,
+                             [&random] (SynthRig& s, int round)
+                             {
+                                 // Every host parameter at a random value, its ends included, some moved while
+                                 // a note sounds.
+                                 for (int j = 0; j < s.synth.getNumParams(); ++j)
+                                     if (auto* param = s.synth.getParam (j))
+                                     {
+                                         const float ends[] = { 0.0f, 1.0f, random.nextFloat() };
+                                         param->setValueNotifyingHost (ends[random.nextInt (3)]);
+                                     }
+
+                                 ProcessorRig::dispatchPendingMessages();
+                                 s.rig.noteOn (60);
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+
+                                 for (int j = 0; j < s.synth.getNumParams(); j += 3)
+                                     if (auto* param = s.synth.getParam (j))
+                                         param->setValueNotifyingHost (random.nextFloat());
+
+                                 ProcessorRig::dispatchPendingMessages();
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+                                 s.rig.noteOff (60);
+                             });
+}
 
 TEST (SynthSound, NoDamagedStateMakesItPutOutStrangeSamplesOrHoldANote)
 {
     juce::Random random (5);
-    SynthRig source;
-    const auto saved = source.getState();
-    int sounded = 0;
+    const auto saved = SynthRig().getState();
 
-    for (int round = 0; round < 4; ++round)
-    {
-        SynthRig s (44100.0, 512);
-        auto state = saved.createCopy();
-        damage (state, random);
-        s.setState (state);
+    expectEveryRoundToLetGo (random,
+                             [&] (SynthRig& s, int round)
+                             {
+                                 auto state = saved.createCopy();
+                                 damage (state, random);
+                                 s.setState (state);
 
-        // And a state cut short.
-        juce::MemoryBlock block;
-        s.synth.getStateInformation (block);
-        s.synth.setStateInformation (block.getData(), (int) block.getSize() / (2 + round));
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-        SynthRig::waitUntilIdle (s.synth);
+                                 // And a state cut short.
+                                 juce::MemoryBlock block;
+                                 s.synth.getStateInformation (block);
+                                 s.synth.setStateInformation (block.getData(), (int) block.getSize() / (2 + round));
+                                 ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
+                                 SynthRig::waitUntilIdle (s.synth);
 
-        s.rig.noteOn (64);
-        EXPECT_TRUE (allFinite (s.rig.render (0.5s))) << "round " << round;
-        s.rig.noteOff (64);
-
-        const auto ending = playAndLetGo (s, random);
-        EXPECT_TRUE (ending.endedSilent) << "round " << round;
-        sounded += ending.sounded ? 1 : 0;
-    }
-
-    EXPECT_GT (sounded, 0) << "the rounds must play something to prove anything";
+                                 s.rig.noteOn (64);
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.5s))) << "round " << round;
+                                 s.rig.noteOff (64);
+                             });
 }
