@@ -104,11 +104,17 @@ float ADSRMod::stageLengthMs (const MidiParam& param) const
 float ADSRMod::sustainLevelFromParameter() const
 {
     const float value = sustain.getPlainValue();
-    const float level = sustain.getUnits() == "%" ? value / 100.0f : dbToGain (value);
+    const float level = sustainInPercent.load() ? value / 100.0f : dbToGain (value);
     return juce::jlimit (0.0f, 1.0f, level);
 }
 
 void ADSRMod::updateStageLengths()
+{
+    sustainInPercent = sustain.getUnits() == "%";
+    updateTimes();
+}
+
+void ADSRMod::updateTimes()
 {
     attackMs = stageLengthMs (attack);
     decayMs = stageLengthMs (decay);
@@ -137,7 +143,7 @@ void ADSRMod::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == &release)
         releaseMs = stageLengthMs (release);
     else if (source == &sustain)
-        sustainLevel = sustainLevelFromParameter();
+        updateStageLengths();
 
     sendChangeMessage();
 }
@@ -337,7 +343,7 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
     if (! applyEnabled)
         return;
 
-    updateStageLengths();
+    updateTimes();
 
     auto state = getCurrentState();
     Run run (*state);
