@@ -20,12 +20,6 @@ void QuietOversampler::initProcessing (size_t maximumBlockSize)
     quietIn = quietOut = 0;
 }
 
-void QuietOversampler::reset()
-{
-    oversampling.reset();
-    quietIn = quietOut = 0;
-}
-
 bool QuietOversampler::isSilent (const juce::dsp::AudioBlock<const float>& block)
 {
     for (size_t c = 0; c < block.getNumChannels(); ++c)

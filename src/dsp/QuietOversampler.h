@@ -17,15 +17,12 @@ public:
     QuietOversampler (size_t numChannels, size_t factorLog2);
 
     void initProcessing (size_t maximumBlockSize);
-    void reset();
 
     /** Upsamples a block into the oversampler's own buffer and returns it, for processing in place. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input);
 
     /** Downsamples the block that processSamplesUp returned into output. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& output);
-
-    size_t getOversamplingFactor() const { return oversampling.getOversamplingFactor(); }
 
 private:
     static bool isSilent (const juce::dsp::AudioBlock<const float>& block);
