@@ -401,6 +401,20 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
     double fraction = 1.0;
     size_t next = 0;
 
+    struct Tap
+    {
+        enum Kind
+        {
+            unused,
+            unit,
+            weighted
+        } kind;
+        double weight;
+    };
+
+    std::array<Tap, 2 * kernelTaps + 1> taps {};
+    double weightsFraction = -1.0; // the fraction lies in [0, 1) when the weights are needed
+
     for (size_t i = 0; i < destination.size(); ++i)
     {
         // A renderer asked to stop gives up; what it leaves is thrown away.
@@ -417,25 +431,44 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
             fraction -= 1.0;
         }
 
-        // Tap j holds the sample 99 - j places before the newest, at distance d from the output point.
+        // Tap j holds the sample 99 - j places before the newest, at distance d from the output point. The
+        // taps' weights depend only on the fraction, which a whole-numbered step never changes: they are
+        // worked out again only when it moves.
+        if (! juce::exactlyEqual (fraction, weightsFraction))
+        {
+            weightsFraction = fraction;
+
+            for (int j = -kernelTaps; j <= kernelTaps; ++j)
+            {
+                const auto d = 1.0 - fraction + j;
+                auto& tap = taps[(size_t) (j + kernelTaps)];
+                tap = { Tap::unused, 0.0 };
+
+                if (juce::exactlyEqual (d, 0.0))
+                {
+                    tap.kind = Tap::unit;
+                }
+                else if (std::abs (d) < kernelTaps)
+                {
+                    const auto k = std::abs (d) * kernelOversampling;
+                    const auto index = (size_t) k;
+                    const auto f = k - (double) index;
+                    tap = { Tap::weighted, kernel[index] + f * (kernel[index + 1] - kernel[index]) };
+                }
+            }
+        }
+
         double sum = 0.0;
 
         for (int j = -kernelTaps; j <= kernelTaps; ++j)
         {
-            const auto d = 1.0 - fraction + j;
+            const auto& tap = taps[(size_t) (j + kernelTaps)];
             const auto x = history[(size_t) ((writeIndex - kernelTaps + j + 2 * historyLength) % historyLength)];
 
-            if (juce::exactlyEqual (d, 0.0))
-            {
+            if (tap.kind == Tap::unit)
                 sum += x;
-            }
-            else if (std::abs (d) < kernelTaps)
-            {
-                const auto k = std::abs (d) * kernelOversampling;
-                const auto index = (size_t) k;
-                const auto f = k - (double) index;
-                sum += x * (kernel[index] + f * (kernel[index + 1] - kernel[index]));
-            }
+            else if (tap.kind == Tap::weighted)
+                sum += x * tap.weight;
         }
 
         out = (float) sum;
