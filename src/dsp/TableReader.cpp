@@ -21,6 +21,47 @@ double sinc (double x)
     return std::sin (px) / px;
 }
 
+/** The two table entries that a read at position p interpolates between, and the weight of the second. */
+struct ReadPoint
+{
+    int i0, i1;
+    float weight;
+};
+
+forcedinline ReadPoint readPointAt (double p, bool forward, int tableLength, bool loop) noexcept
+{
+    // floor and ceil by truncation, which costs less than a library call
+    auto m = (int) p;
+
+    if (forward && (double) m > p)
+        --m;
+    else if (! forward && (double) m < p)
+        ++m;
+
+    const auto weight = (float) (forward ? p - m : m - p);
+
+    if (loop)
+    {
+        const auto i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
+        return { i0, forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1), weight };
+    }
+
+    return { juce::jlimit (0, tableLength - 1, m), juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1), weight };
+}
+
+/** A looping position brought back into the table: subtracting one length is exact; fmod only for leaps of
+    more than a table. */
+forcedinline double wrapPosition (double p, double length) noexcept
+{
+    if (p >= length && p < 2.0 * length)
+        return p - length;
+
+    if (p <= -length || p >= length)
+        return std::fmod (p, length);
+
+    return p;
+}
+
 /** A Hann-windowed sinc sampled 100 times per source sample, zero from 99 samples out. */
 const std::vector<float>& interpolationKernel()
 {
@@ -54,6 +95,13 @@ void TableReader::Smoother::setCutoff (double normalisedFrequency)
     b1 = 2.0f * b0;
     a1 = (float) (2.0 * (g * g - 1.0) / a0);
     a2 = (float) ((1.0 - r2 * g + g * g) / a0);
+}
+
+bool TableReader::Smoother::operator== (const Smoother& other) const
+{
+    const auto same = [] (float a, float b) { return juce::exactlyEqual (a, b); };
+    return same (b0, other.b0) && same (b1, other.b1) && same (a1, other.a1) && same (a2, other.a2)
+           && same (z1, other.z1) && same (z2, other.z2);
 }
 
 void TableReader::Smoother::reset (float value)
@@ -119,6 +167,25 @@ float TableReader::smooth (float sample)
     return smoothers[1].process (smoothers[0].process (sample));
 }
 
+bool TableReader::readsAs (const TableReader& other) const
+{
+    return antiAlias.load() == other.antiAlias.load() && juce::exactlyEqual (designedRate, other.designedRate)
+           && filteredPosition == other.filteredPosition && previousIndex == other.previousIndex
+           && currentIndex == other.currentIndex && juce::exactlyEqual (previousValue, other.previousValue)
+           && juce::exactlyEqual (currentValue, other.currentValue) && smoothers == other.smoothers;
+}
+
+void TableReader::takeReadStateFrom (const TableReader& other)
+{
+    designedRate = other.designedRate;
+    filteredPosition = other.filteredPosition;
+    previousIndex = other.previousIndex;
+    currentIndex = other.currentIndex;
+    previousValue = other.previousValue;
+    currentValue = other.currentValue;
+    smoothers = other.smoothers;
+}
+
 void TableReader::reset (float value)
 {
     previousIndex = currentIndex = 0;
@@ -132,16 +199,15 @@ void TableReader::reset (float value)
         smoother.reset (value);
 }
 
-void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
+forcedinline void TableReader::filterTowards (const float* table, int tableLength, int target, bool forward, bool loop,
+                                              Smoother& first, Smoother& second, int& position, float& previous,
+                                              float& current)
 {
-    if (loop && (filteredPosition < 0 || filteredPosition >= tableLength))
-        filteredPosition = ((filteredPosition % tableLength) + tableLength) % tableLength;
+    if (loop && (position < 0 || position >= tableLength))
+        position = ((position % tableLength) + tableLength) % tableLength;
 
     // At most one lap: a target outside the table is never reached.
     const auto step = forward ? 1 : -1;
-    auto position = filteredPosition;
-    auto previous = previousValue, current = currentValue;
-    auto first = smoothers[0], second = smoothers[1]; // local, so that their state stays in registers
 
     for (int left = tableLength + 1; position != target && left > 0; --left)
     {
@@ -161,24 +227,33 @@ void TableReader::catchUp (const float* table, int tableLength, int target, bool
         previous = current;
         current = second.process (first.process (table[position]));
     }
+}
 
+void TableReader::catchUp (const float* table, int tableLength, int target, bool forward, bool loop)
+{
+    // Local copies, so that the state stays in registers.
+    auto first = smoothers[0], second = smoothers[1];
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current);
     smoothers = { first, second };
     filteredPosition = position;
     previousValue = previous;
     currentValue = current;
 }
 
-double TableReader::process (float* output, const float* table, int tableLength, double start,
-                             std::span<const float> rates, bool loop)
+template <typename RateAt>
+double TableReader::processEach (float* output, const float* table, int tableLength, double start, RateAt rateAt,
+                                 size_t numSamples, bool loop)
 {
     double advance = 0.0;
 
     if (table == nullptr || tableLength <= 0)
     {
-        for (size_t i = 0; i < rates.size(); ++i)
+        for (size_t i = 0; i < numSamples; ++i)
         {
             output[i] = 0.0f;
-            advance += rates[i];
+            advance += rateAt (i);
         }
 
         return advance;
@@ -189,33 +264,12 @@ double TableReader::process (float* output, const float* table, int tableLength,
     auto p = start;
     float lastRate = 0.0f;
 
-    for (size_t i = 0; i < rates.size(); ++i)
+    for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto g = rates[i];
+        const auto g = rateAt (i);
         const auto speed = std::abs (g);
         const bool forward = g >= 0.0f;
-        // floor and ceil by truncation, which costs less than a library call
-        auto m = (int) p;
-
-        if (forward && (double) m > p)
-            --m;
-        else if (! forward && (double) m < p)
-            ++m;
-
-        const auto weight = (float) (forward ? p - m : m - p);
-
-        int i0, i1;
-
-        if (loop)
-        {
-            i0 = m >= 0 && m < tableLength ? m : ((m % tableLength) + tableLength) % tableLength;
-            i1 = forward ? (i0 + 1 == tableLength ? 0 : i0 + 1) : (i0 == 0 ? tableLength - 1 : i0 - 1);
-        }
-        else
-        {
-            i0 = juce::jlimit (0, tableLength - 1, m);
-            i1 = juce::jlimit (0, tableLength - 1, forward ? m + 1 : m - 1);
-        }
+        const auto [i0, i1, weight] = readPointAt (p, forward, tableLength, loop);
 
         setRate (speed);
 
@@ -246,13 +300,7 @@ double TableReader::process (float* output, const float* table, int tableLength,
         advance += g;
 
         if (loop)
-        {
-            // Subtracting one length is exact; fmod only for leaps of more than a table.
-            if (p >= length && p < 2.0 * length)
-                p -= length;
-            else if (p <= -length || p >= length)
-                p = std::fmod (p, length);
-        }
+            p = wrapPosition (p, length);
 
         if (filtering && speed <= fastRate)
             v = smooth (v);
@@ -279,6 +327,72 @@ double TableReader::process (float* output, const float* table, int tableLength,
     return advance;
 }
 
+double TableReader::process (float* output, const float* table, int tableLength, double start,
+                             std::span<const float> rates, bool loop)
+{
+    return processEach (
+        output, table, tableLength, start, [&rates] (size_t i) { return rates[i]; }, rates.size(), loop);
+}
+
+double TableReader::processAtRate (float* output, const float* table, int tableLength, double start, float rate,
+                                   int numSamples, bool loop)
+{
+    const auto count = (size_t) juce::jmax (0, numSamples);
+    const auto speed = std::abs (rate);
+
+    if (table == nullptr || tableLength <= 0 || count == 0 || ! antiAlias.load (std::memory_order_relaxed)
+        || ! (speed > fastRate))
+        return processEach (
+            output, table, tableLength, start, [rate] (size_t) { return rate; }, count, loop);
+
+    // Every step below is the one that processEach takes for a filtered fast read, in the same order, so the
+    // result is the same to the bit; only the filters and the held values live in locals for the block.
+    setRate (speed); // at one rate, the first call is the only one that can change anything
+
+    const bool forward = rate >= 0.0f;
+    const auto length = (double) tableLength;
+    auto first = smoothers[0], second = smoothers[1];
+    auto position = filteredPosition;
+    auto previous = previousValue, current = currentValue;
+    auto p = start;
+    double advance = 0.0;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto point = readPointAt (p, forward, tableLength, loop);
+        filterTowards (table, tableLength, point.i1, forward, loop, first, second, position, previous, current);
+        const auto v = previous + point.weight * (current - previous);
+
+        p += rate;
+        advance += rate;
+
+        if (loop)
+            p = wrapPosition (p, length);
+
+        output[i] = v;
+    }
+
+    previousIndex = -1;
+
+    auto target = (int) (forward ? std::ceil (p) : std::floor (p));
+
+    if (loop)
+        target = ((target % tableLength) + tableLength) % tableLength;
+
+    if (target != position)
+        filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current);
+
+    smoothers = { first, second };
+    filteredPosition = position;
+    previousValue = previous;
+    currentValue = current;
+
+    for (auto& smoother : smoothers)
+        smoother.snapToZero();
+
+    return advance;
+}
+
 void TableReader::interpolateBandLimited (std::span<const float> source, std::span<float> destination, double step)
 {
     const auto& kernel = interpolationKernel();
@@ -286,6 +400,20 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
     int writeIndex = 0;
     double fraction = 1.0;
     size_t next = 0;
+
+    struct Tap
+    {
+        enum Kind
+        {
+            unused,
+            unit,
+            weighted
+        } kind;
+        double weight;
+    };
+
+    std::array<Tap, 2 * kernelTaps + 1> taps {};
+    double weightsFraction = -1.0; // the fraction lies in [0, 1) when the weights are needed
 
     for (size_t i = 0; i < destination.size(); ++i)
     {
@@ -303,25 +431,44 @@ void TableReader::interpolateBandLimited (std::span<const float> source, std::sp
             fraction -= 1.0;
         }
 
-        // Tap j holds the sample 99 - j places before the newest, at distance d from the output point.
+        // Tap j holds the sample 99 - j places before the newest, at distance d from the output point. The
+        // taps' weights depend only on the fraction, which a whole-numbered step never changes: they are
+        // worked out again only when it moves.
+        if (! juce::exactlyEqual (fraction, weightsFraction))
+        {
+            weightsFraction = fraction;
+
+            for (int j = -kernelTaps; j <= kernelTaps; ++j)
+            {
+                const auto d = 1.0 - fraction + j;
+                auto& tap = taps[(size_t) (j + kernelTaps)];
+                tap = { Tap::unused, 0.0 };
+
+                if (juce::exactlyEqual (d, 0.0))
+                {
+                    tap.kind = Tap::unit;
+                }
+                else if (std::abs (d) < kernelTaps)
+                {
+                    const auto k = std::abs (d) * kernelOversampling;
+                    const auto index = (size_t) k;
+                    const auto f = k - (double) index;
+                    tap = { Tap::weighted, kernel[index] + f * (kernel[index + 1] - kernel[index]) };
+                }
+            }
+        }
+
         double sum = 0.0;
 
         for (int j = -kernelTaps; j <= kernelTaps; ++j)
         {
-            const auto d = 1.0 - fraction + j;
+            const auto& tap = taps[(size_t) (j + kernelTaps)];
             const auto x = history[(size_t) ((writeIndex - kernelTaps + j + 2 * historyLength) % historyLength)];
 
-            if (juce::exactlyEqual (d, 0.0))
-            {
+            if (tap.kind == Tap::unit)
                 sum += x;
-            }
-            else if (std::abs (d) < kernelTaps)
-            {
-                const auto k = std::abs (d) * kernelOversampling;
-                const auto index = (size_t) k;
-                const auto f = k - (double) index;
-                sum += x * (kernel[index] + f * (kernel[index + 1] - kernel[index]));
-            }
+            else if (tap.kind == Tap::weighted)
+                sum += x * tap.weight;
         }
 
         out = (float) sum;

@@ -33,6 +33,18 @@ public:
     double process (float* output, const float* table, int tableLength, double start, std::span<const float> rates,
                     bool loop);
 
+    /** The same as `process` with numSamples equal rates, sample for sample, but cheaper: the filters stay in
+        registers across the block instead of being fetched and stored for each output sample. */
+    double processAtRate (float* output, const float* table, int tableLength, double start, float rate, int numSamples,
+                          bool loop);
+
+    /** True when this reader, given the same table, position and rates, would read exactly what other reads:
+        the same held values, filter position and filter states, tuned alike. */
+    bool readsAs (const TableReader& other) const;
+
+    /** Takes over other's held values, filter position and filter states, as if it had read what other read. */
+    void takeReadStateFrom (const TableReader& other);
+
     /** Forgets what the filters have seen: both interpolated samples and the filter states become value. */
     void reset (float value);
 
@@ -52,6 +64,10 @@ private:
     void designCascade (double rate);
     float smooth (float sample);
     void catchUp (const float* table, int tableLength, int target, bool forward, bool loop);
+
+    template <typename RateAt>
+    double processEach (float* output, const float* table, int tableLength, double start, RateAt rateAt,
+                        size_t numSamples, bool loop);
     void interpolateBandLimited (std::span<const float> source, std::span<float> destination, double step);
 
     double designedRate = 0.0;
@@ -82,10 +98,18 @@ private:
             return y;
         }
 
+        bool operator== (const Smoother& other) const;
+
         float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f, a2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
     };
 
     std::array<Smoother, 2> smoothers;
+
+    /** The catch-up on values held by the caller: moves position one index at a time towards target
+        (wrapping when looping, stopping at the table's ends otherwise), passing each sample through both
+        smoothers into current, the old current becoming previous. */
+    static void filterTowards (const float* table, int tableLength, int target, bool forward, bool loop,
+                               Smoother& first, Smoother& second, int& position, float& previous, float& current);
 };
 
 } // namespace tarnwick

@@ -13,7 +13,6 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr int oscillatorTableSize = 8192;
 constexpr int filterBlockSize = 512;
 constexpr int reservedBlock = 4096; // samples of the work blocks, beyond any sub-block the synth renders
-constexpr int reservedRates = 8192; // read rates, likewise
 constexpr int tableWaitMs = 1000;   // the first tables are ready before the voice plays
 constexpr float silentOscillatorDb = -80.0f;
 constexpr float glideRate = 0.6f; // glide step per second at speed 1, as a share of the remaining glide
@@ -44,7 +43,6 @@ float blockRms (const juce::AudioBuffer<float>& buffer, int channel)
 
 AddSynthVoice::AddSynthVoice() : sharedData (getSharedData())
 {
-    rates.reserve (reservedRates);
     ampEnv = new ADSRMod();
     filterEnv = new ADSRMod();
     filterLfo = new WaveGenMod();
@@ -337,8 +335,9 @@ void AddSynthVoice::setCurrentSampleRate (double rate)
     filter.prepareToPlay (currentRate, filterBlockSize);
 
     work.setSize (2, reservedBlock, false, false, true);
-    oscBuffer.setSize (1, reservedBlock, false, false, true);
-    rates.reserve (reservedRates);
+
+    for (auto& buffer : oscBuffers)
+        buffer.setSize (1, reservedBlock, false, false, true);
 
     for (auto& reader : readers)
         reader.reset (0.0f);
@@ -527,17 +526,17 @@ void AddSynthVoice::applyFilterEnvelope (int numSamples)
         freq->setModulationOffset (m);
 }
 
-void AddSynthVoice::renderOscillator (int index, int n)
+AddSynthVoice::Reading AddSynthVoice::planReading (int index) const
 {
     auto* osc = oscillators[(size_t) index].get();
 
     if (osc->isSilent())
-        return;
+        return {};
 
     auto tables = osc->getTables();
 
     if (tables == nullptr || tables->table.empty())
-        return;
+        return {};
 
     const std::vector<float>* chosen = &tables->table;
     const double increment = (double) osc->getPitchIncrement();
@@ -554,18 +553,64 @@ void AddSynthVoice::renderOscillator (int index, int n)
     }
 
     const auto length = (double) chosen->size();
-    const double position = length * (double) osc->getPhase() / (double) twoPi;
+    return { tables, chosen, length * (double) osc->getPhase() / (double) twoPi, (float) rate };
+}
 
-    rates.assign ((size_t) n, (float) rate);
-    auto* out = oscBuffer.getWritePointer (0);
-    const double advance = readers[(size_t) index].process (out, chosen->data(), (int) chosen->size(), position,
-                                                            std::span<const float> (rates.data(), (size_t) n), true);
+bool AddSynthVoice::Reading::sameAs (const Reading& other) const
+{
+    return table != nullptr && table == other.table && juce::exactlyEqual (position, other.position)
+           && juce::exactlyEqual (rate, other.rate);
+}
 
-    // The fractional position carries over, so the pitch does not depend on the block size.
-    const double next = std::fmod (position + advance, length);
-    osc->setPhase ((float) ((next < 0.0 ? next + length : next) / length * (double) twoPi));
+void AddSynthVoice::renderOscillators (int n)
+{
+    std::array<Reading, numOscillators> readings;
+    std::array<int, numOscillators> twins {};
 
-    osc->addToBuffer (oscBuffer, work);
+    for (int i = 0; i < numOscillators; ++i)
+    {
+        readings[(size_t) i] = planReading (i);
+        twins[(size_t) i] = i;
+
+        // Oscillators with the same table, position and rate whose readers stand alike (two equal sines in
+        // the default sound) read the same samples: one reading serves both, each with its own gain and pan.
+        for (int j = 0; j < i; ++j)
+        {
+            if (readings[(size_t) i].sameAs (readings[(size_t) j]) && readers[(size_t) i].readsAs (readers[(size_t) j]))
+            {
+                twins[(size_t) i] = j;
+                break;
+            }
+        }
+    }
+
+    for (int i = 0; i < numOscillators; ++i)
+    {
+        auto& reading = readings[(size_t) i];
+
+        if (reading.table == nullptr)
+            continue;
+
+        const auto twin = twins[(size_t) i];
+        const auto& chosen = *reading.table;
+        auto& reader = readers[(size_t) i];
+
+        if (twin == i)
+            reading.advance = reader.processAtRate (oscBuffers[(size_t) i].getWritePointer (0), chosen.data(),
+                                                    (int) chosen.size(), reading.position, reading.rate, n, true);
+        else
+        {
+            reader.takeReadStateFrom (readers[(size_t) twin]);
+            reading.advance = readings[(size_t) twin].advance;
+        }
+
+        // The fractional position carries over, so the pitch does not depend on the block size.
+        const auto length = (double) chosen.size();
+        const double next = std::fmod (reading.position + reading.advance, length);
+        auto* osc = oscillators[(size_t) i].get();
+        osc->setPhase ((float) ((next < 0.0 ? next + length : next) / length * (double) twoPi));
+        osc->addToBuffer (oscBuffers[(size_t) twin], work);
+    }
 }
 
 void AddSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -574,25 +619,30 @@ void AddSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int start
         return;
 
     work.setSize (2, numSamples, false, false, true);
-    oscBuffer.setSize (1, numSamples, false, false, true);
     work.clear();
-    oscBuffer.clear();
+
+    for (auto& buffer : oscBuffers)
+    {
+        buffer.setSize (1, numSamples, false, false, true);
+        buffer.clear();
+    }
 
     updatePitch (numSamples);
 
     if (ampEnv->isActive())
     {
-        for (int i = 0; i < numOscillators; ++i)
-            renderOscillator (i, numSamples);
+        renderOscillators (numSamples);
 
         ampEnv->applyToBuffer (work);
     }
 
-    const bool audible = blockRms (work, 1) + blockRms (work, 0) > 0.0f;
+    // Only a voice whose envelopes have ended can finish, once its oscillators fall silent too.
+    const bool envelopesEnded = ! ampEnv->isActive() && ! filterEnv->isActive() && isActive();
+    const bool audible = envelopesEnded && blockRms (work, 1) + blockRms (work, 0) > 0.0f;
 
     filter.processBlock (work, noMidi);
 
-    if (! ampEnv->isActive() && ! filterEnv->isActive() && isActive() && ! audible)
+    if (envelopesEnded && ! audible)
         finishNote();
 
     outputNode.process (work);

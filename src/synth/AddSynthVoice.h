@@ -122,17 +122,30 @@ private:
     MidiParam* linkedSourceFor (int index);
     void setUpOscillators();
     void setUpFilter();
-    void renderOscillator (int index, int numSamples);
+    /** What an oscillator reads in a block: its table (held for the block), start position and rate. */
+    struct Reading
+    {
+        WaveTables::Ptr tables;
+        const std::vector<float>* table = nullptr;
+        double position = 0.0;
+        float rate = 0.0f;
+        double advance = 0.0;
+
+        bool sameAs (const Reading& other) const;
+    };
+
+    /** The reading of an oscillator that sounds; no table when it is silent or has none yet. */
+    Reading planReading (int index) const;
+    void renderOscillators (int numSamples);
     void finishNote();
     void applyParameterChange (int index);
     float sharedRate() const;
     void jumpPitchFactors (float ratio);
 
     juce::AudioBuffer<float> work { 2, 0 };
-    juce::AudioBuffer<float> oscBuffer { 1, 0 };
+    std::array<juce::AudioBuffer<float>, numOscillators> oscBuffers;
     std::array<juce::ReferenceCountedObjectPtr<WaveGenerator>, numOscillators> oscillators;
     std::array<TableReader, numOscillators> readers;
-    std::vector<float> rates;
     juce::MidiBuffer noMidi;
 
     float glideOffset = 0.0f;

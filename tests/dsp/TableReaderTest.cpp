@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 namespace tarnwick
@@ -43,7 +44,95 @@ Signal play (TableReader& reader, const std::vector<float>& table, float rate, i
     return out;
 }
 
+/** A table of uneven values from integer arithmetic, the same on every machine. */
+std::vector<float> unevenTable (int length)
+{
+    std::vector<float> table ((size_t) length);
+    juce::uint32 x = 12345;
+
+    for (auto& v : table)
+    {
+        x = x * 1664525u + 1013904223u;
+        v = (float) (x >> 8) / (float) (1u << 24) * 2.0f - 1.0f;
+    }
+
+    return table;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::bit_cast<juce::uint32> (a) == std::bit_cast<juce::uint32> (b);
+}
+
 } // namespace
+
+TEST (TableReader, ReadsAtOneRateExactlyAsWithARateForEachSample)
+{
+    const auto table = unevenTable (1024);
+
+    for (float rate : { 0.5f, 1.0f, 1.00005f, 1.37f, 2.9f, -3.3f, 7.99f, 40.0f })
+        for (bool loop : { true, false })
+            for (bool filtered : { true, false })
+            {
+                TableReader perSample, atOneRate;
+                perSample.antiAlias = atOneRate.antiAlias = filtered;
+                double positions[2] = { rate < 0.0f ? 900.25 : 17.6, rate < 0.0f ? 900.25 : 17.6 };
+                int mismatches = 0;
+                std::vector<float> expected (512), heard (512);
+
+                // Uneven block lengths, and positions that run off a table that does not loop.
+                for (int n : { 1, 7, 512, 0, 64, 333, 512, 512 })
+                {
+                    const std::vector<float> rates ((size_t) n, rate);
+                    const auto expectedAdvance =
+                        perSample.process (expected.data(), table.data(), 1024, positions[0], rates, loop);
+                    const auto advance =
+                        atOneRate.processAtRate (heard.data(), table.data(), 1024, positions[1], rate, n, loop);
+
+                    for (int i = 0; i < n; ++i)
+                        mismatches += sameBits (expected[(size_t) i], heard[(size_t) i]) ? 0 : 1;
+
+                    EXPECT_EQ (std::bit_cast<juce::uint64> (advance), std::bit_cast<juce::uint64> (expectedAdvance));
+                    positions[0] = loop ? std::fmod (positions[0] + expectedAdvance + 1024.0, 1024.0)
+                                        : positions[0] + expectedAdvance;
+                    positions[1] = loop ? std::fmod (positions[1] + advance + 1024.0, 1024.0) : positions[1] + advance;
+                }
+
+                EXPECT_EQ (mismatches, 0)
+                    << "rate " << rate << (loop ? ", looped" : "") << (filtered ? ", filtered" : "");
+                EXPECT_TRUE (atOneRate.readsAs (perSample));
+            }
+}
+
+TEST (TableReader, AReaderThatTakesAnotherOnesStateReadsOnAsItWould)
+{
+    const auto table = unevenTable (1024);
+    TableReader first, second, sharing;
+    std::vector<float> a (256), b (256), c (256);
+
+    EXPECT_TRUE (sharing.readsAs (first));
+
+    // first and second read the same block; sharing skips it and takes first's state instead.
+    const auto advance = first.processAtRate (a.data(), table.data(), 1024, 3.5, 2.3f, 256, true);
+    second.processAtRate (b.data(), table.data(), 1024, 3.5, 2.3f, 256, true);
+    EXPECT_FALSE (sharing.readsAs (first));
+    sharing.takeReadStateFrom (first);
+    EXPECT_TRUE (sharing.readsAs (second));
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto start = 3.5 + advance * (block + 1);
+        second.processAtRate (b.data(), table.data(), 1024, start, 2.3f, 256, true);
+        sharing.processAtRate (c.data(), table.data(), 1024, start, 2.3f, 256, true);
+
+        for (size_t i = 0; i < b.size(); ++i)
+            ASSERT_TRUE (sameBits (b[i], c[i])) << "block " << block << ", sample " << i;
+    }
+
+    // A different rate leaves different filters behind.
+    first.processAtRate (a.data(), table.data(), 1024, 3.5, 4.1f, 256, true);
+    EXPECT_FALSE (first.readsAs (second));
+}
 
 TEST (TableReader, ReproducesTheTableAtRateOneAndInterpolatesAtHalfRate)
 {

@@ -315,6 +315,35 @@ TEST (SynthState, RoundTripsModesListsAndTheVoiceTemplate)
     EXPECT_EQ (again.getChildWithName ("AftertouchMods").getNumChildren(), 1);
 }
 
+TEST (SynthState, ALoadedStateReachesTheVoicesEnvelopesAndOscillators)
+{
+    juce::ValueTree saved;
+
+    {
+        SynthRig s;
+        s.setPlain (P::filterEnvAttackParam, 800.0f);
+        s.setPlain (P::releaseParam, 1500.0f);
+        s.setPlain (P::oscPitchParam + 1, -12.0f);
+        s.setPlain (P::filterEnvStrParam, 0.9f);
+        s.setPlain (P::portamentoParam, 40.0f);
+        saved = s.getState();
+    }
+
+    SynthRig s;
+    s.setState (saved);
+
+    // The copy into the voices sends no notifications: the envelopes and oscillators must follow anyway.
+    for (int v = 0; v < 12; ++v)
+    {
+        auto& voice = *s.synth.getVoice (v);
+        EXPECT_NEAR (voice.filterEnv->attackMs.load(), 800.0f, 1.0f) << v;
+        EXPECT_NEAR (voice.ampEnv->releaseMs.load(), 1500.0f, 1.0f) << v;
+        EXPECT_NEAR (voice.getOscillator (1)->getMasterPitchOffset(), 0.5f, 1e-4f) << v;
+        EXPECT_NEAR (voice.filterEnvAmount.load(), s.synth.getParam (P::filterEnvStrParam)->getValue(), 1e-6f);
+        EXPECT_NEAR (voice.glideSpeed.load(), 40.0f, 0.05f);
+    }
+}
+
 TEST (SynthState, ScalesAnOldResonanceAndKeepsTheFilterLfoWave)
 {
     SynthRig s;

@@ -54,6 +54,32 @@ TEST (SynthSound, OneSineAloneHasAmplitudeOfAQuarterOfThree)
     EXPECT_NEAR (Spectrum::of (heard).levelDbAt (440.0), toDb (0.082 / std::sqrt (2.0)), 1.0);
 }
 
+TEST (SynthSound, TwoEqualSinesSoundTwiceAsLoudAsOneOfThem)
+{
+    // The two sines of the default sound read alike; one reading serves both, and must sound like two.
+    auto sines = [] (bool both)
+    {
+        SynthRig s;
+        s.setPlain (P::oscVolumeParam, -100.0f);
+
+        if (! both)
+            s.setPlain (P::oscVolumeParam + 2, -100.0f);
+
+        return s.rig.hold (69, 1.0s);
+    };
+
+    const auto one = sines (false), two = sines (true);
+    double difference = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            difference = std::max (
+                difference, (double) std::abs (two.buffer.getSample (c, i) - 2.0f * one.buffer.getSample (c, i)));
+
+    EXPECT_GT (peakDb (two), toDb (0.1));
+    EXPECT_LT (difference, 1.0e-5);
+}
+
 TEST (SynthSound, StaysInTuneAtAnyBlockSizeAndRate)
 {
     for (double rate : { 44100.0, 48000.0 })
@@ -335,4 +361,125 @@ TEST (SynthSound, NothingStrangeComesOutOfStrangeInput)
             s.rig.noteOff (note, channel);
 
     EXPECT_LT (rmsDb (s.rig.render (3.0s).section (2.0, 1.0)), -90.0);
+}
+
+namespace
+{
+/** True when every sample of the signal is a number. */
+bool allFinite (const Signal& signal)
+{
+    for (int c = 0; c < signal.getNumChannels(); ++c)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            if (! std::isfinite (signal.buffer.getSample (c, i)))
+                return false;
+
+    return true;
+}
+
+struct Ending
+{
+    bool sounded, endedSilent;
+};
+
+/** Plays a few notes, then lets every key go with All Notes Off and waits out the longest release. */
+Ending playAndLetGo (SynthRig& s, juce::Random& random)
+{
+    for (int i = 0; i < 6; ++i)
+        s.rig.noteOn (36 + random.nextInt (60), 0.2f + 0.8f * random.nextFloat(), 1, Seconds (0.05 * i));
+
+    const auto played = s.rig.render (0.6s);
+
+    for (int channel = 1; channel <= 16; ++channel)
+        s.rig.addMidi (juce::MidiMessage::allNotesOff (channel));
+
+    // Release and filter release end by 5 s, even at their longest.
+    return { peakDb (played) > -60.0, rmsDb (s.rig.render (7.0s).section (6.0, 1.0)) < -90.0 };
+}
+
+/** Replaces properties all through a tree with values a damaged file might hold. */
+void damage (juce::ValueTree tree, juce::Random& random)
+{
+    static const juce::var wild[] = { "nan", "inf", "-inf", 1.0e30, -1.0e30, -7, 123456789, "x", juce::var() };
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (random.nextInt (3) == 0)
+            tree.setProperty (tree.getPropertyName (i), wild[random.nextInt ((int) std::size (wild))], nullptr);
+
+    for (auto child : tree)
+        damage (child, random);
+}
+
+/** Four rounds, each with a fresh synth that upset puts into a strange state while it plays, checking that
+    what it puts out is finite. Each round must then let every note go, and some must have sounded. */
+void expectEveryRoundToLetGo (juce::Random& random, const std::function<void (SynthRig&, int round)>& upset)
+{
+    int sounded = 0;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SynthRig s (44100.0, 512);
+        upset (s, round);
+
+        const auto ending = playAndLetGo (s, random);
+        EXPECT_TRUE (ending.endedSilent) << "round " << round;
+        sounded += ending.sounded ? 1 : 0;
+    }
+
+    EXPECT_GT (sounded, 0) << "the rounds must play something to prove anything";
+}
+} // namespace
+
+TEST (SynthSound, NoParameterValueMakesItPutOutStrangeSamplesOrHoldANote)
+{
+    juce::Random random (11);
+
+    expectEveryRoundToLetGo (random,
+                             [&random] (SynthRig& s, int round)
+                             {
+                                 // Every host parameter at a random value, its ends included, some moved while
+                                 // a note sounds.
+                                 for (int j = 0; j < s.synth.getNumParams(); ++j)
+                                     if (auto* param = s.synth.getParam (j))
+                                     {
+                                         const float ends[] = { 0.0f, 1.0f, random.nextFloat() };
+                                         param->setValueNotifyingHost (ends[random.nextInt (3)]);
+                                     }
+
+                                 ProcessorRig::dispatchPendingMessages();
+                                 s.rig.noteOn (60);
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+
+                                 for (int j = 0; j < s.synth.getNumParams(); j += 3)
+                                     if (auto* param = s.synth.getParam (j))
+                                         param->setValueNotifyingHost (random.nextFloat());
+
+                                 ProcessorRig::dispatchPendingMessages();
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.3s))) << "round " << round;
+                                 s.rig.noteOff (60);
+                             });
+}
+
+TEST (SynthSound, NoDamagedStateMakesItPutOutStrangeSamplesOrHoldANote)
+{
+    juce::Random random (5);
+    const auto saved = SynthRig().getState();
+
+    expectEveryRoundToLetGo (random,
+                             [&] (SynthRig& s, int round)
+                             {
+                                 auto state = saved.createCopy();
+                                 damage (state, random);
+                                 s.setState (state);
+
+                                 // And a state cut short.
+                                 juce::MemoryBlock block;
+                                 s.synth.getStateInformation (block);
+                                 s.synth.setStateInformation (block.getData(), (int) block.getSize() / (2 + round));
+                                 ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
+                                 SynthRig::waitUntilIdle (s.synth);
+
+                                 s.rig.noteOn (64);
+                                 EXPECT_TRUE (allFinite (s.rig.render (0.5s))) << "round " << round;
+                                 s.rig.noteOff (64);
+                             });
 }

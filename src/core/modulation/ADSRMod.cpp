@@ -22,6 +22,12 @@ float dbToGain (float dB)
     return dB <= silenceDb ? 0.0f : std::pow (10.0f, dB / 20.0f);
 }
 
+/** The gain of an envelope value, mapped through the "Sustain" range in dB. */
+float gainFor (const juce::NormalisableRange<float>& range, float value)
+{
+    return dbToGain (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value)));
+}
+
 float rmsOf (const juce::AudioBuffer<float>& buffer, int channel)
 {
     return channel < buffer.getNumChannels() ? buffer.getRMSLevel (channel, 0, buffer.getNumSamples()) : 0.0f;
@@ -98,11 +104,17 @@ float ADSRMod::stageLengthMs (const MidiParam& param) const
 float ADSRMod::sustainLevelFromParameter() const
 {
     const float value = sustain.getPlainValue();
-    const float level = sustain.getUnits() == "%" ? value / 100.0f : dbToGain (value);
+    const float level = sustainInPercent.load() ? value / 100.0f : dbToGain (value);
     return juce::jlimit (0.0f, 1.0f, level);
 }
 
 void ADSRMod::updateStageLengths()
+{
+    sustainInPercent = sustain.getUnits() == "%";
+    updateTimes();
+}
+
+void ADSRMod::updateTimes()
 {
     attackMs = stageLengthMs (attack);
     decayMs = stageLengthMs (decay);
@@ -131,7 +143,7 @@ void ADSRMod::changeListenerCallback (juce::ChangeBroadcaster* source)
     else if (source == &release)
         releaseMs = stageLengthMs (release);
     else if (source == &sustain)
-        sustainLevel = sustainLevelFromParameter();
+        updateStageLengths();
 
     sendChangeMessage();
 }
@@ -331,7 +343,7 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
     if (! applyEnabled)
         return;
 
-    updateStageLengths();
+    updateTimes();
 
     auto state = getCurrentState();
     Run run (*state);
@@ -346,14 +358,47 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
     const float rate = rateForNotes();
     const auto& gainRange = sustain.getRange();
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
+    float* channels[2] {};
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c);
+
+    // The gain is converted again only when the envelope moves, so a held sustain costs no conversions.
+    float convertedValue = run.value, gain = gainFor (gainRange, run.value);
+    const int n = buffer.getNumSamples();
+
+    for (int i = 0; i < n; ++i)
     {
+        if (run.stage == sustainStage)
+        {
+            // The sustain holds its level until the note ends: the rest of the block takes one gain. The
+            // time still counts on, sample by sample as the curve would count it.
+            const float level = sustainLevel;
+
+            for (int j = i; j < n; ++j)
+                run.elapsedMs += 1000.0f / rate;
+
+            run.value = level;
+
+            if (! juce::exactlyEqual (run.value, convertedValue))
+                gain = gainFor (gainRange, run.value);
+
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::multiply (channels[c] + i, gain, n - i);
+
+            break;
+        }
+
         stepBy (run, 1, rate);
-        const float gain = dbToGain (gainRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, run.value)));
+
+        if (! juce::exactlyEqual (run.value, convertedValue))
+        {
+            convertedValue = run.value;
+            gain = gainFor (gainRange, run.value);
+        }
 
         for (int c = 0; c < numChannels; ++c)
-            buffer.getWritePointer (c)[i] *= gain;
+            channels[c][i] *= gain;
     }
 
     run.storeInto (*state);

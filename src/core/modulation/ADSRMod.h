@@ -59,6 +59,9 @@ public:
     void applyToBuffer (juce::AudioBuffer<float>& buffer);
 
     void setSampleRate (int rate);
+
+    /** Recomputes the stage lengths and sustain level, taking the sustain's units (dB or %) afresh. Not for
+        the audio thread, which never reads the units text and keeps the lengths up to date by itself. */
     void updateStageLengths();
 
     /** The running state of one envelope, copied out of a `ModState` for a block and back again. */
@@ -98,6 +101,11 @@ private:
 
     float stageLengthMs (const MidiParam& param) const;
     float sustainLevelFromParameter() const;
+
+    /** The stage lengths and sustain level from the parameters' values and modes, which are atomics. */
+    void updateTimes();
+
+    std::atomic<bool> sustainInPercent { false }; // the sustain's units, read where a text may be read
     float stageLength (int stage) const;
 
     /** Moves on to the next stage once the time in this one has run out; true when it did. */

@@ -2,6 +2,7 @@
 
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
+#include "dsp/GainRamp.h"
 
 namespace tarnwick
 {
@@ -126,8 +127,7 @@ void AudioNode::applyRamp (juce::AudioBuffer<float>& buffer, int channel, float 
 {
     const int n = buffer.getNumSamples();
 
-    if (! buffer.hasBeenCleared())
-        buffer.applyGainRamp (channel, 0, n, startGain, endGain);
+    tarnwick::applyGainRamp (buffer, channel, n, startGain, endGain);
 
     const float* samples = buffer.getReadPointer (channel);
     meters[channel].push (samples, n);

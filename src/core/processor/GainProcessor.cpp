@@ -1,6 +1,7 @@
 #include "core/processor/GainProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/GainRamp.h"
 
 namespace tarnwick
 {
@@ -44,7 +45,7 @@ void GainProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto target = gainDb > silenceDb ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.applyGainRamp (channel, 0, buffer.getNumSamples(), previousGain, target);
+        applyGainRamp (buffer, channel, buffer.getNumSamples(), previousGain, target);
 
     previousGain = target;
 }

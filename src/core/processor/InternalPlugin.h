@@ -4,6 +4,7 @@
 #include "core/parameters/MidiParam.h"
 #include "core/parameters/ObjectWithParamArray.h"
 #include "core/processor/AudioNode.h"
+#include "dsp/QuietOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -278,7 +279,7 @@ private:
     juce::Array<int> gestureParams;
     juce::CriticalSection gestureLock;
     int lastProgramChange = -1;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<QuietOversampler> oversampler;
     juce::AudioBuffer<float> workBuffer;
     juce::dsp::AudioBlock<float> upsampledBlock;
     juce::MidiBuffer midiCopy, midiPiece;

@@ -2,6 +2,7 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/processor/MidiActivity.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/GainRamp.h"
 
 namespace tarnwick
 {
@@ -40,9 +41,9 @@ void crossfade (juce::AudioBuffer<float>& dest, const juce::AudioBuffer<float>& 
     for (int c = 0; c < channels; ++c)
     {
         if (scaleDest)
-            dest.applyGainRamp (c, 0, numSamples, g0, g1);
+            applyGainRamp (dest, c, numSamples, g0, g1);
 
-        dest.addFromWithRamp (c, 0, source.getReadPointer (c), numSamples, 1.0f - g0, 1.0f - g1);
+        addWithGainRamp (dest, c, source.getReadPointer (c), numSamples, 1.0f - g0, 1.0f - g1);
     }
 }
 } // namespace
@@ -83,9 +84,7 @@ void InternalPlugin::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
         if (factor > 1)
         {
-            oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-                2, (size_t) std::round (std::log2 ((double) factor)),
-                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+            oversampler = std::make_unique<QuietOversampler> (2, (size_t) std::round (std::log2 ((double) factor)));
             oversampler->initProcessing ((size_t) blockLength);
         }
         else

@@ -15,7 +15,7 @@ const juce::Identifier sessionKey ("session"), inNodeKey ("inNode"), outNodeKey 
 
 constexpr int defaultNumberOfModulators = 4;
 constexpr int mostModulators = 256;
-constexpr int fadePollMs = 200;
+constexpr int fadePollMs = 2; // the fade takes 10 ms: the apply follows it closely
 constexpr juce::uint32 stalledAudioMs = 500;
 
 juce::String modulatorKey (int index)
@@ -348,7 +348,7 @@ void InternalPlugin::applyState (juce::ValueTree tree)
         if (loadSave->threadShouldExit())
             return;
 
-        juce::Thread::sleep (fadePollMs);
+        loadSave->wait (fadePollMs); // and wakes at once when asked to stop
     }
 
     if (loadSave->threadShouldExit())

@@ -124,6 +124,60 @@ TEST (ADSRMod, RetriggersFromThePresentLevelAndStopsWithoutATail)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 }
 
+TEST (ADSRMod, ScalesABlockByItsCurveMappedThroughTheSustainRangeAtEverySample)
+{
+    // One envelope scales blocks of ones; a twin steps sample by sample. The block's gains must be the
+    // twin's values mapped to dB through the "Sustain" range, through attack, decay, a long sustain, and a
+    // release that starts inside a block, until a block starts with the envelope ended.
+    NoteEnvelope scaling (5.0f, 10.0f, 30.0f), stepping (5.0f, 10.0f, 30.0f);
+    scaling.envelope.noteOn (true);
+    stepping.envelope.noteOn (true);
+
+    const auto& range = stepping.envelope.sustain.getRange();
+    auto gainOf = [&range] (float value)
+    {
+        const auto dB = range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, value));
+        return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
+    };
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    int mismatches = 0;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        const int releaseAt = block == 30 ? 200 : -1;
+        const int length = releaseAt > 0 ? releaseAt : 512;
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, 512);
+
+        buffer.setSize (2, length, false, false, true);
+        scaling.envelope.applyToBuffer (buffer);
+        const bool ended = ! stepping.envelope.isActive(); // then whole blocks fall silent
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto value = stepping.envelope.advance (1);
+            const auto expected = ended ? 0.0f : gainOf (value);
+            mismatches += juce::exactlyEqual (buffer.getSample (0, i), expected)
+                                  && juce::exactlyEqual (buffer.getSample (1, i), expected)
+                              ? 0
+                              : 1;
+        }
+
+        buffer.setSize (2, 512, false, false, true);
+
+        if (releaseAt > 0)
+        {
+            scaling.envelope.noteOff (true);
+            stepping.envelope.noteOff (true);
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_FALSE (scaling.envelope.isActive()) << "the release has ended";
+}
+
 TEST (ADSRMod, BeatModeTimesFollowTheSharedTempo)
 {
     ADSRMod envelope;

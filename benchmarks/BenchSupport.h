@@ -1,0 +1,61 @@
+#pragma once
+
+#include "support/ProcessorRig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace tarnwick::bench
+{
+
+/** The audio set-up that every share of a core is counted against. */
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** Heap calls (operator new) made so far by the calling thread while counting was on. */
+std::int64_t heapCallsOnThisThread();
+
+/** Counts heap calls on the calling thread for as long as it lives. */
+struct HeapCounting
+{
+    HeapCounting();
+    ~HeapCounting();
+};
+
+/** Times the processor's own block calls, as the host's audio thread would make them, and reports them as a
+    share of one core at 48 kHz in blocks of 512: "core%" is the time per block over 512 / 48000 s.
+
+    Only processBlock is timed and counted; the message loop that the rig turns between blocks stands for
+    the host's message thread and is left out. Use with UseManualTime, so that the benchmark's own time is
+    the same processing time. */
+class AudioThreadMeter
+{
+public:
+    explicit AudioThreadMeter (ProcessorRig& rigToDrive);
+
+    /** Renders one block, timing the processor and counting its heap calls; MIDI is sent with the block. */
+    double renderBlock (const juce::MidiBuffer& midi = {});
+
+    /** Renders about a second of blocks and hands their processing time to the benchmark. */
+    void renderIteration (benchmark::State& state);
+
+    /** Adds "core%" and "heap calls" (per block) to the benchmark's counters. */
+    void report (benchmark::State& state) const;
+
+private:
+    ProcessorRig& rig;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midiBuffer;
+    std::chrono::duration<double> busy {};
+    std::int64_t blocks = 0, heapCalls = 0;
+};
+
+/** Resident memory of the process, in bytes. */
+std::int64_t residentBytes();
+
+/** Threads of the process. */
+int threadCount();
+
+} // namespace tarnwick::bench
