@@ -3,6 +3,12 @@
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/time/ChorusProcessor.h"
+#include "effects/time/DelayProcessor.h"
+#include "effects/time/FlangerProcessor.h"
+#include "effects/time/RingModProcessor.h"
+#include "effects/time/TremoloProcessor.h"
+#include "effects/time/VibratoProcessor.h"
 
 namespace tarnwick
 {
@@ -14,6 +20,12 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::gain: return new GainProcessor();
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
+        case InternalPluginType::delay: return new DelayProcessor();
+        case InternalPluginType::flanger: return new FlangerProcessor();
+        case InternalPluginType::chorus: return new ChorusProcessor();
+        case InternalPluginType::ringMod: return new RingModProcessor();
+        case InternalPluginType::tremolo: return new TremoloProcessor();
+        case InternalPluginType::vibrato: return new VibratoProcessor();
         default: return nullptr;
     }
 }

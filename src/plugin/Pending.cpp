@@ -12,6 +12,13 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/time/ChorusProcessor.h"
+#include "effects/time/DelayProcessor.h"
+#include "effects/time/FlangerProcessor.h"
+#include "effects/time/RingModProcessor.h"
+#include "effects/time/TremoloProcessor.h"
+#include "effects/time/VibratoProcessor.h"
+#include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -91,6 +98,45 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
 }
 
 juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
+//==============================================================================
+// ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
+// Meanwhile the generic parameter editor, and no graph.
+
+juce::Component* ChorusProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* DelayProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* FlangerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* RingModProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* TremoloProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* VibratoProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* WaveGenProcessor::createWaveGraph()
 {
     return nullptr;
 }
