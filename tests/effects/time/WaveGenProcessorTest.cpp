@@ -101,8 +101,8 @@ TEST (WaveGenProcessor, ItsRateDoesNotDependOnTheBlockLength)
     const auto rest = renderLfo (ragged, 48000 - done, 100);
     pieces.buffer.copyFrom (0, done, rest.buffer, 0, 0, 48000 - done);
 
-    // Past the first block, whose "Amp" ramp from silence follows that block's own length.
-    EXPECT_LT (largestDifference (reference.section (0.05), pieces.section (0.05)), 1e-5f);
+    // Past the start-up fades, which move in steps of whole blocks.
+    EXPECT_LT (largestDifference (reference.section (0.15), pieces.section (0.15)), 1e-5f);
     EXPECT_NEAR (pitchOf (reference.section (0.2), 0, 1.0, 50.0), 5.0, 0.05);
 }
 
