@@ -132,8 +132,7 @@ void DelayProcessor::addTapParameters (int index)
     time.setPlainValue (0.25f);
 
     auto& offset = appendParameter (makeParameter ("Offset" + number));
-    offset.setModeRange (ParameterValueObject::beatQuantisedMode, { 0.0f, 1.0f }, 0,
-                         ParameterValueObject::noScaleMask);
+    offset.setModeRange (ParameterValueObject::beatQuantisedMode, { 0.0f, 1.0f }, 0, ParameterValueObject::noScaleMask);
     offset.setBeatQuantisation (ParameterValueObject::beatCommon);
     offset.setUnits ("meas");
     offset.setNormalisedValue (0.0f, true, 0.0);
@@ -335,7 +334,8 @@ void DelayProcessor::processTap (int index, juce::AudioBuffer<float>& buffer, co
     tap.delaySamples = juce::jlimit ((double) n, longest, tap.delaySamples);
     tap.offsetSamples = juce::jlimit (0.0, longest - tap.delaySamples, tap.offsetSamples);
 
-    const int readPosition = wrapIndex (tap.writePosition - tap.delaySamples - tap.offsetSamples + 2.0 * length, length);
+    const int readPosition =
+        wrapIndex (tap.writePosition - tap.delaySamples - tap.offsetSamples + 2.0 * length, length);
     tap.writePosition = (double) wrapIndex ((double) n + tap.writePosition, length);
 
     const bool steady = juce::exactlyEqual (tap.delaySamples, tap.previousDelaySamples);

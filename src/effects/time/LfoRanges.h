@@ -18,8 +18,7 @@ inline float skewForCentre (float start, float end, float centre)
 inline void setBeatRange (MidiParam& param, float start, float end, float centre)
 {
     param.setModeRange (ParameterValueObject::beatQuantisedMode,
-                        { start, end, 0.0f, skewForCentre (start, end, centre) }, 0,
-                        ParameterValueObject::noScaleMask);
+                        { start, end, 0.0f, skewForCentre (start, end, centre) }, 0, ParameterValueObject::noScaleMask);
 }
 
 /** Re-ranges an LFO's "Amp" to 0..1 without units at full swing, for effects whose own depth scales it. */

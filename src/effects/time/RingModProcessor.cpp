@@ -147,8 +147,7 @@ void RingModProcessor::processInternal (juce::AudioBuffer<float>& block, juce::M
         block.copyFrom (c, 0, section, c, 0, n);
 }
 
-void RingModProcessor::pushScope (const juce::AudioBuffer<float>& section, const juce::AudioBuffer<float>& wave,
-                                  int n)
+void RingModProcessor::pushScope (const juce::AudioBuffer<float>& section, const juce::AudioBuffer<float>& wave, int n)
 {
     const int first = scopeCounter % scopeDecimation;
 

@@ -278,14 +278,12 @@ void WaveGenProcessor::syncPhaseToTransport (const juce::AudioPlayHead::Position
     }
 
     const double bpm = tempo.orFallback (120.0);
-    const double sinceBarStart =
-        juce::exactlyEqual (fraction, 0.0)
-            ? 0.0
-            : sharedData->deviceSetup.sampleRate * numerator * 60.0 / (bpm > 0.0 ? bpm : 120.0) * fraction;
+    const double sinceBarStart = juce::exactlyEqual (fraction, 0.0) ? 0.0
+                                                                    : sharedData->deviceSetup.sampleRate * numerator
+                                                                          * 60.0 / (bpm > 0.0 ? bpm : 120.0) * fraction;
 
     const float baseIncrement = generator->getPitchIncrement();
-    const float target =
-        std::fmod ((float) sinceBarStart * baseIncrement + generator->getPhaseTarget(), twoPi);
+    const float target = std::fmod ((float) sinceBarStart * baseIncrement + generator->getPhaseTarget(), twoPi);
     float lag = target - std::fmod (generator->getPhase(), twoPi);
 
     if (lag < 0.0f)

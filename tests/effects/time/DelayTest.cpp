@@ -2,10 +2,10 @@
 
 #include "TimeFixtures.h"
 #include "core/hosting/EffectsHost.h"
+#include "core/hosting/HostingFixtures.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/hosting/PluginEffect.h"
 #include "core/hosting/PluginReferencer.h"
-#include "core/hosting/HostingFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -37,8 +37,8 @@ inline Signal impulseAt (int at, int length, double rate, float level = 1.0f, in
 /** Renders numSamples in blocks of the given length, whatever size the rig was prepared for. */
 inline Signal renderInBlocks (ProcessorRig& rig, int numSamples, int blockLength)
 {
-    const int channels = juce::jmax (rig.getProcessor().getTotalNumInputChannels(),
-                                     rig.getProcessor().getTotalNumOutputChannels());
+    const int channels =
+        juce::jmax (rig.getProcessor().getTotalNumInputChannels(), rig.getProcessor().getTotalNumOutputChannels());
     Signal output;
     output.sampleRate = rig.getSampleRate();
     output.buffer.setSize (channels, numSamples);

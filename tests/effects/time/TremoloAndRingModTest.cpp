@@ -67,7 +67,8 @@ TEST (Tremolo, TheGainSwingsBetweenHalfAndHalfLessTwiceTheDepth)
 
         const auto* left = out.buffer.getReadPointer (0);
         EXPECT_NEAR (juce::FloatVectorOperations::findMinimum (left, out.getNumSamples()), c.lowest, 0.005f) << c.depth;
-        EXPECT_NEAR (juce::FloatVectorOperations::findMaximum (left, out.getNumSamples()), c.highest, 0.005f) << c.depth;
+        EXPECT_NEAR (juce::FloatVectorOperations::findMaximum (left, out.getNumSamples()), c.highest, 0.005f)
+            << c.depth;
     }
 }
 

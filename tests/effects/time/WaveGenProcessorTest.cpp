@@ -43,14 +43,10 @@ TEST (WaveGenProcessor, TurnsFreqIntoAPhaseIncrementInEachUnit)
         double expectedHz;
     };
 
-    for (const auto& c : { Case { "Hz", 0.1f, 10.0f, 2.0f, 2.0 },
-                           Case { "Hz", 0.0001f, 30000.0f, 30000.0f, 20000.0 },
-                           Case { "Hz", 0.0001f, 30000.0f, 0.0001f, 0.001 },
-                           Case { "meas", 0.0f, 0.0f, 1.0f, 0.5 },
-                           Case { "meas", 0.0f, 0.0f, 0.25f, 2.0 },
-                           Case { "sec", 0.1f, 10.0f, 2.0f, 0.5 },
-                           Case { "ms", 1.0f, 1000.0f, 250.0f, 4.0 },
-                           Case { "semis", -24.0f, 24.0f, 9.0f, 440.0 },
+    for (const auto& c : { Case { "Hz", 0.1f, 10.0f, 2.0f, 2.0 }, Case { "Hz", 0.0001f, 30000.0f, 30000.0f, 20000.0 },
+                           Case { "Hz", 0.0001f, 30000.0f, 0.0001f, 0.001 }, Case { "meas", 0.0f, 0.0f, 1.0f, 0.5 },
+                           Case { "meas", 0.0f, 0.0f, 0.25f, 2.0 }, Case { "sec", 0.1f, 10.0f, 2.0f, 0.5 },
+                           Case { "ms", 1.0f, 1000.0f, 250.0f, 4.0 }, Case { "semis", -24.0f, 24.0f, 9.0f, 440.0 },
                            Case { "semis", 0.0f, 127.0f, 69.0f, 440.0 } })
     {
         WaveGenProcessor lfo;
