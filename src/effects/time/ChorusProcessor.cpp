@@ -31,6 +31,7 @@ ChorusProcessor::ChorusProcessor()
     ParameterSetup (delayMs).units ("ms").startNormalised (0.5f);
     ParameterSetup (depth).displayName ("Depth").units ("%").startNormalised (0.5f);
     ParameterSetup (stereo).units ({}).wholeNumbers().startPlain (0.0f);
+    stereo.buttonMode = MidiParam::toggleButton;
 
     registerParameters();
 }

@@ -184,11 +184,9 @@ void DelayProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 void DelayProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    // A change of a tap filter, its type for instance, reaches the editor as a change of the delay.
     InternalPlugin::changeListenerCallback (source);
-
-    for (auto& tap : taps)
-        if (source == &tap->filter)
-            sendChangeMessage();
+    sendChangeMessage();
 }
 
 void DelayProcessor::prepare (double rate, int samplesPerBlock)
@@ -388,7 +386,7 @@ void DelayProcessor::loadCustomState (juce::ValueTree tree)
         tap.previousChannelGain = {};
 
         if (auto child = tree.getChildWithName (filterChildKey (t)); child.isValid())
-            tap.filter.readNestedState (child);
+            tap.filter.readNestedState (child.createCopy());
         else
             tap.filter.loadCustomState (tree); // older states keep the filters' keys in the delay's own tree
     }

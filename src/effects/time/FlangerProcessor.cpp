@@ -74,7 +74,6 @@ void FlangerProcessor::prepare (double rate, int samplesPerBlock)
     const int twoSeconds = (int) (2.0 * rate);
     line.prepare (rate, twoSeconds, 2 * twoSeconds, samplesPerBlock);
     feedbackRing.prepare (samplesPerBlock, juce::jmax (samplesPerBlock, twoSeconds / 8));
-    feedbackPosition = 0;
 
     lfo.prepareToPlay (rate, samplesPerBlock);
 }

@@ -1,6 +1,7 @@
 #include "effects/time/RingModProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/StoredValue.h"
 #include "effects/time/LfoRanges.h"
 
 namespace tarnwick
@@ -10,6 +11,7 @@ namespace
 {
 constexpr int scopeDecimation = 16;
 constexpr int scopeQueueSize = 512;
+const juce::Identifier valueKey ("value");
 
 /** A parameter of its own name that shares a section's value. */
 MidiParam* makeLinked (const juce::String& name, MidiParam& linked)
@@ -162,10 +164,16 @@ void RingModProcessor::pushScope (const juce::AudioBuffer<float>& section, const
 
 void RingModProcessor::loadCustomState (juce::ValueTree tree)
 {
-    carrier.readNestedState (tree);
+    carrier.readNestedState (tree.createCopy());
     flanger.loadCustomState (tree);
     chorus.loadCustomState (tree);
     filter.loadCustomState (tree);
+
+    // The filter re-ranges "Res" for its loaded shape, which moves the value just read: apply it again.
+    auto& filterRes = *getParam (filterResIndex);
+
+    if (auto stored = tree.getChildWithName (filterRes.getIdentifier()); stored.hasProperty (valueKey))
+        filterRes.setPlainValue (readNumber<float> (stored, valueKey, filterRes.getPlainValue()));
 
     for (auto* rate : { getParam (flangerFreqIndex), getParam (chorusFreqIndex) })
         rate->setCurrentRange (rate->getRange().start, rate->getRange().end);
