@@ -3,6 +3,8 @@
 #include "dsp/WaveGenerator.h"
 #include "effects/filters/EffectFrame.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
 
 namespace tarnwick
@@ -79,7 +81,6 @@ private:
 
     juce::AudioBuffer<float> renderBuffer { 2, 1024 };
     juce::AudioBuffer<float> output { 2, 1024 };
-    juce::AudioBuffer<float> outputView;
     juce::MidiBuffer noMidi;
     float lastTempo = 0.0f;
     float lastGain = 0.0f;
