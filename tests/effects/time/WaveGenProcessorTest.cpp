@@ -179,3 +179,19 @@ TEST (WaveGenProcessor, MeasuresToHz)
     EXPECT_DOUBLE_EQ (measuresToHz (0.5, 90.0, 3.0), 1.0);
     EXPECT_DOUBLE_EQ (measuresToHz (1.0 / 1024.0, 120.0, 4.0), 1.0 / 256.0);
 }
+
+TEST (WaveGenProcessor, PicksUpHostAutomationOfItsShapeWithinABlock)
+{
+    SharedRate shared { rate };
+    WaveGenProcessor lfo;
+    ProcessorRig rig { lfo, rate, 512 };
+
+    // The host's path notifies no listener; the next block sees the value move and hands it on.
+    lfo.warp.setValue (0.75f);  // +50 %
+    lfo.phase.setValue (0.75f); // +90 degrees
+    lfo.render (512);
+    ProcessorRig::dispatchPendingMessages();
+
+    EXPECT_NEAR (lfo.generator->skew.load(), 0.5f, 1e-4f);
+    EXPECT_NEAR (lfo.generator->getPhaseTarget(), juce::MathConstants<float>::halfPi, 1e-3f);
+}
