@@ -85,9 +85,13 @@ struct SlotBench
             processBlock();
     }
 
-    void processBlock()
+    void processBlock (int length = slotBlock)
     {
-        block.makeCopyOf (noise, true);
+        block.setSize (2, length, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, noise, c, 0, length);
+
         midi.clear();
         countingHeapCalls = true;
         host.process (block, midi);
@@ -100,14 +104,23 @@ struct SlotBench
     juce::MidiBuffer midi;
 };
 
+enum class Run
+{
+    steady,
+    tempoRamp,
+    raggedBlocks
+};
+
 /** "core %" is the share of one core that one second of audio takes; "heap calls" are those of the audio
     path during that second. */
-void runOneSecond (benchmark::State& state, bool rampTempo)
+void runOneSecond (benchmark::State& state, Run run)
 {
     SlotBench bench ((int) state.range (0));
     auto& transport = getSharedData()->sharedPlayHead;
     const int blocksPerSecond = (int) (slotRate / slotBlock);
+    constexpr int raggedLengths[] = { slotBlock, 100, 1, 777, slotBlock - 1 };
     double seconds = 0.0;
+    int samples = 0;
     long calls = 0;
 
     for (auto _ : state)
@@ -118,10 +131,12 @@ void runOneSecond (benchmark::State& state, bool rampTempo)
         for (int b = 0; b < blocksPerSecond; ++b)
         {
             // A ramp from 120 down to 60 bpm over the second, as a ritardando would give.
-            if (rampTempo)
+            if (run == Run::tempoRamp)
                 transport.setBpm (120.0f - 60.0f * (float) b / (float) blocksPerSecond);
 
-            bench.processBlock();
+            const int length = run == Run::raggedBlocks ? raggedLengths[b % 5] : slotBlock;
+            bench.processBlock (length);
+            samples += length;
         }
 
         seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
@@ -130,7 +145,7 @@ void runOneSecond (benchmark::State& state, bool rampTempo)
     }
 
     const auto iterations = (double) state.iterations();
-    state.counters["core %"] = 100.0 * seconds / iterations * slotRate / (blocksPerSecond * slotBlock);
+    state.counters["core %"] = 100.0 * seconds * slotRate / samples;
     state.counters["heap calls"] = (double) calls / iterations;
     state.counters["blocks"] = blocksPerSecond;
     state.SetLabel (findInternalPluginType ((int) state.range (0))->ownName);
@@ -138,12 +153,17 @@ void runOneSecond (benchmark::State& state, bool rampTempo)
 
 void steadyTempo (benchmark::State& state)
 {
-    runOneSecond (state, false);
+    runOneSecond (state, Run::steady);
 }
 
 void tempoRamp (benchmark::State& state)
 {
-    runOneSecond (state, true);
+    runOneSecond (state, Run::tempoRamp);
+}
+
+void raggedBlocks (benchmark::State& state)
+{
+    runOneSecond (state, Run::raggedBlocks);
 }
 
 void modulationEffects (benchmark::internal::Benchmark* bench)
@@ -158,6 +178,7 @@ void modulationEffects (benchmark::internal::Benchmark* bench)
 
 BENCHMARK (steadyTempo)->Apply (modulationEffects);
 BENCHMARK (tempoRamp)->Apply (modulationEffects);
+BENCHMARK (raggedBlocks)->Apply (modulationEffects);
 
 } // namespace
 } // namespace tarnwick

@@ -227,7 +227,7 @@ void WaveGenProcessor::renderBlock (int n)
         triggerAsyncUpdate();
 
     if (renderBuffer.getNumSamples() != n)
-        renderBuffer.setSize (2, n, true, false, true);
+        renderBuffer.setSize (2, n, false, false, true); // every sample is rendered anew
 
     generator->renderToBuffer (renderBuffer);
 
