@@ -1,9 +1,12 @@
 #include "BenchSupport.h"
 
+#include "core/hosting/HostingFixtures.h"
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/shared/MySharedData.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <unistd.h>
 
 namespace
@@ -11,116 +14,70 @@ namespace
 thread_local bool countingHeap = false;
 thread_local std::int64_t heapCalls = 0;
 
-void* allocate (std::size_t size)
+void noteHeapCall()
 {
     if (countingHeap)
         ++heapCalls;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (countingHeap)
-        ++heapCalls;
-
-    const auto align = std::max (sizeof (void*), (std::size_t) alignment);
-    void* p = nullptr;
-
-    if (posix_memalign (&p, align, size == 0 ? 1 : size) != 0)
-        throw std::bad_alloc();
-
-    return p;
 }
 } // namespace
 
-// Every heap call of the benchmark executable passes here, so that the audio thread's can be counted.
-void* operator new (std::size_t size)
+// Every heap call of the benchmark executable passes through the C library's allocator (operator new and
+// JUCE's heap blocks alike), so forwarding it lets the audio thread's calls be counted. The sanitizers bring
+// allocators of their own, so there nothing is counted.
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+extern "C" {
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+
+void* malloc (size_t size)
 {
-    return allocate (size);
+    noteHeapCall();
+    return __libc_malloc (size);
 }
 
-void* operator new[] (std::size_t size)
+void* calloc (size_t count, size_t size)
 {
-    return allocate (size);
+    noteHeapCall();
+    return __libc_calloc (count, size);
 }
 
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+void* realloc (void* block, size_t size)
 {
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    noteHeapCall();
+    return __libc_realloc (block, size);
 }
 
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+void* memalign (size_t alignment, size_t size)
 {
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
 }
 
-void* operator new (std::size_t size, std::align_val_t alignment)
+void* aligned_alloc (size_t alignment, size_t size)
 {
-    return allocateAligned (size, alignment);
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
 }
 
-void* operator new[] (std::size_t size, std::align_val_t alignment)
+int posix_memalign (void** result, size_t alignment, size_t size)
 {
-    return allocateAligned (size, alignment);
+    noteHeapCall();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12; // ENOMEM
 }
 
-void operator delete (void* p) noexcept
+void free (void* block)
 {
-    std::free (p);
-}
+    if (block != nullptr)
+        noteHeapCall();
 
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
+    __libc_free (block);
 }
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
 }
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free (p);
-}
+#endif
 
 namespace tarnwick::bench
 {
@@ -208,6 +165,91 @@ int threadCount()
         ++count;
 
     return count;
+}
+
+EffectInSlot::EffectInSlot (int typeId) : rate (slotRate)
+{
+    host.prepare (slotRate, slotBlock);
+    host.getSlot (0)->setPluginDescription (makeInternalPluginDescription (*findInternalPluginType (typeId)), true);
+    testing::waitUntil ([this] { return host.getPluginInstance (0) != nullptr; });
+
+    juce::Random random (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < slotBlock; ++i)
+            noise.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
+
+    // Past the first second, which settles glides and first designs and sizes what follows the tempo.
+    for (int i = 0; i < (int) (slotRate / slotBlock); ++i)
+        processBlock();
+}
+
+double EffectInSlot::processBlock (int length)
+{
+    block.setSize (2, length, false, false, true);
+
+    for (int c = 0; c < 2; ++c)
+        block.copyFrom (c, 0, noise, c, 0, length);
+
+    midi.clear();
+    const auto start = std::chrono::steady_clock::now();
+
+    {
+        const HeapCounting counting;
+        host.process (block, midi);
+    }
+
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+void runEffectInSlot (benchmark::State& state, SlotRun run)
+{
+    const int typeId = (int) state.range (0);
+    EffectInSlot effect (typeId);
+    auto& transport = getSharedData()->sharedPlayHead;
+    const int blocksPerSecond = (int) (EffectInSlot::slotRate / EffectInSlot::slotBlock);
+    constexpr int raggedLengths[] = { EffectInSlot::slotBlock, 100, 1, 777, EffectInSlot::slotBlock - 1 };
+    double busy = 0.0;
+    std::int64_t samples = 0;
+    const auto heapCallsBefore = heapCallsOnThisThread();
+
+    for (auto _ : state)
+    {
+        double seconds = 0.0;
+
+        for (int b = 0; b < blocksPerSecond; ++b)
+        {
+            // A ramp from 120 down to 60 bpm over the second, as a ritardando would give.
+            if (run == SlotRun::tempoRamp)
+                transport.setBpm (120.0f - 60.0f * (float) b / (float) blocksPerSecond);
+
+            const int length = run == SlotRun::raggedBlocks ? raggedLengths[b % 5] : EffectInSlot::slotBlock;
+            seconds += effect.processBlock (length);
+            samples += length;
+        }
+
+        transport.setBpm (120.0f);
+        state.SetIterationTime (seconds);
+        busy += seconds;
+    }
+
+    state.counters["core%"] = samples > 0 ? 100.0 * busy * EffectInSlot::slotRate / (double) samples : 0.0;
+    state.counters["heap calls"] = (double) (heapCallsOnThisThread() - heapCallsBefore) / (double) state.iterations();
+
+    if (state.range (1) > 0)
+        state.counters["target%"] = (double) state.range (1);
+
+    state.SetLabel (findInternalPluginType (typeId)->ownName);
+}
+
+void effectCases (benchmark::internal::Benchmark* bench, std::initializer_list<std::pair<int, int>> typesAndTargets)
+{
+    bench->ArgNames ({ "type", "target" });
+
+    for (const auto& [type, target] : typesAndTargets)
+        bench->Args ({ type, target });
+
+    bench->UseManualTime()->Unit (benchmark::kMillisecond);
 }
 
 } // namespace tarnwick::bench

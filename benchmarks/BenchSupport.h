@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/hosting/EffectsHost.h"
 #include "support/ProcessorRig.h"
+#include "support/SharedRate.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace tarnwick::bench
 {
@@ -14,7 +18,7 @@ namespace tarnwick::bench
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Heap calls (operator new) made so far by the calling thread while counting was on. */
+/** Heap calls (malloc, free and their kin, which operator new reaches too) made so far by the calling thread while counting was on. */
 std::int64_t heapCallsOnThisThread();
 
 /** Counts heap calls on the calling thread for as long as it lives. */
@@ -57,5 +61,37 @@ std::int64_t residentBytes();
 
 /** Threads of the process. */
 int threadCount();
+
+/** One built-in effect at its defaults in the first slot of an effects host that runs at twice 48 kHz, as the
+    synth's rack runs it, fed with noise and settled for a second. */
+struct EffectInSlot
+{
+    static constexpr double slotRate = 2.0 * sampleRate;
+    static constexpr int slotBlock = 2 * blockSize;
+
+    explicit EffectInSlot (int typeId);
+
+    /** Processes one block of the given length, counting its heap calls; returns the seconds it took. */
+    double processBlock (int length = slotBlock);
+
+    SharedRate rate;
+    EffectsHost host;
+    juce::AudioBuffer<float> noise { 2, slotBlock }, block { 2, slotBlock };
+    juce::MidiBuffer midi;
+};
+
+enum class SlotRun
+{
+    steady,
+    tempoRamp,
+    raggedBlocks
+};
+
+/** Runs the effect of type state.range (0) in a slot, a second of audio per iteration, and reports "core%"
+    (of one core), "heap calls" per second, and "target%" when state.range (1) gives one. */
+void runEffectInSlot (benchmark::State& state, SlotRun run);
+
+/** Registers one case per effect type, each with the most of one core it may take, in percent. */
+void effectCases (benchmark::internal::Benchmark* bench, std::initializer_list<std::pair<int, int>> typesAndTargets);
 
 } // namespace tarnwick::bench

@@ -8,6 +8,12 @@
 #include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
+#include "effects/time/ChorusProcessor.h"
+#include "effects/time/DelayProcessor.h"
+#include "effects/time/FlangerProcessor.h"
+#include "effects/time/RingModProcessor.h"
+#include "effects/time/TremoloProcessor.h"
+#include "effects/time/VibratoProcessor.h"
 
 namespace tarnwick
 {
@@ -24,6 +30,12 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
         case InternalPluginType::compressor: return new CompressorProcessor();
         case InternalPluginType::multibandCompressor: return new MBandCompressorProcessor();
+        case InternalPluginType::delay: return new DelayProcessor();
+        case InternalPluginType::flanger: return new FlangerProcessor();
+        case InternalPluginType::chorus: return new ChorusProcessor();
+        case InternalPluginType::ringMod: return new RingModProcessor();
+        case InternalPluginType::tremolo: return new TremoloProcessor();
+        case InternalPluginType::vibrato: return new VibratoProcessor();
         default: return nullptr;
     }
 }

@@ -16,6 +16,13 @@
 #include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
+#include "effects/time/ChorusProcessor.h"
+#include "effects/time/DelayProcessor.h"
+#include "effects/time/FlangerProcessor.h"
+#include "effects/time/RingModProcessor.h"
+#include "effects/time/TremoloProcessor.h"
+#include "effects/time/VibratoProcessor.h"
+#include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -125,6 +132,45 @@ juce::Component* CompressorProcessor::createDynamicsCurveGraph()
 }
 
 juce::Component* MBandCompressorProcessor::createUI()
+{
+    return nullptr;
+}
+
+//==============================================================================
+// ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
+// Meanwhile the generic parameter editor, and no graph.
+
+juce::Component* ChorusProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* DelayProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* FlangerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* RingModProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* TremoloProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* VibratoProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* WaveGenProcessor::createWaveGraph()
 {
     return nullptr;
 }

@@ -38,6 +38,13 @@ void SynthRig::setPlain (int index, float plain)
     auto* param = synth.getParam (index);
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
     ProcessorRig::dispatchPendingMessages();
+
+    // A change of wave, tone or skew re-renders the tables off the audio thread; what follows should hear
+    // the new ones however busy the machine is.
+    for (int v = 0; v < synth.getNumVoices(); ++v)
+        for (int o = 0; o < AddSynthVoice::numOscillators; ++o)
+            if (auto* oscillator = voice (v).getOscillator (o))
+                oscillator->waitForTables (10000);
 }
 
 void SynthRig::setState (const juce::ValueTree& tree)
