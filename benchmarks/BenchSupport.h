@@ -18,7 +18,8 @@ namespace tarnwick::bench
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Heap calls (malloc, free and their kin, which operator new reaches too) made so far by the calling thread while counting was on. */
+/** Heap calls (malloc, free and their kin, which operator new reaches too) made so far by the calling thread while
+ * counting was on. */
 std::int64_t heapCallsOnThisThread();
 
 /** Counts heap calls on the calling thread for as long as it lives. */

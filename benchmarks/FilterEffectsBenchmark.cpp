@@ -13,11 +13,8 @@ namespace
 void filterEffects (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
-    bench::effectCases (bench, { { multiBandEQ, 2 },
-                                 { compressor, 2 },
-                                 { graphicEQ, 4 },
-                                 { osselEQ, 2 },
-                                 { multibandCompressor, 4 } });
+    bench::effectCases (
+        bench, { { multiBandEQ, 2 }, { compressor, 2 }, { graphicEQ, 4 }, { osselEQ, 2 }, { multibandCompressor, 4 } });
 }
 
 BENCHMARK_CAPTURE (bench::runEffectInSlot, steadyFilterEffects, bench::SlotRun::steady)->Apply (filterEffects);

@@ -13,7 +13,8 @@ namespace
 void modulationEffects (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
-    bench::effectCases (bench, { { delay, 2 }, { chorus, 2 }, { flanger, 2 }, { vibrato, 2 }, { tremolo, 2 }, { ringMod, 2 } });
+    bench::effectCases (
+        bench, { { delay, 2 }, { chorus, 2 }, { flanger, 2 }, { vibrato, 2 }, { tremolo, 2 }, { ringMod, 2 } });
 }
 
 BENCHMARK_CAPTURE (bench::runEffectInSlot, steadyModulationEffects, bench::SlotRun::steady)->Apply (modulationEffects);
