@@ -1,7 +1,9 @@
 #include "BenchSupport.h"
 
 #include "core/hosting/HostingFixtures.h"
+#include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 
 #include <cstdlib>
@@ -171,7 +173,16 @@ EffectInSlot::EffectInSlot (int typeId) : rate (slotRate)
 {
     host.prepare (slotRate, slotBlock);
     host.getSlot (0)->setPluginDescription (makeInternalPluginDescription (*findInternalPluginType (typeId)), true);
-    testing::waitUntil ([this] { return host.getPluginInstance (0) != nullptr; });
+
+    // Effects that only others embed are not offered to a slot: those run on their own, as a slot would.
+    if (! testing::waitUntil ([this] { return host.getPluginInstance (0) != nullptr; }, 2000))
+    {
+        direct = createInternalPlugin (typeId);
+        direct->nestedInSlot = true;
+        direct->setPlayHead (&getSharedData()->sharedPlayHead);
+        direct->setRateAndBufferSizeDetails (slotRate, slotBlock);
+        direct->prepareToPlay (slotRate, slotBlock);
+    }
 
     juce::Random random (1);
 
@@ -182,6 +193,15 @@ EffectInSlot::EffectInSlot (int typeId) : rate (slotRate)
     // Past the first second, which settles glides and first designs and sizes what follows the tempo.
     for (int i = 0; i < (int) (slotRate / slotBlock); ++i)
         processBlock();
+}
+
+EffectInSlot::~EffectInSlot()
+{
+    if (direct != nullptr)
+    {
+        direct->releaseResources();
+        direct->setPlayHead (nullptr);
+    }
 }
 
 double EffectInSlot::processBlock (int length)
@@ -196,7 +216,11 @@ double EffectInSlot::processBlock (int length)
 
     {
         const HeapCounting counting;
-        host.process (block, midi);
+
+        if (direct != nullptr)
+            direct->processBlock (block, midi);
+        else
+            host.process (block, midi);
     }
 
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();

@@ -71,12 +71,14 @@ struct EffectInSlot
     static constexpr int slotBlock = 2 * blockSize;
 
     explicit EffectInSlot (int typeId);
+    ~EffectInSlot();
 
     /** Processes one block of the given length, counting its heap calls; returns the seconds it took. */
     double processBlock (int length = slotBlock);
 
     SharedRate rate;
     EffectsHost host;
+    std::unique_ptr<InternalPlugin> direct;
     juce::AudioBuffer<float> noise { 2, slotBlock }, block { 2, slotBlock };
     juce::MidiBuffer midi;
 };

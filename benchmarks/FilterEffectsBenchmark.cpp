@@ -10,6 +10,8 @@ namespace tarnwick
 namespace
 {
 
+using bench::runEffectInSlot;
+
 void filterEffects (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
@@ -17,7 +19,7 @@ void filterEffects (benchmark::internal::Benchmark* bench)
         bench, { { multiBandEQ, 2 }, { compressor, 2 }, { graphicEQ, 4 }, { osselEQ, 2 }, { multibandCompressor, 4 } });
 }
 
-BENCHMARK_CAPTURE (bench::runEffectInSlot, steadyFilterEffects, bench::SlotRun::steady)->Apply (filterEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, steadyFilterEffects, bench::SlotRun::steady)->Apply (filterEffects);
 
 } // namespace
 } // namespace tarnwick

@@ -10,6 +10,8 @@ namespace tarnwick
 namespace
 {
 
+using bench::runEffectInSlot;
+
 void modulationEffects (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
@@ -17,11 +19,9 @@ void modulationEffects (benchmark::internal::Benchmark* bench)
         bench, { { delay, 2 }, { chorus, 2 }, { flanger, 2 }, { vibrato, 2 }, { tremolo, 2 }, { ringMod, 2 } });
 }
 
-BENCHMARK_CAPTURE (bench::runEffectInSlot, steadyModulationEffects, bench::SlotRun::steady)->Apply (modulationEffects);
-BENCHMARK_CAPTURE (bench::runEffectInSlot, tempoRampModulationEffects, bench::SlotRun::tempoRamp)
-    ->Apply (modulationEffects);
-BENCHMARK_CAPTURE (bench::runEffectInSlot, raggedModulationEffects, bench::SlotRun::raggedBlocks)
-    ->Apply (modulationEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, steadyModulationEffects, bench::SlotRun::steady)->Apply (modulationEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, tempoRampModulationEffects, bench::SlotRun::tempoRamp)->Apply (modulationEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, raggedModulationEffects, bench::SlotRun::raggedBlocks)->Apply (modulationEffects);
 
 } // namespace
 } // namespace tarnwick
