@@ -13,4 +13,11 @@ inline void setPlainDefault (MidiParam& param, float plain)
     param.setDefaultValue (param.convertTo0to1 (plain), true);
 }
 
+/** Sets the parameter's value once more through the normal path. A value given before beat quantisation was
+    switched on is otherwise kept off the grid until the next set, and a saved project would reload elsewhere. */
+inline void settleIntoQuantisation (MidiParam& param)
+{
+    param.setNormalisedValue (param.convertTo0to1 (param.getPlainValue()), true, 0.0);
+}
+
 } // namespace tarnwick

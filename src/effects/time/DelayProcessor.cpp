@@ -6,6 +6,7 @@
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/CircularBuffers.h"
+#include "effects/filters/PlainDefault.h"
 #include "effects/time/LfoRanges.h"
 
 #include <cmath>
@@ -161,6 +162,7 @@ void DelayProcessor::addTapParameters (int index)
     auto& lfoFreq = appendParameter (makeLinked ("LFO F" + number, "LFO F" + number, lfo->freq));
     lfoFreq.setBeatQuantisation (ParameterValueObject::beatStraight);
     lfoFreq.setUnits ("meas");
+    settleIntoQuantisation (lfoFreq);
     appendParameter (makeLinked ("LFO Amt" + number, "LFO Amt" + number, lfo->amp));
     appendParameter (makeLinked ("LFO Skew" + number, "LFO Skew" + number, lfo->skew));
     appendParameter (makeLinked ("LFO Offset" + number, "LFO Offset" + number, lfo->phase));

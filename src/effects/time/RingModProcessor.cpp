@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "dsp/StoredValue.h"
+#include "effects/filters/PlainDefault.h"
 #include "effects/time/LfoRanges.h"
 
 namespace tarnwick
@@ -30,6 +31,7 @@ RingModProcessor::RingModProcessor() : BuiltInEffect()
     carrier.generator->stereo = true;
     setBeatRange (carrier.freq, 1.0f / 256.0f, 2.0f, 0.25f);
     carrier.freq.setBeatQuantisation (ParameterValueObject::beatStraight);
+    settleIntoQuantisation (carrier.freq);
     carrier.generator->setBlepOvertoneDepth (8.0f);
 
     scopeQueue->setSize (scopeQueueSize);
@@ -76,7 +78,9 @@ void RingModProcessor::addParameters()
 
     appendParameter (makeLinked ("Flanger Enable", flanger.enabledParam));
     appendParameter (makeLinked ("Flanger Mix", flanger.mix));
-    appendParameter (makeLinked ("Flanger F", flanger.freq)).setBeatQuantisation (ParameterValueObject::beatStraight);
+    auto& flangerFreq = appendParameter (makeLinked ("Flanger F", flanger.freq));
+    flangerFreq.setBeatQuantisation (ParameterValueObject::beatStraight);
+    settleIntoQuantisation (flangerFreq);
     appendParameter (makeLinked ("Flanger Feedback", flanger.feedback));
     appendParameter (makeLinked ("Chorus Enable", chorus.enabledParam));
     appendParameter (makeLinked ("Chorus Mix", chorus.mix));
