@@ -3,6 +3,7 @@
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/time/ReverbProcessor.h"
 
 namespace tarnwick
 {
@@ -14,6 +15,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::gain: return new GainProcessor();
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
+        case InternalPluginType::reverb: return new ReverbProcessor();
         default: return nullptr;
     }
 }

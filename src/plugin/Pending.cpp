@@ -12,6 +12,8 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/time/ConvolutionProcessor.h"
+#include "effects/time/ReverbProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -91,6 +93,19 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
 }
 
 juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
+//==================================================================================================
+// ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
+
+juce::Component* ReverbProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* ConvolutionProcessor::createUI()
 {
     return nullptr;
 }
