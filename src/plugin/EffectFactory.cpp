@@ -4,6 +4,7 @@
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/time/ReverbProcessor.h"
+#include "effects/time/StutterProcessor.h"
 
 namespace tarnwick
 {
@@ -16,6 +17,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
         case InternalPluginType::reverb: return new ReverbProcessor();
+        case InternalPluginType::stutter: return new StutterProcessor();
         default: return nullptr;
     }
 }

@@ -14,6 +14,7 @@
 #include "effects/filters/FFTProcessor.h"
 #include "effects/time/ConvolutionProcessor.h"
 #include "effects/time/ReverbProcessor.h"
+#include "effects/time/StutterProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -106,6 +107,11 @@ juce::Component* ReverbProcessor::createUI()
 }
 
 juce::Component* ConvolutionProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* StutterProcessor::createUI()
 {
     return nullptr;
 }
