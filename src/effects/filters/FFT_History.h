@@ -69,8 +69,10 @@ public:
     /** Sizes every frame for the watched analyser's transform length. */
     void reallocate();
 
-private:
+    /** Whether the audio of a frame lies wholly behind the ring's write position. */
     bool isFrameReady (int index, int samplesPerBar) const;
+
+private:
     bool isTransportPlaying() const;
     void computeCepstrum (Frame& frame);
 

@@ -252,9 +252,10 @@ void Vocoder::readOutput (juce::AudioBuffer<float>& buffer, int numChannels)
     const juce::int64 blockStart = inputCount - n;
     const juce::int64 finishedEnd = (framesDone + 1) * hop - frameSize; // input times before this are done
 
-    // A block that ends past the finished samples lengthens the delay once, for good.
+    // A block that ends past the finished samples lengthens the delay once, for good, to the frame less one
+    // sample, which every block length keeps.
     if (blockStart + n - 1 - delay >= finishedEnd)
-        delay = (int) juce::jmin ((juce::int64) frameSize - 1, blockStart + n - finishedEnd);
+        delay = frameSize - 1;
 
     buffer.clear();
 

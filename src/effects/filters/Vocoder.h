@@ -16,8 +16,8 @@ namespace tarnwick
 
     The output lags the input by a fixed number of samples: three quarters of a frame when blocks come in
     whole hops. Shorter or ragged blocks would find their last samples not yet finished; the first time that
-    happens the delay grows once by the shortfall (never beyond a frame less one sample) and then holds, so
-    the output never has gaps.
+    happens the delay grows once to a frame less one sample, which any block length keeps, so the output
+    never has gaps.
 
     Threads: prepare and processInternal run on the audio thread; parameterValueChanged only posts a change
     message.
