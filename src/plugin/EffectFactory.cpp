@@ -1,8 +1,14 @@
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/GainProcessor.h"
+#include "effects/filters/AudioVisualAP.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GaterProcessor.h"
+#include "effects/filters/StereoizerProcessor.h"
+#include "effects/filters/TalvineAP.h"
+#include "effects/filters/Vocoder.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
 
@@ -16,6 +22,12 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::gain: return new GainProcessor();
         case InternalPluginType::autoFilter: return new AutoFilterProcessor();
         case InternalPluginType::fft: return new FFTProcessor();
+        case InternalPluginType::envelopeFollower: return new EnvFollowerProcessor();
+        case InternalPluginType::talvine: return new TalvineAP();
+        case InternalPluginType::audioVisual: return new AudioVisualAP();
+        case InternalPluginType::vocoder: return new Vocoder();
+        case InternalPluginType::chanceGate: return new GaterProcessor();
+        case InternalPluginType::stereoizer: return new StereoizerProcessor();
         case InternalPluginType::reverb: return new ReverbProcessor();
         case InternalPluginType::stutter: return new StutterProcessor();
         default: return nullptr;

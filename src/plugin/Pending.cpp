@@ -10,8 +10,14 @@
 #include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "effects/filters/AudioVisualAP.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GaterProcessor.h"
+#include "effects/filters/StereoizerProcessor.h"
+#include "effects/filters/TalvineAP.h"
+#include "effects/filters/Vocoder.h"
 #include "effects/time/ConvolutionProcessor.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
@@ -94,6 +100,36 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
 }
 
 juce::Component* FFTProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* StereoizerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* Vocoder::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* EnvFollowerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GaterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* TalvineAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* AudioVisualAP::createUI()
 {
     return nullptr;
 }

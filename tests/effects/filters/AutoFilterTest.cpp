@@ -17,16 +17,6 @@ std::unique_ptr<AutoFilterProcessor> makeFilter()
     auto made = createInternalPlugin (InternalPluginType::autoFilter);
     return std::unique_ptr<AutoFilterProcessor> (dynamic_cast<AutoFilterProcessor*> (made.release()));
 }
-
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-void applyState (AutoFilterProcessor& filter, juce::ValueTree tree)
-{
-    filter.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 300 && filter.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-}
 } // namespace
 
 TEST (AutoFilter, StartsAsAOneSectionLowPassWithItsParametersInOrder)
