@@ -6,6 +6,9 @@
 #include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GaterProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 #include "effects/filters/StereoizerProcessor.h"
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
@@ -30,6 +33,9 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::stereoizer: return new StereoizerProcessor();
         case InternalPluginType::reverb: return new ReverbProcessor();
         case InternalPluginType::stutter: return new StutterProcessor();
+        case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
+        case InternalPluginType::osselEQ: return new OsselEQAP();
+        case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
         default: return nullptr;
     }
 }

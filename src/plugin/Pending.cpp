@@ -15,6 +15,9 @@
 #include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GaterProcessor.h"
+#include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MultiBandEQProcessor.h"
+#include "effects/filters/OsselEQAP.h"
 #include "effects/filters/StereoizerProcessor.h"
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
@@ -130,6 +133,21 @@ juce::Component* TalvineAP::createUI()
 }
 
 juce::Component* AudioVisualAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* MultiBandEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* OsselEQAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GraphicEQProcessor::createUI()
 {
     return nullptr;
 }

@@ -1,0 +1,299 @@
+#include "effects/filters/GraphicEQProcessor.h"
+
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/shared/ProgramConstants.h"
+#include "effects/filters/PlainDefault.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr int qIndex = 1;
+constexpr int firstBandIndex = 2;
+constexpr float silenceDb = -100.0f;
+constexpr float butterworthQ = 0.70710677f;
+constexpr float lowestQ = 0.01f, highestQ = 20.0f;
+constexpr double gainRampSeconds = 0.01;
+constexpr double negligibleState = 1.0e-8;
+
+double pointHz (float proportion)
+{
+    return convertSpectrumFullRange_Mel (20.0f, 20000.0f, juce::jlimit (0.0f, 1.0f, proportion));
+}
+
+/** One transposed direct-form II section over a block, in place. */
+void runSection (const FilterBand::Coefficients& c, double& z1, double& z2, double* samples, int n)
+{
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = samples[i];
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        samples[i] = y;
+    }
+
+    // States of denormal size are dropped, so that a band fading to silence costs nothing extra.
+    if (std::abs (z1) <= negligibleState)
+        z1 = 0.0;
+
+    if (std::abs (z2) <= negligibleState)
+        z2 = 0.0;
+}
+} // namespace
+
+GraphicEQProcessor::GraphicEQProcessor (int bandCount)
+    : BuiltInEffect(),
+      mixProxy (appendProxy (mixParam)),
+      q (appendParameter (new MidiParam ("Q", juce::NormalisableRange<float> { 0.0f, 1.0f }))),
+      numBands (juce::jmax (1, bandCount)),
+      reachedGains (new std::atomic<float>[(size_t) numBands])
+{
+    typeId = InternalPluginType::graphicEQ;
+    mixProxy.setDefaultValue (1.0f, true);
+    mixProxy.setNormalisedValue (1.0f, false, 0.0);
+
+    q.setCurrentRange (0.1f, 20.0f);
+    q.setSkewForCentre (butterworthQ);
+    setPlainDefault (q, butterworthQ);
+    q.setPlainValue (butterworthQ);
+
+    for (int g = 0; g < numBands; ++g)
+    {
+        const auto upper = juce::String ((int) upperEdgeHz (g));
+        auto* param = new MidiParam ("Band " + juce::String (g) + upper, juce::NormalisableRange<float> { 0.0f, 1.0f });
+        param->setCurrentRange (-100.0f, 20.0f);
+        param->setSkewForCentre (0.0f);
+        param->setUnits ("dB");
+        param->setDisplayName ("Freq " + upper);
+        setPlainDefault (*param, 0.8333333f); // as every stored preset has it: a reset band sits at +0.83 dB
+        param->setPlainValue (0.0f);
+        bandParams.push_back (&appendParameter (param));
+        reachedGains[(size_t) g] = 1.0f;
+    }
+
+    gains.resize ((size_t) numBands);
+
+    for (auto& gain : gains)
+        gain.setCurrentAndTargetValue (1.0f);
+
+    lowPassState.resize ((size_t) numBands);
+    highPassState.resize ((size_t) numBands);
+    live.lowPass.resize ((size_t) numBands);
+    live.highPass.resize ((size_t) numBands);
+    pending = live;
+
+    registerParameters();
+}
+
+GraphicEQProcessor::~GraphicEQProcessor()
+{
+    stopWorkers();
+}
+
+double GraphicEQProcessor::upperEdgeHz (int band) const
+{
+    return pointHz ((float) (band + 1) / (float) numBands);
+}
+
+void GraphicEQProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    InternalPlugin::setPlayHead (newPlayHead);
+    fft.setPlayHead (newPlayHead);
+}
+
+void GraphicEQProcessor::parameterValueChanged (int parameterIndex, float)
+{
+    if (parameterIndex != qIndex)
+        return;
+
+    juce::WeakReference<InternalPlugin> weak (this);
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* eq = static_cast<GraphicEQProcessor*> (weak.get()))
+                eq->rebuildBandFilters();
+        });
+}
+
+GraphicEQProcessor::Edges GraphicEQProcessor::designEdges (double rate) const
+{
+    Edges edges;
+    edges.lowPass.resize ((size_t) numBands);
+    edges.highPass.resize ((size_t) numBands);
+    const double quality = juce::jlimit (lowestQ, highestQ, q.getPlainValue());
+
+    // Edge b is band b's low-pass and band b + 1's high-pass; the lowest band has no high-pass and the
+    // highest no low-pass.
+    for (int b = 0; b + 1 < numBands; ++b)
+    {
+        FilterBand::Coefficients allpass {};
+        FilterBand::design (FilterBand::lowPass, rate, upperEdgeHz (b), quality, 1.0, edges.lowPass[(size_t) b],
+                            allpass);
+        FilterBand::design (FilterBand::highPass, rate, upperEdgeHz (b), quality, 1.0, edges.highPass[(size_t) b + 1],
+                            allpass);
+    }
+
+    edges.designed = true;
+    return edges;
+}
+
+void GraphicEQProcessor::rebuildBandFilters()
+{
+    const int rate = preparedRate;
+
+    if (rate <= 0)
+        return;
+
+    auto edges = designEdges (rate);
+    const juce::SpinLock::ScopedLockType sl (pendingLock);
+    pending = std::move (edges);
+    pendingReady = true;
+}
+
+void GraphicEQProcessor::takePendingEdges()
+{
+    const juce::SpinLock::ScopedTryLockType sl (pendingLock);
+
+    if (! sl.isLocked() || ! pendingReady)
+        return;
+
+    // Equal sizes: the copy reuses the live vectors' storage.
+    live.lowPass = pending.lowPass;
+    live.highPass = pending.highPass;
+    live.designed = pending.designed;
+    pendingReady = false;
+}
+
+float GraphicEQProcessor::targetGain (int band) const
+{
+    const float dB = bandGain (band).getPlainValue();
+    return dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+}
+
+void GraphicEQProcessor::prepare (double rate, int samplesPerBlock)
+{
+    setPlayConfigDetails (2, 2, rate, samplesPerBlock);
+    preparedRate = (int) rate;
+    rebuildBandFilters();
+    takePendingEdges();
+
+    for (int g = 0; g < numBands; ++g)
+    {
+        auto& gain = gains[(size_t) g];
+        gain.reset ((int) std::floor (rate * gainRampSeconds));
+        gain.setCurrentAndTargetValue (targetGain (g));
+        reachedGains[(size_t) g] = gain.getCurrentValue();
+    }
+
+    fft.prepareToPlay (rate, samplesPerBlock);
+    sum.setSize (2, samplesPerBlock);
+}
+
+void GraphicEQProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+
+    if (n == 0 || channels == 0)
+        return;
+
+    takePendingEdges();
+    sum.setSize (2, n, false, false, true);
+    sum.clear();
+
+    for (int g = 0; g < numBands; ++g)
+    {
+        auto& gain = gains[(size_t) g];
+        gain.setTargetValue (targetGain (g));
+        const float g0 = gain.getCurrentValue();
+        gain.skip (n);
+        const float g1 = gain.getCurrentValue();
+        reachedGains[(size_t) g] = g1;
+
+        // A silent band whose ramp has ended costs nothing.
+        if (juce::exactlyEqual (g0, 0.0f) && juce::exactlyEqual (g1, 0.0f))
+            continue;
+
+        addBand (g, buffer, channels, g0, g1);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        buffer.copyFrom (c, 0, sum, c, 0, n);
+
+    fft.processBlock (buffer, midi);
+}
+
+void GraphicEQProcessor::addBand (int g, const juce::AudioBuffer<float>& input, int channels, float g0, float g1)
+{
+    constexpr int chunk = 256;
+    const int n = input.getNumSamples();
+    const bool hasLowPass = live.designed && g + 1 < numBands;
+    const bool hasHighPass = live.designed && g > 0;
+    double work[chunk];
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* in = input.getReadPointer (c);
+        float* out = sum.getWritePointer (c);
+        auto& lowState = lowPassState[(size_t) g][(size_t) c];
+        auto& highState = highPassState[(size_t) g][(size_t) c];
+
+        for (int start = 0; start < n; start += chunk)
+        {
+            const int length = juce::jmin (chunk, n - start);
+
+            for (int i = 0; i < length; ++i)
+                work[i] = in[start + i];
+
+            if (hasLowPass)
+                runSection (live.lowPass[(size_t) g], lowState.z1, lowState.z2, work, length);
+
+            if (hasHighPass)
+                runSection (live.highPass[(size_t) g], highState.z1, highState.z2, work, length);
+
+            const float step = (g1 - g0) / (float) n;
+
+            for (int i = 0; i < length; ++i)
+                out[start + i] += (g0 + step * (float) (start + i)) * (float) work[i];
+        }
+    }
+}
+
+void GraphicEQProcessor::updateResponse()
+{
+    response.resize (responsePoints);
+    response.fill (0.0f);
+    const int rate = preparedRate;
+
+    if (rate <= 0)
+        return;
+
+    const auto edges = designEdges (rate);
+
+    for (int k = 0; k < responsePoints; ++k)
+    {
+        const double hz = pointHz ((float) (k + 1) / (float) responsePoints);
+        float value = 0.0f;
+
+        for (int g = 0; g < numBands; ++g)
+        {
+            double term = 0.0;
+
+            if (g + 1 < numBands)
+                term += juce::square (FilterBand::magnitudeOf (edges.lowPass[(size_t) g], hz, rate));
+
+            if (g > 0)
+                term += juce::square (FilterBand::magnitudeOf (edges.highPass[(size_t) g], hz, rate));
+
+            value += (float) term * reachedGains[(size_t) g].load();
+        }
+
+        response.set (k, value);
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,418 @@
+#include "effects/filters/OsselEQAP.h"
+
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/shared/MySharedData.h"
+#include "core/shared/ProgramConstants.h"
+#include "dsp/StoredValue.h"
+#include "effects/filters/PlainDefault.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr float silenceDb = -100.0f;
+constexpr float lowestGain = 0.001f, highestGain = 100.0f;
+constexpr float lowestQ = 0.01f, highestQ = 20.0f;
+constexpr float smootherTolerance = 0.001f;
+constexpr double glideSeconds = 0.05;
+constexpr double loadedRampRate = 44100.0; // a loaded band's coefficient ramps last 441 samples
+constexpr int bandsPlacedAtStart = 4;
+constexpr float startingNormalisedFrequency[] = { 0.2f, 0.4f, 0.6f, 0.8f };
+constexpr float pathFloorDb = -100.0f;
+
+const juce::Identifier enabledKey { "enabled" }, setKey { "set" }, orderKey { "order" }, useLeftKey { "use_L" },
+    useRightKey { "use_R" }, filterTypeKey { "filterType" }, valueKey { "value" };
+
+juce::Identifier keyFor (const juce::Identifier& prefix, int band)
+{
+    return prefix.toString() + juce::String (band);
+}
+
+bool usesGain (int type)
+{
+    return type >= FilterBand::lowShelf && type <= FilterBand::peakToo;
+}
+
+float dbToGain (float dB)
+{
+    return dB > silenceDb ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+}
+
+void aimAt (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother, float target)
+{
+    if (std::abs (target - smoother.getTargetValue()) > smootherTolerance)
+        smoother.setTargetValue (target);
+}
+} // namespace
+
+OsselEQAP::OsselEQAP()
+    : BuiltInEffect(),
+      mixProxy (appendProxy (mixParam)),
+      postGain (appendParameter (new MidiParam ("Post Gain", juce::NormalisableRange<float> { 0.0f, 1.0f })))
+{
+    typeId = InternalPluginType::osselEQ;
+    enabledParam.setPlainValue (1.0f);
+    mixProxy.setDefaultValue (1.0f, true);
+    mixProxy.setNormalisedValue (1.0f, false, 0.0);
+
+    postGain.setCurrentRange (-12.0f, 12.0f);
+    setPlainDefault (postGain, 0.0f);
+    postGain.setPlainValue (0.0f);
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        auto& band = bands[(size_t) j];
+        band.type = FilterBand::peakToo;
+        band.order = 1;
+        band.useLeft = true;
+        band.useRight = true;
+        band.enabled = j < bandsPlacedAtStart;
+        band.set = j < bandsPlacedAtStart;
+        band.colour = juce::Colours::red.withRotatedHue ((float) j / (float) numBands);
+        band.frequency.setCurrentAndTargetValue (100.0f);
+        band.gain.setCurrentAndTargetValue (1.0f);
+        band.q.setCurrentAndTargetValue (0.7f);
+
+        appendBandParameters (j);
+    }
+
+    for (int j = 0; j < numBands; ++j)
+        updateBandRanges (j);
+
+    registerParameters();
+}
+
+OsselEQAP::~OsselEQAP()
+{
+    stopWorkers();
+}
+
+void OsselEQAP::appendBandParameters (int j)
+{
+    const auto number = juce::String (j + 1);
+    auto& band = bands[(size_t) j];
+    auto& linked = bandParams[(size_t) j];
+
+    linked.frequency = &appendParameter (new MidiParam ("Freq " + number, spectrumMelRange));
+    linked.frequency->setCurrentRange (20.0f, 20000.0f);
+    linked.frequency->setUnits ("Hz");
+    const float startAt = j < bandsPlacedAtStart ? startingNormalisedFrequency[j] : 0.5f;
+    linked.frequency->setDefaultValue (startAt, true);
+    linked.frequency->setPlainValue (spectrumMelRange.convertFrom0to1 (startAt));
+
+    linked.gain = &appendParameter (new MidiParam ("Gain " + number, juce::NormalisableRange<float> { 0.0f, 1.0f }));
+    linked.gain->setCurrentRange (-30.0f, 30.0f);
+    linked.gain->setUnits ("dB");
+    setPlainDefault (*linked.gain, 0.0f);
+    linked.gain->setPlainValue (0.0f);
+
+    linked.q = &appendParameter (new MidiParam ("Q " + number, juce::NormalisableRange<float> { 0.0f, 1.0f }));
+    linked.q->setCurrentRange (0.1f, 10.0f);
+    setPlainDefault (*linked.q, 0.70710677f);
+    linked.q->setPlainValue (2.0f);
+
+    band.frequencyParam = linked.frequency;
+    band.gainParam = linked.gain;
+    band.qParam = linked.q;
+}
+
+double OsselEQAP::getSharedSampleRate() const
+{
+    return sharedData->deviceSetup.sampleRate;
+}
+
+void OsselEQAP::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    InternalPlugin::setPlayHead (newPlayHead);
+
+    for (auto* fft : { &inputFFT, &outputFFT, &differenceFFT })
+        fft->setPlayHead (newPlayHead);
+}
+
+float OsselEQAP::targetGainOf (int j) const
+{
+    return juce::jlimit (lowestGain, highestGain, dbToGain (gainParameter (j).getPlainValue()));
+}
+
+float OsselEQAP::targetQOf (int j) const
+{
+    return juce::jlimit (lowestQ, highestQ, qParameter (j).getPlainValue());
+}
+
+void OsselEQAP::pullBandParameters (int j)
+{
+    auto& band = bands[(size_t) j];
+    aimAt (band.frequency, frequencyParameter (j).getPlainValue());
+    aimAt (band.gain, targetGainOf (j));
+    aimAt (band.q, targetQOf (j));
+}
+
+void OsselEQAP::updateBandFilter (int j)
+{
+    auto& band = bands[(size_t) j];
+
+    if (! (getSharedSampleRate() > 0.0) || ! band.set || ! band.enabled)
+        return;
+
+    const juce::ScopedLock sl (band.lock);
+    const float f = band.frequency.getCurrentValue(), q = band.q.getCurrentValue();
+
+    if (! juce::exactlyEqual (f, 0.0f) && ! juce::exactlyEqual (q, 0.0f))
+        band.setParameters (getSampleRate(), f, q, band.gain.getCurrentValue());
+}
+
+void OsselEQAP::updateBandRanges (int j)
+{
+    auto& band = bands[(size_t) j];
+
+    if (band.type == 0)
+        band.type = FilterBand::lowPass;
+
+    // A change of range keeps the plain Q, clamped into the new range, and moves the host value with it.
+    band.updateQRange();
+    const auto& full = qParameter (j).getRange();
+    qParameter (j).setCurrentRange (full.start, full.end);
+    gainParameter (j).setActive (usesGain (band.type));
+    designPending[(size_t) j] = true;
+}
+
+void OsselEQAP::prepare (double rate, int samplesPerBlock)
+{
+    for (auto* fft : { &inputFFT, &outputFFT, &differenceFFT })
+        fft->prepareToPlay (rate, samplesPerBlock);
+
+    const int glide = (int) std::floor (rate * glideSeconds);
+
+    for (auto& band : bands)
+    {
+        for (auto* smoother : { &band.frequency, &band.gain, &band.q })
+        {
+            smoother->reset (glide);
+            smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+        }
+
+        band.prepare (rate);
+    }
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        pullBandParameters (j);
+        updateBandFilter (j);
+    }
+
+    inputCopy.setSize (2, samplesPerBlock);
+}
+
+void OsselEQAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+
+    if (n == 0)
+        return;
+
+    inputFFT.processBlock (buffer, midi);
+    inputCopy.makeCopyOf (buffer, true);
+
+    auto& dry = getDryBuffer();
+    juce::AudioBuffer<float> dryBlock (dry.getArrayOfWritePointers(),
+                                       juce::jmin (dry.getNumChannels(), buffer.getNumChannels()),
+                                       juce::jmin (n, dry.getNumSamples()));
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        auto& band = bands[(size_t) j];
+
+        if (! band.set || ! band.enabled)
+            continue;
+
+        pullBandParameters (j);
+
+        if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing()
+            || designPending[(size_t) j].exchange (false))
+        {
+            band.frequency.skip (n);
+
+            if (j == 0)
+                band.frequency.skip (n); // the first band's frequency has always moved at twice the pace
+
+            band.gain.skip (n);
+            band.q.skip (n);
+            updateBandFilter (j);
+        }
+
+        band.process (buffer);
+        band.processAllpass (dryBlock);
+    }
+
+    outputFFT.processBlock (buffer, midi);
+    differenceFFT.pushSamplePair (inputCopy, buffer);
+    applyPostGain (buffer);
+    limiter.process (buffer);
+}
+
+void OsselEQAP::applyPostGain (juce::AudioBuffer<float>& buffer)
+{
+    const float target = dbToGain (postGain.getPlainValue());
+
+    if (! buffer.hasBeenCleared())
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.applyGainRamp (c, 0, buffer.getNumSamples(), lastPostGain, target);
+
+    lastPostGain = target;
+}
+
+void OsselEQAP::computeResponseCurves (int numPoints)
+{
+    if (numPoints <= 0)
+        return;
+
+    const double rate = getSharedSampleRate();
+
+    if (frequencyTable.size() != numPoints)
+    {
+        frequencyTable.resize (numPoints);
+        workArray.resize (numPoints);
+        workArray.fill (1.0);
+
+        for (int k = 0; k < numPoints; ++k)
+            frequencyTable.set (
+                k, convertSpectrumFullRange_Mel (20.0f, 20000.0f,
+                                                 juce::jlimit (0.0f, 1.0f, (float) (k + 1) / (float) numPoints)));
+    }
+
+    for (int j = 0; j < numBands; ++j)
+    {
+        auto& band = bands[(size_t) j];
+        const juce::ScopedLock sl (band.lock);
+
+        if (band.response.size() != numPoints)
+        {
+            band.response.resize (numPoints);
+            band.response.fill (1.0);
+        }
+
+        if (! band.set || ! band.enabled || ! (rate > 0.0))
+            continue;
+
+        // From the design the parameters ask for, so a change of shape or order shows at once, not the
+        // coefficients that happen to be gliding there.
+        const int stages = juce::jlimit (1, FilterBand::maxStages, band.order.load());
+        const double stageGain = std::pow ((double) targetGainOf (j), 1.0 / stages);
+        FilterBand::Coefficients section {}, allpass {};
+
+        if (! FilterBand::design (band.type, rate, frequencyParameter (j).getPlainValue(), targetQOf (j), stageGain,
+                                  section, allpass))
+            continue;
+
+        for (int k = 0; k < numPoints; ++k)
+            band.response.set (k, std::pow (FilterBand::magnitudeOf (section, frequencyTable[k], rate), stages));
+
+        band.responseDirty = false;
+    }
+
+    totalResponse.resize (numPoints);
+    totalResponse.fill (1.0);
+
+    for (auto& band : bands)
+    {
+        const juce::ScopedLock sl (band.lock);
+
+        if (band.set && band.enabled && band.useLeft && band.useRight)
+            for (int k = 0; k < numPoints; ++k)
+                totalResponse.set (k, totalResponse[k] * band.response[k]);
+    }
+
+    juce::WeakReference<InternalPlugin> weak (this);
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* eq = static_cast<OsselEQAP*> (weak.get()))
+            {
+                for (auto& band : eq->bands)
+                    band.responsePath.clear();
+
+                eq->totalPath.clear();
+                eq->sendChangeMessage();
+            }
+        });
+}
+
+void OsselEQAP::rebuildPath (juce::Path& path, const juce::Array<double>& values, bool withPoints)
+{
+    path.startNewSubPath (0.0f, 0.0f);
+
+    if (withPoints)
+    {
+        for (int k = 0; k < values.size(); ++k)
+        {
+            const double v = values[k];
+            const double dB = v > 0.0 ? 20.0 * std::log10 (v) : pathFloorDb;
+            path.lineTo ((float) k, (float) juce::jmax ((double) pathFloorDb, dB));
+        }
+    }
+}
+
+const juce::Path& OsselEQAP::getResponsePath (int j)
+{
+    if (j < 0 || j >= numBands)
+    {
+        if (totalPath.isEmpty())
+            rebuildPath (totalPath, totalResponse, true);
+
+        return totalPath;
+    }
+
+    auto& band = bands[(size_t) j];
+    const juce::ScopedLock sl (band.lock);
+
+    if (band.responsePath.isEmpty())
+    {
+        rebuildPath (band.responsePath, band.response, band.set && band.enabled);
+        band.responsePath.lineTo ((float) juce::jmax (0, band.response.size() - 1), 1.0f);
+    }
+
+    return band.responsePath;
+}
+
+void OsselEQAP::loadCustomState (juce::ValueTree tree)
+{
+    for (int j = 0; j < numBands; ++j)
+    {
+        auto& band = bands[(size_t) j];
+        band.enabled = readNumber<int> (tree, keyFor (enabledKey, j), 0) != 0;
+        band.set = readNumber<int> (tree, keyFor (setKey, j), 0) != 0;
+        // The order counts sections of the cascade and divides the Q range: it stays within the eight.
+        band.order = readNumber<int> (tree, keyFor (orderKey, j), 1, 1, FilterBand::maxStages);
+        band.useLeft = readNumber<int> (tree, keyFor (useLeftKey, j), 1) != 0;
+        band.useRight = readNumber<int> (tree, keyFor (useRightKey, j), 1) != 0;
+        band.type = readNumber<int> (tree, keyFor (filterTypeKey, j), FilterBand::peakToo);
+        band.prepare (loadedRampRate);
+        gainParameter (j).setSkewFactor (1.0);
+        updateBandRanges (j);
+
+        // The stored Q was read while the range still followed the previous shape and order: apply it again.
+        if (auto stored = tree.getChildWithName (qParameter (j).getIdentifier()); stored.hasProperty (valueKey))
+            qParameter (j).setPlainValue (readNumber<float> (stored, valueKey, qParameter (j).getPlainValue()));
+    }
+
+    limiter.loadState (tree);
+}
+
+void OsselEQAP::saveCustomState (juce::ValueTree tree)
+{
+    for (int j = 0; j < numBands; ++j)
+    {
+        const auto& band = bands[(size_t) j];
+        tree.setProperty (keyFor (enabledKey, j), band.enabled.load(), nullptr);
+        tree.setProperty (keyFor (setKey, j), band.set.load(), nullptr);
+        tree.setProperty (keyFor (filterTypeKey, j), band.type.load(), nullptr);
+        tree.setProperty (keyFor (orderKey, j), band.order.load(), nullptr);
+        tree.setProperty (keyFor (useLeftKey, j), band.useLeft.load(), nullptr);
+        tree.setProperty (keyFor (useRightKey, j), band.useRight.load(), nullptr);
+    }
+
+    limiter.saveState (tree);
+}
+
+} // namespace tarnwick
