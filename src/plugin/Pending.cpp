@@ -22,6 +22,7 @@
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
 #include "effects/time/ConvolutionProcessor.h"
+#include "effects/time/GlitchProcessor.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
 #include "synth/TarnwickSynthAP.h"
@@ -166,6 +167,11 @@ juce::Component* ConvolutionProcessor::createUI()
 }
 
 juce::Component* StutterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GlitchProcessor::createUI()
 {
     return nullptr;
 }
