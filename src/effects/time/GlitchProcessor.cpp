@@ -41,22 +41,48 @@ GlitchProcessor::GlitchProcessor()
       dry (appendParameter (makeProxy ("Dry", "Dry", dryNode.volume))),
       wet (appendParameter (makeProxy ("Wet", "Wet", wetNode.volume))),
       length (appendParameter (makeParameter ({ .id = "Length", .shownName = "Length" }))),
-      repeats (appendParameter (makeParameter ({ .id = "Repeats", .shownName = "Repeats", .min = 1.0f, .max = 16.0f,
-                                                 .start = 8.0f, .defaultNormalised = 0.5f, .wholeNumbers = true }))),
-      decayDb (appendParameter (makeParameter ({ .id = "Decay", .shownName = "Decay", .min = 0.0f, .max = 3.0f,
-                                                 .start = 0.2f, .defaultNormalised = 0.5f, .units = "dB" }))),
+      repeats (appendParameter (makeParameter ({ .id = "Repeats",
+                                                 .shownName = "Repeats",
+                                                 .min = 1.0f,
+                                                 .max = 16.0f,
+                                                 .start = 8.0f,
+                                                 .defaultNormalised = 0.5f,
+                                                 .wholeNumbers = true }))),
+      decayDb (appendParameter (makeParameter ({ .id = "Decay",
+                                                 .shownName = "Decay",
+                                                 .min = 0.0f,
+                                                 .max = 3.0f,
+                                                 .start = 0.2f,
+                                                 .defaultNormalised = 0.5f,
+                                                 .units = "dB" }))),
       pan (appendParameter (makeProxy ("Pan", "Pan", wetNode.pan))),
-      reverseChance (appendParameter (makeParameter ({ .id = "Reverse Chance", .shownName = "Reverse Chance",
-                                                       .min = 0.0f, .max = 100.0f, .start = 0.0f,
-                                                       .defaultNormalised = 0.5f, .units = "%" }))),
-      pitchChance (appendParameter (makeParameter ({ .id = "Pitch Chance", .shownName = "Pitch Chance", .min = 0.0f,
-                                                     .max = 100.0f, .start = 0.0f, .defaultNormalised = 0.5f,
+      reverseChance (appendParameter (makeParameter ({ .id = "Reverse Chance",
+                                                       .shownName = "Reverse Chance",
+                                                       .min = 0.0f,
+                                                       .max = 100.0f,
+                                                       .start = 0.0f,
+                                                       .defaultNormalised = 0.5f,
+                                                       .units = "%" }))),
+      pitchChance (appendParameter (makeParameter ({ .id = "Pitch Chance",
+                                                     .shownName = "Pitch Chance",
+                                                     .min = 0.0f,
+                                                     .max = 100.0f,
+                                                     .start = 0.0f,
+                                                     .defaultNormalised = 0.5f,
                                                      .units = "%" }))),
-      pitchShift (appendParameter (makeParameter ({ .id = "Pitch Shift", .shownName = "Pitch Shift", .min = -12.0f,
-                                                    .max = 12.0f, .start = 0.0f, .defaultNormalised = 0.5f,
+      pitchShift (appendParameter (makeParameter ({ .id = "Pitch Shift",
+                                                    .shownName = "Pitch Shift",
+                                                    .min = -12.0f,
+                                                    .max = 12.0f,
+                                                    .start = 0.0f,
+                                                    .defaultNormalised = 0.5f,
                                                     .units = "semis" }))),
-      pitchRamp (appendParameter (makeParameter ({ .id = "Pitch Ramp", .shownName = "Pitch Ramp", .min = 0.0f,
-                                                   .max = 100.0f, .start = 50.0f, .defaultNormalised = 0.0f,
+      pitchRamp (appendParameter (makeParameter ({ .id = "Pitch Ramp",
+                                                   .shownName = "Pitch Ramp",
+                                                   .min = 0.0f,
+                                                   .max = 100.0f,
+                                                   .start = 50.0f,
+                                                   .defaultNormalised = 0.0f,
                                                    .units = "%" })))
 {
     typeId = InternalPluginType::glitch;
@@ -74,9 +100,10 @@ GlitchProcessor::GlitchProcessor()
         proxy.setDisplayName (i == AutoFilterProcessor::lfoFreqIndex ? juce::String ("Filter LFO F") : name);
     }
 
-    const std::pair<const char*, const char*> envelopeNames[] = {
-        { "ADSR Attack", "Attack" }, { "ADSR Decay", "Decay" }, { "ADSR Sustain", "Sustain" }, { "ADSR Release", "Release" }
-    };
+    const std::pair<const char*, const char*> envelopeNames[] = { { "ADSR Attack", "Attack" },
+                                                                  { "ADSR Decay", "Decay" },
+                                                                  { "ADSR Sustain", "Sustain" },
+                                                                  { "ADSR Release", "Release" } };
     MidiParam* envelopeParams[] = { &envelope.attack, &envelope.decay, &envelope.sustain, &envelope.release };
     const float envelopeDefaults[] = { 0.0f, 0.5f, 1.0f, 1.0f };
 
@@ -310,7 +337,8 @@ void GlitchProcessor::renderGlitch (int spm, int segmentLength)
         position += g;
 
         float fade = 1.0f;
-        const float distance = juce::jmin (std::abs (position - (float) segmentEnd), std::abs (position - (float) segmentStart));
+        const float distance =
+            juce::jmin (std::abs (position - (float) segmentEnd), std::abs (position - (float) segmentStart));
 
         if (distance < fadeWidth)
             fade = gainOfDb ((1.0 - distance / fadeWidth) * -100.0);
