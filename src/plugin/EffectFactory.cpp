@@ -3,10 +3,12 @@
 #include "core/processor/GainProcessor.h"
 #include "effects/filters/AudioVisualAP.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GaterProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 #include "effects/filters/StereoizerProcessor.h"
@@ -38,6 +40,8 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);
+        case InternalPluginType::compressor: return new CompressorProcessor();
+        case InternalPluginType::multibandCompressor: return new MBandCompressorProcessor();
         default: return nullptr;
     }
 }

@@ -12,10 +12,12 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AudioVisualAP.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "effects/filters/CompressorProcessor.h"
 #include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
 #include "effects/filters/GaterProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
+#include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
 #include "effects/filters/StereoizerProcessor.h"
@@ -149,6 +151,21 @@ juce::Component* OsselEQAP::createUI()
 }
 
 juce::Component* GraphicEQProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* CompressorProcessor::createDynamicsCurveGraph()
+{
+    return nullptr;
+}
+
+juce::Component* MBandCompressorProcessor::createUI()
 {
     return nullptr;
 }

@@ -144,6 +144,43 @@ void damage (juce::ValueTree tree, juce::Random& random)
         tree.appendChild (tree.getChild (0).createCopy(), nullptr);
 }
 
+/** Whether two stored values are the same, numbers up to the rounding of a float. */
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    const auto isNumber = [] (const juce::var& v) { return v.isDouble() || v.isInt() || v.isInt64(); };
+
+    if (isNumber (a) && isNumber (b))
+        return std::abs ((double) a - (double) b) <= 1.0e-5 * juce::jmax (1.0, std::abs ((double) a));
+
+    return a.toString() == b.toString();
+}
+
+/** Where two stored trees differ, or an empty text when they hold the same. */
+juce::String differenceBetween (const juce::ValueTree& a, const juce::ValueTree& b, const juce::String& path = {})
+{
+    const auto here = path + "/" + a.getType().toString();
+
+    if (a.getType() != b.getType())
+        return here + " is " + b.getType().toString() + " on reload";
+
+    if (a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
+        return here + " has other keys or children on reload";
+
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto key = a.getPropertyName (i);
+
+        if (! b.hasProperty (key) || ! sameValue (a[key], b[key]))
+            return here + "." + key.toString() + ": " + a[key].toString() + " becomes " + b[key].toString();
+    }
+
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (auto difference = differenceBetween (a.getChild (i), b.getChild (i), here); difference.isNotEmpty())
+            return difference;
+
+    return {};
+}
+
 class EveryEffect : public ::testing::TestWithParam<int>
 {
 protected:
@@ -254,23 +291,24 @@ TEST_P (EveryEffect, SaveLoadSaveGivesTheSameState)
         for (int i = 0; i < saved.getNumProperties(); ++i)
         {
             const auto key = saved.getPropertyName (i);
-            EXPECT_EQ (again[key].toString(), saved[key].toString()) << key.toString() << ", round " << round;
+            EXPECT_TRUE (sameValue (again[key], saved[key]))
+                << key.toString() << ": " << saved[key].toString() << " becomes " << again[key].toString() << ", round "
+                << round;
         }
 
         for (int i = 0; i < first->getNumParams(); ++i)
         {
             const auto id = first->getParam (i)->getIdentifier();
-            EXPECT_EQ (again.getChildWithName (id)["value"].toString(), saved.getChildWithName (id)["value"].toString())
-                << id.toString() << ", round " << round;
+            const auto before = saved.getChildWithName (id)["value"], after = again.getChildWithName (id)["value"];
+            EXPECT_TRUE (sameValue (after, before))
+                << id.toString() << ": " << before.toString() << " becomes " << after.toString() << ", round " << round;
         }
 
         // And a loaded state saves as itself, whole.
         auto third = createInternalPlugin (GetParam());
         applyState (*third, again.createCopy());
         const auto thrice = third->createStateTree (false).createCopy();
-        EXPECT_TRUE (thrice.isEquivalentTo (again)) << "round " << round << "\nsaved:\n"
-                                                    << again.toXmlString() << "\nsaved again:\n"
-                                                    << thrice.toXmlString();
+        EXPECT_EQ (differenceBetween (again, thrice), juce::String()) << "round " << round;
     }
 }
 

@@ -22,27 +22,47 @@ double pointHz (float proportion)
     return convertSpectrumFullRange_Mel (20.0f, 20000.0f, juce::jlimit (0.0f, 1.0f, proportion));
 }
 
-/** One transposed direct-form II section over a block, in place. */
-void runSection (const FilterBand::Coefficients& c, double& z1, double& z2, double* samples, int n)
+const FilterBand::Coefficients identitySection { 1.0, 0.0, 0.0, 0.0, 0.0, 0.0 };
+
+void dropDenormal (double& state)
 {
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    if (std::abs (state) <= negligibleState)
+        state = 0.0;
+}
+} // namespace
+
+/** Two transposed direct-form II sections in series over a block, adding the result into out with a gain
+    that moves by step per sample. */
+void GraphicEQProcessor::runSections (const FilterBand::Coefficients& first, FilterState& firstState,
+                                      const FilterBand::Coefficients& second, FilterState& secondState, const float* in,
+                                      float* out, int n, float gain, float step)
+{
+    const double a0 = first[0], a1 = first[1], a2 = first[2], a3 = first[3], a4 = first[4];
+    const double b0 = second[0], b1 = second[1], b2 = second[2], b3 = second[3], b4 = second[4];
+    double s1 = firstState.z1, s2 = firstState.z2, t1 = secondState.z1, t2 = secondState.z2;
 
     for (int i = 0; i < n; ++i)
     {
-        const double x = samples[i];
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        samples[i] = y;
+        const double x = in[i];
+        const double y = a0 * x + s1;
+        s1 = a1 * x - a3 * y + s2;
+        s2 = a2 * x - a4 * y;
+        const double z = b0 * y + t1;
+        t1 = b1 * y - b3 * z + t2;
+        t2 = b2 * y - b4 * z;
+        out[i] += (gain + step * (float) i) * (float) z;
     }
 
     // States of denormal size are dropped, so that a band fading to silence costs nothing extra.
-    if (std::abs (z1) <= negligibleState)
-        z1 = 0.0;
+    for (auto* state : { &s1, &s2, &t1, &t2 })
+        dropDenormal (*state);
 
-    if (std::abs (z2) <= negligibleState)
-        z2 = 0.0;
+    firstState = { s1, s2 };
+    secondState = { t1, t2 };
 }
+
+namespace
+{
 } // namespace
 
 GraphicEQProcessor::GraphicEQProcessor (int bandCount)
@@ -229,11 +249,10 @@ void GraphicEQProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce
 
 void GraphicEQProcessor::addBand (int g, const juce::AudioBuffer<float>& input, int channels, float g0, float g1)
 {
-    constexpr int chunk = 256;
     const int n = input.getNumSamples();
     const bool hasLowPass = live.designed && g + 1 < numBands;
     const bool hasHighPass = live.designed && g > 0;
-    double work[chunk];
+    const float step = (g1 - g0) / (float) n;
 
     for (int c = 0; c < channels; ++c)
     {
@@ -241,25 +260,19 @@ void GraphicEQProcessor::addBand (int g, const juce::AudioBuffer<float>& input, 
         float* out = sum.getWritePointer (c);
         auto& lowState = lowPassState[(size_t) g][(size_t) c];
         auto& highState = highPassState[(size_t) g][(size_t) c];
+        FilterState spareState; // the identity section's, which stays at zero
 
-        for (int start = 0; start < n; start += chunk)
-        {
-            const int length = juce::jmin (chunk, n - start);
-
-            for (int i = 0; i < length; ++i)
-                work[i] = in[start + i];
-
-            if (hasLowPass)
-                runSection (live.lowPass[(size_t) g], lowState.z1, lowState.z2, work, length);
-
-            if (hasHighPass)
-                runSection (live.highPass[(size_t) g], highState.z1, highState.z2, work, length);
-
-            const float step = (g1 - g0) / (float) n;
-
-            for (int i = 0; i < length; ++i)
-                out[start + i] += (g0 + step * (float) (start + i)) * (float) work[i];
-        }
+        // Both sections run sample by sample in one pass: the low-pass's result feeds the high-pass at once.
+        if (hasLowPass && hasHighPass)
+            runSections (live.lowPass[(size_t) g], lowState, live.highPass[(size_t) g], highState, in, out, n, g0,
+                         step);
+        else if (hasLowPass)
+            runSections (live.lowPass[(size_t) g], lowState, identitySection, spareState, in, out, n, g0, step);
+        else if (hasHighPass)
+            runSections (identitySection, spareState, live.highPass[(size_t) g], highState, in, out, n, g0, step);
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] += (g0 + step * (float) i) * in[i];
     }
 }
 

@@ -57,6 +57,11 @@ public:
     MidiParam &mixProxy, &q;
 
 private:
+    struct FilterState
+    {
+        double z1 = 0.0, z2 = 0.0;
+    };
+
     /** A second-order section in double precision, normalised (b0 b1 b2 a1 a2). */
     using Section = FilterBand::Coefficients;
 
@@ -66,11 +71,6 @@ private:
         bool designed = false;
     };
 
-    struct FilterState
-    {
-        double z1 = 0.0, z2 = 0.0;
-    };
-
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
@@ -78,6 +78,8 @@ private:
     void takePendingEdges();
     float targetGain (int band) const;
     void addBand (int band, const juce::AudioBuffer<float>& input, int numChannels, float g0, float g1);
+    static void runSections (const Section& first, FilterState& firstState, const Section& second,
+                             FilterState& secondState, const float* in, float* out, int n, float gain, float step);
 
     const int numBands;
     std::vector<MidiParam*> bandParams;

@@ -73,6 +73,8 @@ OsselEQAP::OsselEQAP()
         band.frequency.setCurrentAndTargetValue (100.0f);
         band.gain.setCurrentAndTargetValue (1.0f);
         band.q.setCurrentAndTargetValue (0.7f);
+        samplesSinceDesign[(size_t) j] = -1;
+        coefficientGlide[(size_t) j] = (int) (loadedRampRate / 100.0);
 
         appendBandParameters (j);
     }
@@ -159,7 +161,20 @@ void OsselEQAP::updateBandFilter (int j)
     const float f = band.frequency.getCurrentValue(), q = band.q.getCurrentValue();
 
     if (! juce::exactlyEqual (f, 0.0f) && ! juce::exactlyEqual (q, 0.0f))
+    {
         band.setParameters (getSampleRate(), f, q, band.gain.getCurrentValue());
+        samplesSinceDesign[(size_t) j] = 0;
+    }
+}
+
+bool OsselEQAP::isSettledIdentity (int j) const
+{
+    // A shelf or peak of unity gain is the identity, and its filter state stays at zero while it is: once its
+    // coefficients have finished gliding there, skipping it changes nothing.
+    const auto& band = bands[(size_t) j];
+    const int since = samplesSinceDesign[(size_t) j];
+    return usesGain (band.type) && since >= 0 && since > coefficientGlide[(size_t) j]
+           && juce::exactlyEqual (band.gain.getCurrentValue(), 1.0f) && ! band.gain.isSmoothing();
 }
 
 void OsselEQAP::updateBandRanges (int j)
@@ -197,6 +212,7 @@ void OsselEQAP::prepare (double rate, int samplesPerBlock)
 
     for (int j = 0; j < numBands; ++j)
     {
+        coefficientGlide[(size_t) j] = (int) (rate / 100.0);
         pullBandParameters (j);
         updateBandFilter (j);
     }
@@ -214,7 +230,9 @@ void OsselEQAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     inputFFT.processBlock (buffer, midi);
     inputCopy.makeCopyOf (buffer, true);
 
+    // The dry signal goes through the bands' all-pass twins only where the mix blends it back in.
     auto& dry = getDryBuffer();
+    const bool dryIsMixed = (mixWhenNested || isTopLevel()) && getMixTarget() < 1.0f;
     juce::AudioBuffer<float> dryBlock (dry.getArrayOfWritePointers(),
                                        juce::jmin (dry.getNumChannels(), buffer.getNumChannels()),
                                        juce::jmin (n, dry.getNumSamples()));
@@ -241,8 +259,14 @@ void OsselEQAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             updateBandFilter (j);
         }
 
-        band.process (buffer);
-        band.processAllpass (dryBlock);
+        if (! isSettledIdentity (j))
+            band.process (buffer);
+
+        if (dryIsMixed)
+            band.processAllpass (dryBlock);
+
+        if (samplesSinceDesign[(size_t) j] >= 0)
+            samplesSinceDesign[(size_t) j] = juce::jmin (samplesSinceDesign[(size_t) j] + n, 1 << 30);
     }
 
     outputFFT.processBlock (buffer, midi);
@@ -388,6 +412,7 @@ void OsselEQAP::loadCustomState (juce::ValueTree tree)
         band.useRight = readNumber<int> (tree, keyFor (useRightKey, j), 1) != 0;
         band.type = readNumber<int> (tree, keyFor (filterTypeKey, j), FilterBand::peakToo);
         band.prepare (loadedRampRate);
+        coefficientGlide[(size_t) j] = (int) (loadedRampRate / 100.0);
         gainParameter (j).setSkewFactor (1.0);
         updateBandRanges (j);
 

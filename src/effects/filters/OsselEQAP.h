@@ -81,8 +81,12 @@ private:
     double getSharedSampleRate() const;
     void rebuildPath (juce::Path& path, const juce::Array<double>& values, bool withPoints);
 
+    bool isSettledIdentity (int band) const;
+
     std::array<BandParameters, numBands> bandParams;
     std::array<std::atomic<bool>, numBands> designPending {};
+    std::array<int, numBands> samplesSinceDesign {};            // audio thread; -1 before a band's first design
+    std::array<std::atomic<int>, numBands> coefficientGlide {}; // the length of each band's coefficient ramps
     juce::AudioBuffer<float> inputCopy;
     juce::Array<double> frequencyTable, workArray, totalResponse;
     juce::Path totalPath;

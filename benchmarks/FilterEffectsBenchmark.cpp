@@ -1,0 +1,185 @@
+// The equalisers and dynamics effects at their defaults, each as a slot runs it: behind a 48 kHz host the
+// slot runs at twice the rate and block size, 96 kHz in blocks of 1024. Each case reports its share of one
+// core and how many heap calls the steady state made on the processing thread.
+
+#include "core/hosting/InternalPluginFactory.h"
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/processor/InternalPlugin.h"
+#include "core/shared/MySharedData.h"
+#include "support/TransportPlayHead.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+// Heap calls are counted only on a thread that asks for it, by forwarding the C library's allocator. The
+// sanitizers bring allocators of their own, so there the count is left out.
+thread_local bool countingHeapCalls = false;
+std::atomic<long> heapCalls { 0 };
+
+void noteHeapCall()
+{
+    if (countingHeapCalls)
+        heapCalls.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+extern "C" {
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+
+void* malloc (size_t size)
+{
+    noteHeapCall();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteHeapCall();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* block, size_t size)
+{
+    noteHeapCall();
+    return __libc_realloc (block, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteHeapCall();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12; // ENOMEM
+}
+
+void free (void* block)
+{
+    if (block != nullptr)
+        noteHeapCall();
+
+    __libc_free (block);
+}
+}
+constexpr bool heapCallsCounted = true;
+#else
+constexpr bool heapCallsCounted = false;
+#endif
+
+namespace tarnwick
+{
+namespace
+{
+constexpr double slotRate = 96000.0;
+constexpr int slotBlock = 1024;
+
+/** The share of one core that the case used, against its target; the lead's shared report takes these. */
+void reportShareOfCore (benchmark::State& state, const char* name, double secondsPerBlock, double targetPercent,
+                        long steadyHeapCalls)
+{
+    const double percent = 100.0 * secondsPerBlock / (slotBlock / slotRate);
+    state.counters["core_%"] = percent;
+    state.counters["target_%"] = targetPercent;
+
+    if (heapCallsCounted)
+        state.counters["heap_calls"] = (double) steadyHeapCalls;
+
+    std::printf ("%-20s %6.2f %% of one core (at most %.0f %%)%s\n", name, percent, targetPercent,
+                 heapCallsCounted ? (steadyHeapCalls == 0 ? ", no heap calls" : ", HEAP CALLS") : "");
+}
+
+void runEffectInASlot (benchmark::State& state)
+{
+    const int typeId = (int) state.range (0);
+    const double targetPercent = (double) state.range (1);
+    auto shared = getSharedData();
+    const double previousRate = shared->deviceSetup.sampleRate;
+    shared->deviceSetup.sampleRate = slotRate;
+
+    auto effect = createInternalPlugin (typeId);
+    effect->nestedInSlot = true;
+    TransportPlayHead transport;
+    transport.setSampleRate (slotRate);
+    effect->setPlayHead (&transport);
+    effect->setRateAndBufferSizeDetails (slotRate, slotBlock);
+    effect->prepareToPlay (slotRate, slotBlock);
+
+    juce::AudioBuffer<float> input (2, slotBlock),
+        block (juce::jmax (2, effect->getTotalNumInputChannels()), slotBlock);
+    juce::Random random (7);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < slotBlock; ++i)
+            input.setSample (c, i, 0.25f * (random.nextFloat() - 0.5f));
+
+    juce::MidiBuffer midi;
+    const auto processOneBlock = [&]
+    {
+        block.clear();
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, 0, slotBlock);
+
+        midi.clear();
+        effect->processBlock (block, midi);
+        transport.advance (slotBlock);
+    };
+
+    // A second to settle: glides, first designs and meters' windows.
+    for (int i = 0; i < (int) (slotRate / slotBlock); ++i)
+        processOneBlock();
+
+    heapCalls = 0;
+    long blocks = 0;
+    const auto start = juce::Time::getHighResolutionTicks();
+
+    for (auto _ : state)
+    {
+        countingHeapCalls = true;
+        processOneBlock();
+        countingHeapCalls = false;
+        ++blocks;
+    }
+
+    const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+    const auto* type = findInternalPluginType (typeId);
+    reportShareOfCore (state, type != nullptr ? type->ownName : "?", seconds / (double) juce::jmax (1L, blocks),
+                       targetPercent, heapCalls.load());
+
+    effect->releaseResources();
+    effect->setPlayHead (nullptr);
+    shared->deviceSetup.sampleRate = previousRate;
+}
+
+// Arguments: the type id, and the most of one core it may take, in percent.
+BENCHMARK (runEffectInASlot)
+    ->ArgNames ({ "type", "target" })
+    ->Args ({ InternalPluginType::multiBandEQ, 2 })
+    ->Args ({ InternalPluginType::compressor, 2 })
+    ->Args ({ InternalPluginType::graphicEQ, 4 })
+    ->Args ({ InternalPluginType::osselEQ, 2 })
+    ->Args ({ InternalPluginType::multibandCompressor, 4 })
+    ->Unit (benchmark::kMicrosecond);
+
+} // namespace
+} // namespace tarnwick
