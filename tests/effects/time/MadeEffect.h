@@ -1,33 +1,9 @@
 #pragma once
 
-#include "core/hosting/InternalPluginFactory.h"
-#include "core/shared/MySharedData.h"
-#include "support/Measures.h"
-#include "support/ProcessorRig.h"
-#include "support/SharedRate.h"
-
-#include <memory>
+#include "effects/filters/FilterFixtures.h"
 
 namespace tarnwick
 {
-
-/** An effect as the slot menu makes it, by type id. */
-template <typename Effect>
-std::unique_ptr<Effect> makeEffect (int typeId)
-{
-    auto made = createInternalPlugin (typeId);
-    return std::unique_ptr<Effect> (dynamic_cast<Effect*> (made.release()));
-}
-
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-inline void applyState (InternalPlugin& effect, juce::ValueTree tree)
-{
-    effect.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 500 && effect.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-}
 
 /** Renders as an effect in a slot hears the song: before every block the shared transport takes the rig's
     position, as the processor that faces the host does. */
