@@ -14,6 +14,7 @@
 #include "effects/filters/StereoizerProcessor.h"
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
+#include "effects/time/BitCrusherProcessor.h"
 #include "effects/time/GlitchProcessor.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
@@ -37,6 +38,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::reverb: return new ReverbProcessor();
         case InternalPluginType::stutter: return new StutterProcessor();
         case InternalPluginType::glitch: return new GlitchProcessor();
+        case InternalPluginType::bitCrusher: return new BitCrusherProcessor();
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);

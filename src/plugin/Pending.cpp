@@ -23,6 +23,7 @@
 #include "effects/filters/StereoizerProcessor.h"
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
+#include "effects/time/BitCrusherProcessor.h"
 #include "effects/time/ConvolutionProcessor.h"
 #include "effects/time/GlitchProcessor.h"
 #include "effects/time/ReverbProcessor.h"
@@ -189,6 +190,11 @@ juce::Component* StutterProcessor::createUI()
 }
 
 juce::Component* GlitchProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* BitCrusherProcessor::createUI()
 {
     return nullptr;
 }
