@@ -15,7 +15,9 @@
 #include "effects/filters/TalvineAP.h"
 #include "effects/filters/Vocoder.h"
 #include "effects/time/BitCrusherProcessor.h"
+#include "effects/time/DorskProcessor.h"
 #include "effects/time/GlitchProcessor.h"
+#include "effects/time/OverdriveProcessor.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
 
@@ -39,6 +41,8 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::stutter: return new StutterProcessor();
         case InternalPluginType::glitch: return new GlitchProcessor();
         case InternalPluginType::bitCrusher: return new BitCrusherProcessor();
+        case InternalPluginType::overdrive: return new OverdriveProcessor();
+        case InternalPluginType::dorsk: return new DorskProcessor();
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);

@@ -25,7 +25,9 @@
 #include "effects/filters/Vocoder.h"
 #include "effects/time/BitCrusherProcessor.h"
 #include "effects/time/ConvolutionProcessor.h"
+#include "effects/time/DorskProcessor.h"
 #include "effects/time/GlitchProcessor.h"
+#include "effects/time/OverdriveProcessor.h"
 #include "effects/time/ReverbProcessor.h"
 #include "effects/time/StutterProcessor.h"
 #include "synth/TarnwickSynthAP.h"
@@ -195,6 +197,16 @@ juce::Component* GlitchProcessor::createUI()
 }
 
 juce::Component* BitCrusherProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* OverdriveProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* DorskProcessor::createUI()
 {
     return nullptr;
 }

@@ -119,10 +119,8 @@ void BitCrusherProcessor::loadCustomState (juce::ValueTree tree)
 {
     noiseFilter.readNestedState (tree.getOrCreateChildWithName (filterChildKey, nullptr));
 
-    bits.setRange (2.0f, 24.0f);
-    bits.setCurrentRange (2.0f, 24.0f);
-    rateReduction.setRange (1.0f, 200.0f);
-    rateReduction.setCurrentRange (1.0f, 200.0f);
+    restoreRange (bits, 2.0f, 24.0f);
+    restoreRange (rateReduction, 1.0f, 200.0f);
 
     if (auto lfo = findOrAddModulator (AutoMod::waveGeneratorType, getParam (filterFreqIndex)))
         getParam (filterFreqIndex)->getValueObject()->setModScalar (indexOfModulator (lfo), lfoDepthOnFreq);

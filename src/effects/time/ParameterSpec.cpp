@@ -31,4 +31,30 @@ MidiParam* makeParameter (const ParameterSpec& spec)
     return param;
 }
 
+void restoreRange (MidiParam& param, float min, float max, std::optional<float> skewCentre)
+{
+    auto* vo = param.getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    const auto& full = vo->getRange();
+
+    if (! juce::exactlyEqual (full.start, min) || ! juce::exactlyEqual (full.end, max))
+        param.setRange (min, max);
+
+    const auto& current = vo->getCurrentRange();
+
+    if (! juce::exactlyEqual (current.start, min) || ! juce::exactlyEqual (current.end, max))
+        param.setCurrentRange (min, max);
+
+    if (skewCentre)
+    {
+        const auto skew = std::log (0.5f) / std::log ((*skewCentre - min) / (max - min));
+
+        if (! juce::approximatelyEqual (vo->getRange().skew, skew))
+            param.setSkewForCentre (*skewCentre);
+    }
+}
+
 } // namespace tarnwick

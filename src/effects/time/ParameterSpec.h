@@ -25,4 +25,8 @@ struct ParameterSpec
 /** A new parameter made from its table row; the caller hands it to the effect's list. */
 MidiParam* makeParameter (const ParameterSpec& spec);
 
+/** Sets a parameter's full and current range and its skew centre again, as a state load does, but touches
+    only what differs: a value that passed through another range or skew would come back off by a rounding. */
+void restoreRange (MidiParam& param, float min, float max, std::optional<float> skewCentre = {});
+
 } // namespace tarnwick
