@@ -9,6 +9,7 @@
 #include "core/modulation/SeqMod.h"
 #include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
+#include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
@@ -119,19 +120,10 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 }
 
 //==============================================================================
-// core/library: the content library. Meanwhile an empty one.
-class LibraryManager
+// core/presets: where a download is stored. Meanwhile nowhere, so nothing is downloaded.
+juce::String getLocalFileForURL (const juce::URL&, bool)
 {
-};
-
-LibraryManager* MySharedData::makeLibraryManager()
-{
-    return new LibraryManager();
-}
-
-void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
-{
-    delete library;
+    return {};
 }
 
 //==============================================================================
