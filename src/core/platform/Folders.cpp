@@ -106,4 +106,14 @@ const juce::File& commonSampleBanksFolder()
     return folders().commonSampleBanks;
 }
 
+juce::String toNativePath (const juce::String& path)
+{
+#if JUCE_WINDOWS
+    const auto native = path.replaceCharacter ('/', '\\');
+    return native.startsWithChar ('\\') ? "C:" + native : native;
+#else
+    return path;
+#endif
+}
+
 } // namespace tarnwick
