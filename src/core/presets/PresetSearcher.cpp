@@ -109,7 +109,7 @@ void InternalPlugin::PresetSearcher::scan()
     scanFolder (getCommonPresetFolder (plugin->getName()), presets);
     scanFolder (getUserPresetFolder (plugin->getName()), presets);
 
-    if (! threadShouldExit() && owner != nullptr)
+    if (presets.isValid() && ! threadShouldExit() && owner != nullptr)
         owner->setPresetsTree (presets);
 }
 
@@ -156,8 +156,9 @@ juce::File InternalPlugin::PresetSearcher::giveDisplayName (const juce::File& fi
     // On a file system that ignores case the "other" file may be this one: then it is renamed in place.
     if (target->existsAsFile() && target->getFileIdentifier() != file.getFileIdentifier())
     {
-        // The newer file takes the name, the older is set aside, so a fresh save is never lost.
-        if (file.getLastModificationTime() <= target->getLastModificationTime())
+        // The newer file takes the name, the older is set aside, so a fresh save is never lost; on equal
+        // times (file times may count whole seconds) the file arriving under its raw name is the fresh one.
+        if (file.getLastModificationTime() < target->getLastModificationTime())
         {
             setAsideDamagedPreset (file);
             return *target;

@@ -207,6 +207,7 @@ public:
     bool isPresetEdited();
     /** Starts the preset searcher's folder scan unless it is already running. */
     void startPresetScan();
+    bool isPresetScanRunning() const;
     /** Starts one of the content rescanner's jobs (see Preset_Scanner), stopping a running one first. */
     void startContentRescan (int job);
 
@@ -214,6 +215,8 @@ public:
     // Preset description, assets and web replies (InternalPluginPresetInfo.cpp)
 
     juce::ValueTree getMetaTree() { return meta; }
+    /** The processor's own web client, whose replies handleApiResponses takes. */
+    API_Adaptor& getWebClient() noexcept { return *webClient; }
     int getAssetId();
     juce::URL getAssetURL();
     juce::String getAssetFile();

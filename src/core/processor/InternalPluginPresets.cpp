@@ -507,6 +507,11 @@ void InternalPlugin::startPresetScan()
         presetSearcher->startScan();
 }
 
+bool InternalPlugin::isPresetScanRunning() const
+{
+    return presetSearcher->isThreadRunning();
+}
+
 void InternalPlugin::startContentRescan (int job)
 {
     if (workersStopped)
