@@ -1,0 +1,94 @@
+#include "PresetFixture.h"
+
+#include "core/platform/ArchiveUnpacker.h"
+#include "core/presets/Preset_Scanner.h"
+#include "core/shared/MySharedData.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace
+{
+using ContentRescanner = PresetTest;
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+/** Files below a folder by their relative paths, with their bytes. */
+std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> contents;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        contents[entry.getFile().getRelativePathFrom (folder)] = bytesOf (entry.getFile());
+
+    return contents;
+}
+} // namespace
+
+TEST_F (ContentRescanner, RaisesQuietOscillatorsUntilTheirSumReachesTwo)
+{
+    PresetTestProcessor processor;
+    processor.filterFreq.setRange (20.0f, 20000.0f);
+    InternalPlugin::Preset_Scanner scanner (processor);
+
+    processor.v1.setNormalisedValue (0.2f, false, 0.0);
+    processor.v2.setNormalisedValue (0.3f, false, 0.0);
+    processor.v3.setNormalisedValue (0.4f, false, 0.0);
+    EXPECT_TRUE (scanner.fixupPresetSettings());
+
+    // Three steps of 1.4: the sum goes 1.26, 1.764, then about 2.47.
+    EXPECT_NEAR (processor.v1.getValue(), 0.549f, 0.001f);
+    EXPECT_NEAR (processor.v2.getValue(), 0.823f, 0.001f);
+    EXPECT_NEAR (processor.v3.getValue(), 1.0f, 0.001f) << "full scale";
+
+    EXPECT_FALSE (scanner.fixupPresetSettings()) << "loud enough now";
+
+    for (auto* volume : { &processor.v1, &processor.v2, &processor.v3 })
+        volume->setNormalisedValue (0.0f, false, 0.0);
+
+    EXPECT_FALSE (scanner.fixupPresetSettings()) << "silent oscillators stay silent, and the repair ends";
+    EXPECT_FLOAT_EQ (processor.v1.getValue(), 0.0f);
+}
+
+TEST_F (ContentRescanner, WidensAFilterFrequencyLeftAtZeroToOne)
+{
+    PresetTestProcessor processor;
+    InternalPlugin::Preset_Scanner scanner (processor);
+    processor.v1.setNormalisedValue (1.0f, false, 0.0); // keeps the volume rule out of it
+
+    processor.filterFreq.setCurrentRange (0.0f, 1.0f);
+    EXPECT_TRUE (scanner.fixupPresetSettings());
+    EXPECT_FLOAT_EQ (processor.filterFreq.getCurrentRange().start, 20.0f);
+    EXPECT_FLOAT_EQ (processor.filterFreq.getCurrentRange().end, 20000.0f);
+    EXPECT_FALSE (scanner.fixupPresetSettings());
+}
+
+TEST_F (ContentRescanner, PacksEachInstallerFolderSoThatUnpackingReproducesIt)
+{
+    PresetTestProcessor processor;
+    InternalPlugin::Preset_Scanner scanner (processor);
+    const auto product = scanner.getInstallerFolder().getChildFile ("Preset_Tester");
+    const auto pack = product.getChildFile ("Bright");
+
+    ASSERT_TRUE (scanner.getInstallerFolder().getFileName().endsWithChar (0x2069));
+
+    for (const auto* path : { "Presets/Preset Tester/Bright/Pad.fx", "Downloads/API/Media/1/pad.wav" })
+    {
+        pack.getChildFile (path).getParentDirectory().createDirectory();
+        pack.getChildFile (path).replaceWithText (juce::String ("content of ") + path);
+    }
+
+    scanner.zipPackInstallers();
+
+    const auto archive = product.getChildFile ("Bright.zip");
+    ASSERT_TRUE (archive.existsAsFile());
+
+    const auto installed = userContentFolder().getChildFile ("installed");
+    EXPECT_EQ (unpackArchive (archive, installed), 2);
+    EXPECT_EQ (contentsBelow (installed), contentsBelow (pack));
+}
