@@ -275,6 +275,7 @@ protected:
 
     juce::CriticalSection loadLock;
     juce::CriticalSection presetListFallbackLock; // for a process without a content library
+    juce::String lastMarketLink;                 // the asset link last asked about again; guarded by it too
     juce::CriticalSection stateLock; // guards the "state" handle: states arrive on one thread, saves run on another
     std::unique_ptr<EffectsHost> effectsHost;
 

@@ -124,6 +124,7 @@ int InternalPlugin::getAssetId()
 juce::URL InternalPlugin::getAssetURL()
 {
     juce::String text;
+    bool askAgain = false;
     {
         const juce::ScopedLock sl (getPresetListLock());
         const auto asset = meta.getOrCreateChildWithName (assetKey, nullptr);
@@ -131,11 +132,18 @@ juce::URL InternalPlugin::getAssetURL()
         for (const auto& key : { downloadLinkKey, audioLinkKey, previewLinkKey })
             if (text.isEmpty())
                 text = asset[key].toString();
+
+        text = text.replace ("/API/Media/5462/", "/API/Media/1/");
+
+        // A link of the old market is asked about again, once per link: a reply that still holds one must
+        // not start the next request.
+        askAgain = text.contains ("audio-market") && text != lastMarketLink;
+
+        if (askAgain)
+            lastMarketLink = text;
     }
 
-    text = text.replace ("/API/Media/5462/", "/API/Media/1/");
-
-    if (text.contains ("audio-market"))
+    if (askAgain)
     {
         juce::WeakReference<InternalPlugin> weak (this);
         juce::MessageManager::callAsync (
