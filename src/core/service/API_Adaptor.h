@@ -232,7 +232,7 @@ private:
 
     /** Posts on the calling thread, following up to 5 redirects by hand. A stop request of the worker, when
         called from it, cancels the stream. */
-    Reply post (const juce::URL& url, int timeOutMs);
+    Reply post (const juce::URL& url, int timeOutMs, bool carriesFiles = false);
 
     void startDownload (const juce::URL& url, const juce::String& target);
     void finished (Download& download, bool success);
@@ -240,8 +240,9 @@ private:
     void startWaitingDownloads();
 
     /** Synchronous post whose reply is stored (and returned) or only converted into a tree of that type. */
-    APIResponse postAndStore (const juce::URL& url, int timeOutMs, bool broadcast);
-    juce::ValueTree postAndConvert (const juce::URL& url, int timeOutMs, const juce::Identifier& treeType);
+    APIResponse postAndStore (const juce::URL& url, int timeOutMs, bool broadcast, bool carriesFiles = false);
+    juce::ValueTree postAndConvert (const juce::URL& url, int timeOutMs, const juce::Identifier& treeType,
+                                    bool carriesFiles = false);
 
     void showAndReport (const juce::String& message);
 
