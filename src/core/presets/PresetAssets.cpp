@@ -64,7 +64,8 @@ juce::String getLocalFileForURL (const juce::URL& url, bool tryCommonFolder)
         return {};
 
     // A preset download is named by its parameters, each of which must be one plain name.
-    if (url.toString (false) == API_Adaptor::endpoint ("presets/download_preset/").toString (false))
+    if (const auto download = API_Adaptor::endpoint ("presets/download_preset/");
+        ! download.isEmpty() && url.toString (false) == download.toString (false))
     {
         const auto product = childNamed (userPresetsFolder(), parameter (url, "product_name"));
 

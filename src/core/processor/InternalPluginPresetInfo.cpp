@@ -30,7 +30,8 @@ bool isNamed (const juce::Identifier& key, const juce::Identifier& name)
 
 bool isEndpoint (const APIResponse& response, const juce::String& path)
 {
-    return response.url.toString (false) == API_Adaptor::endpoint (path).toString (false);
+    const auto address = API_Adaptor::endpoint (path);
+    return ! address.isEmpty() && response.url.toString (false) == address.toString (false);
 }
 
 /** A reply that never arrived, or was no JSON, converts to an empty tree. */

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace tarnwick::test
@@ -100,11 +101,17 @@ class PresetTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // An address that never answers: replies are given to the processors by hand.
+        setenv ("TARNWICK_SERVICE_URL", "https://service.invalid/", 1);
         userContentFolder().deleteRecursively();
         juce::File::getSpecialLocation (juce::File::userDesktopDirectory).deleteRecursively();
     }
 
-    void TearDown() override { userContentFolder().deleteRecursively(); }
+    void TearDown() override
+    {
+        userContentFolder().deleteRecursively();
+        unsetenv ("TARNWICK_SERVICE_URL");
+    }
 
     static juce::Array<juce::File> presetFilesBelow (const juce::File& folder)
     {

@@ -90,8 +90,9 @@ TEST_F (PresetReplies, AnUploadShowsWhatTheServiceSaid)
     EXPECT_TRUE (waitFor ([] { return isShowing ("Quota reached"); }));
     EXPECT_FALSE (isShowing ("Preset Saved"));
 
-    answer (processor, "presets/upload_preset/",
-            R"({ "preset": { "name": "Lead", "product_name": "Preset Tester", "id": 7, "price": 2 } })");
+    answer (
+        processor, "presets/upload_preset/",
+        R"({ "preset": { "name": "Lead", "product_name": "Preset Tester", "id": 7, "price": 2, "product_version": 9.09 } })");
     EXPECT_TRUE (waitFor ([] { return isShowing ("Preset Saved"); }));
     EXPECT_EQ ((int) processor.getMetaTree()["price"], 2);
 }
