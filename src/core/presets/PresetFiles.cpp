@@ -9,11 +9,6 @@ namespace tarnwick
 namespace
 {
 const juce::String presetExtension (".fx"), setAsideSuffix (".bak");
-
-bool looksLikeDrive (const juce::String& name)
-{
-    return name.length() >= 2 && juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':';
-}
 } // namespace
 
 juce::String toDisplayName (const juce::String& name)
@@ -63,7 +58,7 @@ juce::File getCommonPresetFolder (const juce::String& processorName)
 
 std::optional<juce::File> childNamed (const juce::File& folder, const juce::String& untrustedName)
 {
-    if (untrustedName.containsAnyOf ("/\\") || looksLikeDrive (untrustedName))
+    if (! isPlainName (untrustedName))
         return std::nullopt;
 
     auto child = resolveInside (folder, untrustedName);

@@ -22,8 +22,8 @@ juce::String toDisplayName (const juce::String& name);
 juce::File getUserPresetFolder (const juce::String& processorName);
 juce::File getCommonPresetFolder (const juce::String& processorName);
 
-/** The file or folder of that name directly inside the folder, or nothing when the name is empty, "." or
-    "..", holds a separator, a drive or a NUL, or would leave the folder through a link. */
+/** The file or folder of that name directly inside the folder, or nothing when it is no plain name
+    (isPlainName) or would leave the folder through a link. */
 std::optional<juce::File> childNamed (const juce::File& folder, const juce::String& untrustedName);
 
 /** The pack's folder below the processor's folder; the fallback pack's when the name is no plain folder

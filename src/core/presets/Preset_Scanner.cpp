@@ -351,7 +351,8 @@ bool InternalPlugin::Preset_Scanner::loadPresetAndWait (const juce::String& name
         if (! pause (pollMs))
             return false;
 
-        began = owner.isBusy() || isCurrentPreset (name);
+        // A missing preset begins as its download, whose reply then loads it.
+        began = owner.isBusy() || isCurrentPreset (name) || owner.webClient->isDownloading();
     }
 
     if (! began || ! waitUntilIdle (pollMs))
@@ -501,6 +502,10 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
         const juce::ScopedLock sl (owner.getPresetListLock());
         asset = entry.getChildWithName (assetKey).createCopy();
     }
+
+    // An entry that the scan made knows nothing of the media: the file names them.
+    if (! asset.hasProperty (downloadLinkKey))
+        asset = readPresetFile (file).getChildWithName (assetKey);
 
     const auto localPath = getLocalFileForURL (juce::URL (asset[downloadLinkKey].toString()), false);
 

@@ -92,3 +92,48 @@ TEST_F (ContentRescanner, PacksEachInstallerFolderSoThatUnpackingReproducesIt)
     EXPECT_EQ (unpackArchive (archive, installed), 2);
     EXPECT_EQ (contentsBelow (installed), contentsBelow (pack));
 }
+
+TEST_F (ContentRescanner, ExportedPacksReproduceTheirPresetsAndMediaWhenInstalled)
+{
+    PresetTestProcessor processor ("Exporter");
+    const auto folder = getUserPresetFolder (processor.getName());
+    const auto media = userDownloadsFolder().getChildFile ("API/Media/1");
+    std::map<juce::String, juce::MemoryBlock> expected;
+
+    for (const auto* path : { "Bright/Pad.fx", "Dark/Bass.fx", "User/Mine.fx" })
+    {
+        const juce::File file = folder.getChildFile (path);
+        const auto stem = file.getFileNameWithoutExtension().toLowerCase();
+        auto tree = makePresetTree (processor, file.getFileNameWithoutExtension());
+        tree.getChildWithName ("asset").setProperty ("id", (int) stem.hashCode() & 0xffff, nullptr);
+        tree.getChildWithName ("asset").setProperty ("download_link",
+                                                     "https://media.example/API/Media/1/" + stem + ".wav", nullptr);
+        writePresetFile (file, tree);
+        media.getChildFile (stem + ".wav").create();
+        media.getChildFile (stem + ".wav").replaceWithText ("audio of " + stem);
+
+        if (! file.getParentDirectory().getFileName().equalsIgnoreCase ("User"))
+        {
+            expected["Presets/Exporter/" + juce::String (path)] = bytesOf (file);
+            expected["Downloads/API/Media/1/" + stem + ".wav"] = bytesOf (media.getChildFile (stem + ".wav"));
+        }
+    }
+
+    processor.startPresetScan();
+    ASSERT_TRUE (waitUntilSettled (processor));
+
+    processor.startContentRescan (InternalPlugin::Preset_Scanner::exportAllPacksJob);
+    InternalPlugin::Preset_Scanner probe (processor);
+    const auto product = probe.getInstallerFolder().getChildFile ("Exporter");
+    ASSERT_TRUE (waitFor ([&] { return product.getChildFile ("Dark.zip").existsAsFile(); }, 30000));
+    runMessageLoop (200);
+
+    EXPECT_FALSE (product.getChildFile ("User.zip").exists());
+
+    const auto installed = juce::File::createTempFile ("installed");
+    for (const auto* pack : { "Bright.zip", "Dark.zip" })
+        EXPECT_GT (unpackArchive (product.getChildFile (pack), installed), 0) << pack;
+
+    EXPECT_EQ (contentsBelow (installed), expected);
+    installed.deleteRecursively();
+}
