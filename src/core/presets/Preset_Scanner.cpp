@@ -386,8 +386,16 @@ void InternalPlugin::Preset_Scanner::saveAndUpload (bool upload)
 
     const auto path = findUserPresetFile (owner.getName(), owner.getPresetName());
 
-    if (path.isNotEmpty())
-        owner.webClient->uploadPreset (owner.getMetaTree(), juce::File (path), true);
+    if (path.isEmpty())
+        return;
+
+    juce::ValueTree info;
+    {
+        const juce::ScopedLock sl (owner.getPresetListLock());
+        info = owner.getMetaTree().createCopy();
+    }
+
+    owner.webClient->uploadPreset (info, juce::File (path), true);
 }
 
 //==================================================================================================
