@@ -235,22 +235,6 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 }
 
 //==============================================================================
-// core/library: the content library. Meanwhile an empty one.
-class LibraryManager
-{
-};
-
-LibraryManager* MySharedData::makeLibraryManager()
-{
-    return new LibraryManager();
-}
-
-void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
-{
-    delete library;
-}
-
-//==============================================================================
 // ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
 juce::Component* AutoMod::createUI()
 {

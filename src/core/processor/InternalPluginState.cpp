@@ -131,7 +131,11 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
     if (meta.hasProperty (nameKey))
         root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
 
-    preset = received.createCopy();
+    {
+        const juce::ScopedLock sl (stateLock);
+        preset = received.createCopy();
+    }
+
     return root;
 }
 
@@ -308,17 +312,19 @@ void InternalPlugin::setStateProperty (const juce::String& name, const juce::var
 
 void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 {
-    presets = newPresets;
-
-    for (auto child : presets)
     {
-        if (juce::Thread::currentThreadShouldExit())
-            break;
+        const juce::ScopedLock sl (getPresetListLock());
+        presets = newPresets;
+        juce::StringArray names;
 
-        presetNames.addIfNotAlreadyThere (toDisplayName (child[nameKey].toString()), true);
+        for (const auto& child : presets)
+            if (const auto name = toDisplayName (child[nameKey].toString()); name.isNotEmpty())
+                names.addIfNotAlreadyThere (name, true);
+
+        names.sortNatural();
+        presetNames.swapWith (names);
     }
 
-    presetNames.sortNatural();
     sendChangeMessage();
 }
 

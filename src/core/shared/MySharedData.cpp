@@ -29,10 +29,6 @@ juce::File knownPluginListFile()
     return userContentFolder().getChildFile ("plugins.xml");
 }
 
-juce::File crashLogFile()
-{
-    return userContentFolder().getChildFile ("crashLog");
-}
 } // namespace
 
 //==============================================================================
