@@ -19,6 +19,7 @@
 #include "effects/time/GlitchProcessor.h"
 #include "effects/time/OverdriveProcessor.h"
 #include "effects/time/ReverbProcessor.h"
+#include "effects/time/RookvaleProcessor.h"
 #include "effects/time/StutterProcessor.h"
 
 namespace tarnwick
@@ -43,6 +44,7 @@ InternalPlugin* constructInternalPlugin (int typeId)
         case InternalPluginType::bitCrusher: return new BitCrusherProcessor();
         case InternalPluginType::overdrive: return new OverdriveProcessor();
         case InternalPluginType::dorsk: return new DorskProcessor();
+        case InternalPluginType::rookvale: return new RookvaleProcessor();
         case InternalPluginType::multiBandEQ: return new MultiBandEQProcessor();
         case InternalPluginType::osselEQ: return new OsselEQAP();
         case InternalPluginType::graphicEQ: return new GraphicEQProcessor (31);

@@ -29,6 +29,7 @@
 #include "effects/time/GlitchProcessor.h"
 #include "effects/time/OverdriveProcessor.h"
 #include "effects/time/ReverbProcessor.h"
+#include "effects/time/RookvaleProcessor.h"
 #include "effects/time/StutterProcessor.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/BM_Slider.h"
@@ -207,6 +208,11 @@ juce::Component* OverdriveProcessor::createUI()
 }
 
 juce::Component* DorskProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* RookvaleProcessor::createUI()
 {
     return nullptr;
 }
