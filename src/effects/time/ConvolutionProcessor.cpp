@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/platform/Folders.h"
 #include "core/platform/SafePath.h"
+#include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
 
 namespace tarnwick
@@ -10,8 +11,20 @@ namespace tarnwick
 
 namespace
 {
-const juce::Identifier fileKey { "file" }, presetNameKey { "preset_name" };
+const juce::Identifier fileKey { "file" }, presetNameKey { "preset_name" }, presetNameFallbackKey { "presetName" };
 constexpr double maxResponseSeconds = 3.0;
+
+/** The state's path with platform separators. */
+juce::String statePath (const juce::ValueTree& tree)
+{
+    return tree.getProperty (fileKey).toString().replace ("/", juce::File::getSeparatorString());
+}
+
+/** A leading separator or a drive letter makes a stored path absolute. */
+bool isAbsoluteStatePath (const juce::String& path)
+{
+    return path.startsWith (juce::File::getSeparatorString()) || path.substring (1, 2) == ":";
+}
 
 juce::File rookvaleMediaFolder()
 {
@@ -94,14 +107,12 @@ void ConvolutionProcessor::saveCustomState (juce::ValueTree tree)
 
 juce::File ConvolutionProcessor::findStateFile (const juce::ValueTree& tree)
 {
-    const auto separator = juce::File::getSeparatorString();
-    auto path = tree.getProperty (fileKey).toString().replace ("/", separator);
+    const auto path = statePath (tree);
 
     if (path.isEmpty())
         return {};
 
-    // A leading separator or a drive letter makes the path absolute.
-    if (path.startsWith (separator) || path.substring (1, 2) == ":")
+    if (isAbsoluteStatePath (path))
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     // Anything else names a file inside the media folder, and may not lead out of it.
@@ -116,9 +127,34 @@ juce::File ConvolutionProcessor::findStateFile (const juce::ValueTree& tree)
 
 void ConvolutionProcessor::loadCustomState (juce::ValueTree tree)
 {
-    const auto file = findStateFile (tree);
+    const auto path = statePath (tree);
 
-    if (file.existsAsFile())
+    if (path.isEmpty())
+        return;
+
+    if (const auto file = findStateFile (tree); file.existsAsFile() || isAbsoluteStatePath (path))
+    {
+        loadImpulseResponse (file);
+        return;
+    }
+
+    // Not here yet: the service is asked for the preset's clip, whose download arrives as a reply.
+    if (path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false)
+            .upToLastOccurrenceOf (".", false, false)
+            .isEmpty())
+        return;
+
+    auto name = tree.getProperty (presetNameKey).toString();
+
+    if (name.isEmpty())
+        name = tree.getProperty (presetNameFallbackKey).toString();
+
+    getWebClient().downloadClipByFile (name, "Rookvale");
+}
+
+void ConvolutionProcessor::handleDownloadResponse (const APIResponse& response)
+{
+    if (const juce::File file (response.text); response.text.isNotEmpty() && file.existsAsFile())
         loadImpulseResponse (file);
 }
 

@@ -32,6 +32,7 @@ public:
     static bool isImpulseResponseFile (const juce::File& file);
 
     void reset() override;
+    void handleDownloadResponse (const APIResponse& response) override;
     void loadCustomState (juce::ValueTree tree) override;
     void saveCustomState (juce::ValueTree tree) override;
 
