@@ -6,85 +6,12 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "HeapCalls.h"
 #include "support/TransportPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-
-namespace
-{
-// Heap calls are counted only on a thread that asks for it, by forwarding the C library's allocator. The
-// sanitizers bring allocators of their own, so there the count is left out.
-thread_local bool countingHeapCalls = false;
-std::atomic<long> heapCalls { 0 };
-
-void noteHeapCall()
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
-extern "C" {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    noteHeapCall();
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    noteHeapCall();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, size_t size)
-{
-    noteHeapCall();
-    return __libc_realloc (block, size);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    noteHeapCall();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    noteHeapCall();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteHeapCall();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
-
-void free (void* block)
-{
-    if (block != nullptr)
-        noteHeapCall();
-
-    __libc_free (block);
-}
-}
-constexpr bool heapCallsCounted = true;
-#else
-constexpr bool heapCallsCounted = false;
-#endif
 
 namespace tarnwick
 {
@@ -101,11 +28,11 @@ void reportShareOfCore (benchmark::State& state, const char* name, double second
     state.counters["core_%"] = percent;
     state.counters["target_%"] = targetPercent;
 
-    if (heapCallsCounted)
+    if (benchmarks::heapCallsCounted())
         state.counters["heap_calls"] = (double) steadyHeapCalls;
 
     std::printf ("%-20s %6.2f %% of one core (at most %.0f %%)%s\n", name, percent, targetPercent,
-                 heapCallsCounted ? (steadyHeapCalls == 0 ? ", no heap calls" : ", HEAP CALLS") : "");
+                 benchmarks::heapCallsCounted() ? (steadyHeapCalls == 0 ? ", no heap calls" : ", HEAP CALLS") : "");
 }
 
 void runEffectInASlot (benchmark::State& state)
@@ -149,22 +76,23 @@ void runEffectInASlot (benchmark::State& state)
     for (int i = 0; i < (int) (slotRate / slotBlock); ++i)
         processOneBlock();
 
-    heapCalls = 0;
+    benchmarks::startCountingHeapCalls();
+    benchmarks::pauseCountingHeapCalls();
     long blocks = 0;
     const auto start = juce::Time::getHighResolutionTicks();
 
     for (auto _ : state)
     {
-        countingHeapCalls = true;
+        benchmarks::resumeCountingHeapCalls();
         processOneBlock();
-        countingHeapCalls = false;
+        benchmarks::pauseCountingHeapCalls();
         ++blocks;
     }
 
     const double seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
     const auto* type = findInternalPluginType (typeId);
     reportShareOfCore (state, type != nullptr ? type->ownName : "?", seconds / (double) juce::jmax (1L, blocks),
-                       targetPercent, heapCalls.load());
+                       targetPercent, benchmarks::countedHeapCalls());
 
     effect->releaseResources();
     effect->setPlayHead (nullptr);
