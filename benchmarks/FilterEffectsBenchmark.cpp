@@ -2,11 +2,11 @@
 // slot runs at twice the rate and block size, 96 kHz in blocks of 1024. Each case reports its share of one
 // core and how many heap calls the steady state made on the processing thread.
 
+#include "HeapCalls.h"
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
-#include "HeapCalls.h"
 #include "support/TransportPlayHead.h"
 
 #include <benchmark/benchmark.h>

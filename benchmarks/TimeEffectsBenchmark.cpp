@@ -46,8 +46,8 @@ juce::File longResponseFile()
 }
 
 /** The share of one core that a case used, against its target. */
-void reportShareOfCore (benchmark::State& state, const juce::String& name, double secondsPerBlock,
-                        double targetPercent, long heapCalls, long blocksWithHeapCalls, long blocks)
+void reportShareOfCore (benchmark::State& state, const juce::String& name, double secondsPerBlock, double targetPercent,
+                        long heapCalls, long blocksWithHeapCalls, long blocks)
 {
     const double percent = 100.0 * secondsPerBlock / (slotBlock / slotRate);
     state.counters["core_%"] = percent;

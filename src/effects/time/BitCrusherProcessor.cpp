@@ -158,8 +158,9 @@ void BitCrusherProcessor::crush (int n)
 
         for (int j = 0; j < n; ++j)
         {
-            // Truncation towards zero onto a multiple of the step; the sign stays.
-            x[j] = (float) (x[j] - std::fmod ((double) x[j], step));
+            // Truncation towards zero onto a multiple of the step, x - fmod (x, step); the sign stays. The step
+            // is a power of two, so the quotient and the product are exact and this is that, only cheaper.
+            x[j] = (float) (step * std::trunc ((double) x[j] / step));
 
             // Held groups count from each block's start, so a block's first sample is always fresh.
             if (hold > 1 && j % hold != 0)

@@ -14,7 +14,6 @@ namespace tarnwick
 namespace
 {
 constexpr float silenceDb = -100.0f;
-constexpr int maxTempoBpm = 20; // the slowest tempo whose two measures are reserved ahead
 constexpr float lengthSkewCentre = 0.2f;
 
 juce::Identifier probabilityKey (int step)
@@ -236,8 +235,7 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
     workBuffer.setSize (2, samplesPerBlock);
     workBuffer.clear();
 
-    // Two measures at the slowest tempo are reserved, so a tempo change never allocates.
-    ring.reserve (2, 2 * (int) (rateHz * 60.0 / maxTempoBpm * 4.0));
+    // Two measures at the present tempo, so the first block does not allocate; slower tempi grow the room.
     ring.reserve (2, 2 * sharedData->getSamplesPerBar());
     ring.setSize (2, 2 * samplesPerBlock);
 
