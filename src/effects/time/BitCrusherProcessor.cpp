@@ -1,8 +1,8 @@
 #include "effects/time/BitCrusherProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
-#include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
+#include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -69,15 +69,11 @@ BitCrusherProcessor::BitCrusherProcessor()
     stereoizer.loadDefaultPresetOnStart = false;
     stereoizer.mixWhenNested = true;
 
-    for (int i = 0; i < noiseFilter.getNumParams(); ++i)
-    {
-        auto* source = noiseFilter.getParam (i);
-        const auto name = "Filter " + source->getName (100);
-        appendParameter (new MidiParam (name, source)).setDisplayName (name);
-    }
+    for (auto* proxy : makeFilterProxies (noiseFilter, [] (int, const juce::String& name) { return "Filter " + name; }))
+        appendParameter (proxy);
 
     addParamGroup (firstFilterIndex + 1, lastFilterIndex, "Filter");
-    linkFilterLfo();
+    linkFilterLfo (*this, *getParam (filterFreqIndex), filterLfoFreqIndex, lfoDepthOnFreq);
 
     for (auto& queue : meterQueues)
         queue->setSize (meterQueueSize);
@@ -88,24 +84,6 @@ BitCrusherProcessor::BitCrusherProcessor()
 BitCrusherProcessor::~BitCrusherProcessor()
 {
     stopWorkers();
-}
-
-void BitCrusherProcessor::linkFilterLfo()
-{
-    auto* freqProxy = getParam (filterFreqIndex);
-    auto lfo = findOrAddModulator (AutoMod::waveGeneratorType, freqProxy);
-    auto* wave = dynamic_cast<WaveGenMod*> (lfo.get());
-
-    if (wave == nullptr)
-        return;
-
-    lfo->locked = true;
-    MidiParam* sources[] = { &wave->freq, &wave->amp, &wave->skew, &wave->phase };
-
-    for (int i = 0; i < 4; ++i)
-        getParam (filterLfoFreqIndex + i)->linkTo (sources[i], false);
-
-    freqProxy->getValueObject()->setModScalar (indexOfModulator (lfo), lfoDepthOnFreq);
 }
 
 void BitCrusherProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -122,8 +100,7 @@ void BitCrusherProcessor::loadCustomState (juce::ValueTree tree)
     restoreRange (bits, 2.0f, 24.0f);
     restoreRange (rateReduction, 1.0f, 200.0f);
 
-    if (auto lfo = findOrAddModulator (AutoMod::waveGeneratorType, getParam (filterFreqIndex)))
-        getParam (filterFreqIndex)->getValueObject()->setModScalar (indexOfModulator (lfo), lfoDepthOnFreq);
+    linkFilterLfo (*this, *getParam (filterFreqIndex), filterLfoFreqIndex, lfoDepthOnFreq);
 
     sendChangeMessage();
 }

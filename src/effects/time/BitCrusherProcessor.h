@@ -56,7 +56,6 @@ private:
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    void linkFilterLfo();
     void crush (int numSamples);
     void makeNoise (int numSamples, juce::MidiBuffer& midi);
     void fillGaussian (int numSamples);

@@ -1,11 +1,11 @@
 #include "effects/time/GlitchProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
-#include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/filters/FilterBand.h"
+#include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -26,19 +26,13 @@ float gainOfDb (double dB)
     return dB > silenceDb ? (float) std::pow (10.0, dB * 0.05) : 0.0f;
 }
 
-MidiParam* makeProxy (const char* id, const char* shownName, MidiParam& source)
-{
-    auto* param = new MidiParam (id, &source);
-    param->setDisplayName (shownName);
-    return param;
-}
 } // namespace
 
 GlitchProcessor::GlitchProcessor()
     : BuiltInEffect(),
       enabled (appendProxy (enabledParam)),
-      dry (appendParameter (makeProxy ("Dry", "Dry", dryNode.volume))),
-      wet (appendParameter (makeProxy ("Wet", "Wet", wetNode.volume))),
+      dry (appendParameter (makeProxy (dryNode.volume, "Dry", "Dry"))),
+      wet (appendParameter (makeProxy (wetNode.volume, "Wet", "Wet"))),
       length (appendParameter (makeParameter ({ .id = "Length", .shownName = "Length" }))),
       repeats (appendParameter (makeParameter ({ .id = "Repeats",
                                                  .shownName = "Repeats",
@@ -54,7 +48,7 @@ GlitchProcessor::GlitchProcessor()
                                                  .start = 0.2f,
                                                  .defaultNormalised = 0.5f,
                                                  .units = "dB" }))),
-      pan (appendParameter (makeProxy ("Pan", "Pan", wetNode.pan))),
+      pan (appendParameter (makeProxy (wetNode.pan, "Pan", "Pan"))),
       reverseChance (appendParameter (makeParameter ({ .id = "Reverse Chance",
                                                        .shownName = "Reverse Chance",
                                                        .min = 0.0f,
@@ -91,13 +85,11 @@ GlitchProcessor::GlitchProcessor()
     filter.setFilterType (FilterBand::bandPass);
     filter.loadDefaultPresetOnStart = false;
 
-    for (int i = 0; i < filter.getNumParams(); ++i)
-    {
-        auto* source = filter.getParam (i);
-        const auto name = "Filter " + source->getName (100);
-        auto& proxy = appendParameter (new MidiParam (name, source));
-        proxy.setDisplayName (i == AutoFilterProcessor::lfoFreqIndex ? juce::String ("Filter LFO F") : name);
-    }
+    const auto shownName = [] (int index, const juce::String& name)
+    { return index == AutoFilterProcessor::lfoFreqIndex ? juce::String ("Filter LFO F") : "Filter " + name; };
+
+    for (auto* proxy : makeFilterProxies (filter, shownName))
+        appendParameter (proxy);
 
     const std::pair<const char*, const char*> envelopeNames[] = { { "ADSR Attack", "Attack" },
                                                                   { "ADSR Decay", "Decay" },
@@ -107,14 +99,15 @@ GlitchProcessor::GlitchProcessor()
     const float envelopeDefaults[] = { 0.0f, 0.5f, 1.0f, 1.0f };
 
     for (int i = 0; i < 4; ++i)
-        appendParameter (makeProxy (envelopeNames[i].first, envelopeNames[i].second, *envelopeParams[i]))
+        appendParameter (makeProxy (*envelopeParams[i], envelopeNames[i].second, envelopeNames[i].first))
             .setDefaultValue (envelopeDefaults[i], true);
 
     configureParameters();
     length.setPlainValue (0.5f);
     pan.setCurrentRange (wetNode.pan.getRange().start, wetNode.pan.getRange().end);
 
-    installLfo();
+    // The filter's own "Freq" is the target, at the depth that finding the modulator leaves.
+    linkFilterLfo (*this, filter.freq, filterLfoFreqIndex);
     registerParameters();
 }
 
@@ -156,21 +149,6 @@ void GlitchProcessor::configureParameters()
         length.setSkewForCentre (lengthSkewCentre);
 
     length.setDefaultValue (0.5f, true);
-}
-
-void GlitchProcessor::installLfo()
-{
-    auto lfo = findOrAddModulator (AutoMod::waveGeneratorType, &filter.freq);
-    auto* wave = dynamic_cast<WaveGenMod*> (lfo.get());
-
-    if (wave == nullptr)
-        return;
-
-    lfo->locked = true;
-    MidiParam* sources[] = { &wave->freq, &wave->amp, &wave->skew, &wave->phase };
-
-    for (int i = 0; i < 4; ++i)
-        getParam (filterLfoFreqIndex + i)->linkTo (sources[i], false);
 }
 
 void GlitchProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

@@ -72,7 +72,6 @@ private:
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void configureParameters();
-    void installLfo();
     void resizeRing (int samplesPerMeasure);
     void checkStep (int samplesPerMeasure);
     void startGlitch (int step, int samplesPerMeasure);

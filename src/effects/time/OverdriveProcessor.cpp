@@ -1,6 +1,7 @@
 #include "effects/time/OverdriveProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -12,13 +13,6 @@ constexpr float silenceDb = -100.0f;
 constexpr float preGainDefault = 0.8064516f; // 0 dB on -100..24
 constexpr int meterQueueSize = 1000;
 constexpr int meterDecimation = 10;
-
-MidiParam* makeProxy (MidiParam& source, const char* shownName)
-{
-    auto* param = new MidiParam (&source);
-    param->setDisplayName (shownName);
-    return param;
-}
 
 MidiParam* makeDistortion (const char* id)
 {

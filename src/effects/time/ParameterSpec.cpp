@@ -3,30 +3,30 @@
 namespace tarnwick
 {
 
-MidiParam* makeParameter (const ParameterSpec& spec)
+MidiParam* makeParameter (const ParameterSpec& row)
 {
-    auto* param = new MidiParam (spec.id, juce::NormalisableRange<float> { 0.0f, 1.0f });
-    param->setCurrentRange (spec.min, spec.max);
-    param->setRange (spec.min, spec.max);
+    auto* param = new MidiParam (row.id, juce::NormalisableRange<float> { 0.0f, 1.0f });
+    param->setCurrentRange (row.min, row.max);
+    param->setRange (row.min, row.max);
 
-    if (juce::String (spec.units).isNotEmpty())
-        param->setUnits (spec.units);
+    if (juce::String (row.units).isNotEmpty())
+        param->setUnits (row.units);
 
-    if (spec.skewCentre)
-        param->setSkewForCentre (*spec.skewCentre);
+    if (row.skewCentre)
+        param->setSkewForCentre (*row.skewCentre);
 
-    param->setIntegerValues (spec.wholeNumbers);
+    param->setIntegerValues (row.wholeNumbers);
 
-    if (spec.start)
-        param->setPlainValue (*spec.start);
+    if (row.start)
+        param->setPlainValue (*row.start);
 
-    if (spec.defaultNormalised)
-        param->setDefaultValue (*spec.defaultNormalised, true);
-    else if (spec.defaultPlain)
-        param->setDefaultValue (*spec.defaultPlain, false);
+    if (row.defaultNormalised)
+        param->setDefaultValue (*row.defaultNormalised, true);
+    else if (row.defaultPlain)
+        param->setDefaultValue (*row.defaultPlain, false);
 
-    if (juce::String (spec.shownName) != spec.id)
-        param->setDisplayName (spec.shownName);
+    if (juce::String (row.shownName) != row.id)
+        param->setDisplayName (row.shownName);
 
     return param;
 }

@@ -23,7 +23,7 @@ struct ParameterSpec
 };
 
 /** A new parameter made from its table row; the caller hands it to the effect's list. */
-MidiParam* makeParameter (const ParameterSpec& spec);
+MidiParam* makeParameter (const ParameterSpec& row);
 
 /** Sets a parameter's full and current range and its skew centre again, as a state load does, but touches
     only what differs: a value that passed through another range or skew would come back off by a rounding. */

@@ -1,8 +1,8 @@
 #include "effects/time/ReverbProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
-#include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
+#include "effects/time/FilterProxies.h"
 
 namespace tarnwick
 {
@@ -71,13 +71,8 @@ ReverbProcessor::ReverbProcessor()
     mixParam.setSkewForCentre (20.0f);
     mixParam.setDefaultValue (0.5f, true);
 
-    for (int i = 0; i < filter.getNumParams(); ++i)
-    {
-        auto* source = filter.getParam (i);
-        const auto filterName = source->getName (100);
-        auto& proxy = appendParameter (new MidiParam ("Filter " + filterName, source));
-        proxy.setDisplayName (filterProxyShownName (i, filterName));
-    }
+    for (auto* proxy : makeFilterProxies (filter, filterProxyShownName))
+        appendParameter (proxy);
 
     installLfo();
     addParamGroup ((int) firstFilterIndex + 1, filterLfoPhaseIndex, "Filter");
@@ -97,19 +92,8 @@ ReverbProcessor::~ReverbProcessor()
 
 void ReverbProcessor::installLfo()
 {
-    auto* freqProxy = getParam (filterFreqIndex);
-    auto lfo = findOrAddModulator (AutoMod::waveGeneratorType, freqProxy);
-    auto* wave = dynamic_cast<WaveGenMod*> (lfo.get());
-
-    if (wave == nullptr)
+    if (linkFilterLfo (*this, *getParam (filterFreqIndex), filterLfoFreqIndex, lfoDepthOnFreq) == nullptr)
         return;
-
-    lfo->locked = true;
-
-    getParam (filterLfoFreqIndex)->linkTo (&wave->freq, false);
-    getParam (filterLfoAmpIndex)->linkTo (&wave->amp, false);
-    getParam (filterLfoSkewIndex)->linkTo (&wave->skew, false);
-    getParam (filterLfoPhaseIndex)->linkTo (&wave->phase, false);
 
     // The sweep starts switched off.
     for (auto [index, value] : { std::pair { filterLfoFreqIndex, 0.0f }, std::pair { filterLfoAmpIndex, 0.0f },
@@ -118,8 +102,6 @@ void ReverbProcessor::installLfo()
         getParam (index)->setDefaultValue (value, true);
         getParam (index)->setNormalisedValue (value, false, 0.0);
     }
-
-    freqProxy->getValueObject()->setModScalar (indexOfModulator (lfo), lfoDepthOnFreq);
 }
 
 void ReverbProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)

@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
+#include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -13,12 +14,6 @@ namespace
 constexpr float silenceDb = -100.0f;
 const juce::Identifier convFileKey { "convFile" }, assetKey { "asset" };
 
-MidiParam* makeProxy (MidiParam& source, const char* shownName)
-{
-    auto* param = new MidiParam (&source);
-    param->setDisplayName (shownName);
-    return param;
-}
 } // namespace
 
 RookvaleProcessor::RookvaleProcessor()

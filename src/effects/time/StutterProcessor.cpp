@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/CircularBuffers.h"
+#include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -51,13 +52,6 @@ MidiParam* makeGrainMove()
     return param;
 }
 
-MidiParam* makeNodeProxy (const char* id, MidiParam& volume)
-{
-    auto* param = new MidiParam (id, &volume);
-    param->setDisplayName (id);
-    return param;
-}
-
 int wrapInto (juce::int64 position, int length)
 {
     return length > 0 ? (int) (((position % length) + length) % length) : 0;
@@ -81,8 +75,8 @@ StutterProcessor::StutterProcessor()
           { .id = "Grain Position", .shownName = "Position", .min = 0.0f, .max = 100.0f, .units = "%" }))),
       fadeLength (appendParameter (
           makeParameter ({ .id = "Fade Length", .shownName = "Fade", .min = 0.0f, .max = 100.0f, .units = "%" }))),
-      thru (appendParameter (makeNodeProxy ("Thru", thruNode.volume))),
-      stutters (appendParameter (makeNodeProxy ("Stutters", stutterNode.volume)))
+      thru (appendParameter (makeProxy (thruNode.volume, "Thru", "Thru"))),
+      stutters (appendParameter (makeProxy (stutterNode.volume, "Stutters", "Stutters")))
 {
     typeId = InternalPluginType::stutter;
 
@@ -102,10 +96,10 @@ StutterProcessor::~StutterProcessor()
 //==================================================================================================
 // Sizes and positions
 
-double StutterProcessor::getGrainLengthSamples() const
+double StutterProcessor::toSamples (const MidiParam& param) const
 {
-    const auto units = grainLength.getUnits();
-    const double plain = grainLength.getPlainValue();
+    const auto units = param.getUnits();
+    const double plain = param.getPlainValue();
 
     if (units == "meas")
         return plain * getMeasureLength();
@@ -116,18 +110,14 @@ double StutterProcessor::getGrainLengthSamples() const
     return plain;
 }
 
+double StutterProcessor::getGrainLengthSamples() const
+{
+    return toSamples (grainLength);
+}
+
 double StutterProcessor::getGrainWindowSamples() const
 {
-    const auto units = grainWindow.getUnits();
-    const double plain = grainWindow.getPlainValue();
-
-    if (units == "meas")
-        return plain * getMeasureLength();
-
-    if (units == "ms")
-        return plain * rate / 1000.0;
-
-    return plain;
+    return toSamples (grainWindow);
 }
 
 double StutterProcessor::getGrainSpanSamples() const

@@ -70,6 +70,8 @@ private:
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** A length in measures or milliseconds, as its units say, in samples. */
+    double toSamples (const MidiParam& param) const;
     void applyParameterChanges();
     void setGrainPosition (int position);
     void buildGrain (bool handOverTail);

@@ -22,19 +22,6 @@ std::unique_ptr<GlitchProcessor> makeGlitch (float probability)
     return glitch;
 }
 
-Signal noise (double seconds)
-{
-    juce::Random random (3);
-    Signal signal;
-    signal.sampleRate = rate;
-    signal.buffer.setSize (2, (int) (seconds * rate));
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < signal.getNumSamples(); ++i)
-            signal.buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-    return signal;
-}
 } // namespace
 
 TEST (Glitch, WithNoChanceTheInputPassesUnchanged)
@@ -51,7 +38,7 @@ TEST (Glitch, WithNoChanceTheInputPassesUnchanged)
     EXPECT_NEAR (glitch->length.getRange().start, 1.0f / 64.0f, 1e-7f);
 
     ProcessorRig rig { *glitch, rate, 512 };
-    const auto input = noise (3.0);
+    const auto input = noise (3.0, rate, 3);
     rig.setInput (input);
     const auto out = renderInSong (rig, 3 * (int) rate);
 
@@ -117,7 +104,7 @@ TEST (Glitch, ATempoJumpInMidGlitchEmptiesTheRecordingCleanly)
         glitch->reverseChance.setPlainValue (50.0f);
         ProcessorRig rig { *glitch, rate, 512 };
         rig.getPlayHead().setTempo (from);
-        rig.setInput (noise (12.0));
+        rig.setInput (noise (12.0, rate, 3));
         renderInSong (rig, (int) (from < to ? 7 * rate : 2 * rate));
         ASSERT_TRUE (glitch->isGlitching()) << from;
 

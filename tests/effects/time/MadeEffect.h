@@ -53,6 +53,21 @@ inline int firstSampleAbove (const Signal& signal, int channel, int from, float 
     return -1;
 }
 
+/** Uniform noise between -0.5 and 0.5, different in each channel. */
+inline Signal noise (double seconds, double rate, int seed = 1)
+{
+    juce::Random random (seed);
+    Signal signal;
+    signal.sampleRate = rate;
+    signal.buffer.setSize (2, (int) (seconds * rate));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+    return signal;
+}
+
 inline bool isFinite (const Signal& signal)
 {
     for (int c = 0; c < signal.getNumChannels(); ++c)

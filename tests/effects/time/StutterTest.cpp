@@ -19,20 +19,6 @@ std::unique_ptr<StutterProcessor> makeStutter()
     return stutter;
 }
 
-Signal noise (double seconds, int seed = 1)
-{
-    juce::Random random (seed);
-    Signal signal;
-    signal.sampleRate = rate;
-    signal.buffer.setSize (2, (int) (seconds * rate));
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < signal.getNumSamples(); ++i)
-            signal.buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-    return signal;
-}
-
 double correlation (const Signal& signal, int start, int lag, int length)
 {
     double ab = 0.0, aa = 0.0, bb = 0.0;
@@ -51,7 +37,7 @@ double correlation (const Signal& signal, int start, int lag, int length)
 /** A measure of noise recorded, then the grain moved to a quarter of the way in, the input muted. */
 Signal stutterOfNoise (StutterProcessor& stutter, ProcessorRig& rig)
 {
-    rig.setInput (noise (2.0));
+    rig.setInput (noise (2.0, rate));
     renderInSong (rig, measure);
     stutter.grainPosition.setPlainValue (25.0f);
     stutter.thru.setPlainValue (-80.0f);
@@ -147,7 +133,7 @@ TEST (Stutter, ExtremeGrainsStayFinite)
         stutter->dynamicsOn = true;
 
         ProcessorRig rig { *stutter, rate, 512 };
-        rig.setInput (noise (3.0));
+        rig.setInput (noise (3.0, rate));
         renderInSong (rig, measure);
         stutter->grainPosition.setPlainValue (60.0f);
         const auto out = renderInSong (rig, measure);
@@ -163,7 +149,7 @@ TEST (Stutter, DisengagedItPassesTheDryInputAndNothingBuildsUp)
     auto stutter = makeStutter();
     stutter->dynamicsOn = true;
     ProcessorRig rig { *stutter, rate, 512 };
-    const auto input = noise (8.0, 7);
+    const auto input = noise (8.0, rate, 7);
     rig.setInput (input);
     renderInSong (rig, measure);
 
