@@ -347,11 +347,20 @@ bool API_Adaptor::stopThread (int timeOutMs)
     {
         const juce::ScopedLock sl (streamLock);
 
-        if (openStream != nullptr)
-            openStream->cancel();
+        for (const auto& open : openStreams)
+            if (open.thread == this)
+                open.stream->cancel();
     }
 
     return juce::Thread::stopThread (timeOutMs);
+}
+
+void API_Adaptor::cancelOpenRequests()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    for (const auto& open : openStreams)
+        open.stream->cancel();
 }
 
 void API_Adaptor::timerCallback()
@@ -381,7 +390,7 @@ void API_Adaptor_Deleting::threadStopped()
 
 API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool carriesFiles)
 {
-    const bool onWorker = juce::Thread::getCurrentThread() == this;
+    auto* const caller = juce::Thread::getCurrentThread();
     auto address = url;
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
@@ -392,14 +401,13 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
         juce::WebInputStream web (address, true);
         web.withConnectionTimeout (timeOutMs).withNumRedirectsToFollow (0);
 
-        if (onWorker)
         {
             const juce::ScopedLock sl (streamLock);
 
-            if (threadShouldExit())
+            if (caller != nullptr && caller->threadShouldExit())
                 return {};
 
-            openStream = &web;
+            openStreams.push_back ({ &web, caller });
         }
 
         Reply reply;
@@ -412,10 +420,11 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
                 reply.text = web.readEntireStreamAsString();
         }
 
-        if (onWorker)
         {
             const juce::ScopedLock sl (streamLock);
-            openStream = nullptr;
+            openStreams.erase (std::remove_if (openStreams.begin(), openStreams.end(),
+                                               [&web] (const OpenStream& open) { return open.stream == &web; }),
+                               openStreams.end());
         }
 
         if (! isRedirect (reply.status))

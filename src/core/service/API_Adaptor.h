@@ -91,6 +91,10 @@ public:
         every caller cancels. */
     bool stopThread (int timeOutMs);
 
+    /** Cancels every connection open at the moment, synchronous calls on other threads included. A
+        thread that has been asked to exit opens no new one. */
+    void cancelOpenRequests();
+
     int getNumQueuedRequests() const;
 
     //==============================================================================
@@ -252,8 +256,13 @@ private:
     juce::Array<APIRequest> waitingDownloads;         ///< guarded by downloadLock
     juce::CriticalSection downloadLock;
     juce::CriticalSection streamLock;
-    juce::WebInputStream* openStream = nullptr; ///< the worker's open connection; guarded by streamLock
-    juce::WeakReference<API_Adaptor> weakThis;  ///< made on construction, so other threads only copy it
+    struct OpenStream
+    {
+        juce::WebInputStream* stream;
+        juce::Thread* thread; ///< the juce::Thread that opened it, or null
+    };
+    std::vector<OpenStream> openStreams;       ///< guarded by streamLock
+    juce::WeakReference<API_Adaptor> weakThis; ///< made on construction, so other threads only copy it
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (API_Adaptor)
     JUCE_DECLARE_NON_COPYABLE (API_Adaptor)
