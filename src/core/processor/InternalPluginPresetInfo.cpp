@@ -44,6 +44,12 @@ bool isEmptyReply (const juce::ValueTree& tree)
 //==================================================================================================
 // Access and ownership
 
+juce::ValueTree InternalPlugin::getMetaTree() const
+{
+    const juce::ScopedLock sl (getPresetListLock());
+    return meta;
+}
+
 bool InternalPlugin::isCurrentPresetAccessible()
 {
     const juce::ScopedLock sl (getPresetListLock());
