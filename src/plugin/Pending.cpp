@@ -9,7 +9,6 @@
 #include "core/modulation/SeqMod.h"
 #include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
-#include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/FFTProcessor.h"
@@ -117,13 +116,6 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
     options.dialogTitle = "Manage Plugins";
     options.resizable = true;
     options.launchAsync();
-}
-
-//==============================================================================
-// core/presets: where a download is stored. Meanwhile nowhere, so nothing is downloaded.
-juce::String getLocalFileForURL (const juce::URL&, bool)
-{
-    return {};
 }
 
 //==============================================================================
