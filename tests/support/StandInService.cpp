@@ -124,6 +124,10 @@ struct StandInService::Impl
                    : server->bind_to_any_port ("127.0.0.1");
         listener = std::thread ([this] { server->listen_after_bind(); });
 
+        // Stopping before it listens would leave it listening for ever.
+        while (! server->is_running())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
         if (options.pointClientsHere)
         {
             if (const auto* previous = std::getenv ("TARNWICK_SERVICE_URL"))
@@ -455,7 +459,7 @@ struct StandInService::Impl
             if (accountByEmail (f["email"]) != nullptr)
                 return object ({ { "error_message", "Already Registered" } });
 
-            accounts.push_back ({ ++nextId, f["email"], f["password"], f["user_name"], 0.0 });
+            accounts.push_back ({ ++nextId, f["email"], f["password"], f["user_name"] });
             return object ({ { "id", nextId }, { "email", f["email"] } });
         }
 
@@ -526,10 +530,7 @@ struct StandInService::Impl
 
         if (path == "presets/upload_preset/")
         {
-            Preset preset;
-            preset.id = ++nextId;
-            preset.name = f["name"];
-            preset.product = f["product"].isNotEmpty() ? f["product"] : f["product_name"];
+            Preset preset (++nextId, f["name"], f["product"].isNotEmpty() ? f["product"] : f["product_name"]);
 
             if (auto it = request.files.find ("preset_file"); it != request.files.end())
                 preset.file = it->second;
@@ -582,7 +583,7 @@ struct StandInService::Impl
 
         if (path == "clip/upload_audio/")
         {
-            clips.push_back ({ ++nextId, f["title"], {}, {}, 0.0 });
+            clips.push_back ({ ++nextId, f["title"] });
             return object ({ { "id", nextId }, { "name", f["title"] } });
         }
 

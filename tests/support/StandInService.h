@@ -43,6 +43,10 @@ public:
 
     struct Account
     {
+        Account (int idToUse, juce::String address, juce::String secret, juce::String userName = {}, double money = 0.0)
+            : id (idToUse), email (address), password (secret), name (userName), balance (money)
+        {}
+
         int id = 0;
         juce::String email, password, name;
         double balance = 0.0;
@@ -50,6 +54,18 @@ public:
 
     struct Preset
     {
+        Preset (int idToUse, juce::String presetName, juce::String productName, int packIdToUse = -1,
+                juce::String packName = {}, juce::MemoryBlock content = {}, int asset = -1, double cost = 0.0)
+            : id (idToUse),
+              name (presetName),
+              product (productName),
+              packId (packIdToUse),
+              pack (packName),
+              file (content),
+              assetId (asset),
+              price (cost)
+        {}
+
         int id = 0;
         juce::String name, product;
         int packId = -1;
@@ -62,6 +78,10 @@ public:
 
     struct Pack
     {
+        Pack (int idToUse, juce::String packName, juce::String productName, double cost = 0.0, bool ofClips = false)
+            : id (idToUse), name (packName), product (productName), price (cost), clipPack (ofClips)
+        {}
+
         int id = 0;
         juce::String name, product;
         double price = 0.0;
@@ -71,6 +91,11 @@ public:
 
     struct Clip
     {
+        Clip (int idToUse, juce::String clipName, juce::String download = {}, juce::String preview = {},
+              double cost = 0.0)
+            : id (idToUse), name (clipName), downloadLink (download), previewLink (preview), price (cost)
+        {}
+
         int id = 0;
         juce::String name, downloadLink, previewLink;
         double price = 0.0;

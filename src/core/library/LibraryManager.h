@@ -97,6 +97,8 @@ private:
     friend class LibraryReader;
     friend class PackDownloader;
 
+    juce::ValueTree treeNamed (const juce::String& name);
+
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { sendChangeMessage(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { sendChangeMessage(); }
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { sendChangeMessage(); }
@@ -104,7 +106,8 @@ private:
     void valueTreeParentChanged (juce::ValueTree&) override { sendChangeMessage(); }
     void valueTreeRedirected (juce::ValueTree&) override { sendChangeMessage(); }
 
-    void libraryWasRead();
+    /** Message thread, once the reader has ended; gives the names of the files read or absent. */
+    void libraryWasRead (const juce::StringArray& namesRead);
     void startScan();
     void installArchive (const juce::File& archive);
     void writeLibraryFiles();
@@ -122,9 +125,12 @@ private:
     juce::AudioFormatManager audioFormats;
     std::unique_ptr<AudioScanner> audioScanner;
     juce::StringArray archivesAsked; ///< archive files that downloadUrl asked for; message thread
+    juce::StringArray readFiles;     ///< library files read, or absent, and so safe to write; message thread
     std::atomic<bool> libraryRead { false };
     bool scanWanted = false; ///< a scan asked for before the files were read; message thread
+    juce::WeakReference<LibraryManager> weakThis;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryManager)
     JUCE_DECLARE_NON_COPYABLE (LibraryManager)
 };
 

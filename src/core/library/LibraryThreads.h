@@ -32,8 +32,8 @@ public:
 
     void run() override;
 
-    /** The names of the library files that exist but could not be read; written by the run, read after it. */
-    juce::StringArray unreadFiles;
+    /** The files read, or absent, and so safe to write back; set at the end of the run. */
+    juce::StringArray namesRead;
 
 private:
     juce::ValueTree library;
@@ -50,6 +50,9 @@ public:
 
     void run() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Also cancels the request the run is waiting for. Hides Thread::stopThread. */
+    bool stopThread (int timeOutMs);
 
     /** Set only while the thread is stopped. */
     void setPack (juce::ValueTree packToDownload) { pack = packToDownload; }

@@ -214,7 +214,8 @@ public:
     //==============================================================================================
     // Preset description, assets and web replies (InternalPluginPresetInfo.cpp)
 
-    juce::ValueTree getMetaTree() { return meta; }
+    /** The current preset's description: after a load, its entry in the preset list (shared, not copied). */
+    juce::ValueTree getMetaTree() const;
     /** The processor's own web client, whose replies handleApiResponses takes. */
     API_Adaptor& getWebClient() noexcept { return *webClient; }
     int getAssetId();
@@ -275,7 +276,7 @@ protected:
 
     juce::CriticalSection loadLock;
     juce::CriticalSection presetListFallbackLock; // for a process without a content library
-    juce::String lastMarketLink;                 // the asset link last asked about again; guarded by it too
+    juce::String lastMarketLink;                  // the asset link last asked about again; guarded by it too
     juce::CriticalSection stateLock; // guards the "state" handle: states arrive on one thread, saves run on another
     std::unique_ptr<EffectsHost> effectsHost;
 

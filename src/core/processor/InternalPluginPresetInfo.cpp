@@ -44,6 +44,12 @@ bool isEmptyReply (const juce::ValueTree& tree)
 //==================================================================================================
 // Access and ownership
 
+juce::ValueTree InternalPlugin::getMetaTree() const
+{
+    const juce::ScopedLock sl (getPresetListLock());
+    return meta;
+}
+
 bool InternalPlugin::isCurrentPresetAccessible()
 {
     const juce::ScopedLock sl (getPresetListLock());
@@ -639,7 +645,8 @@ void InternalPlugin::refreshPresetFile (const juce::String& name)
     const auto url = API_Adaptor::endpoint ("presets/download_preset/")
                          .withParameter ("preset_name", toDisplayName (name))
                          .withParameter ("product_name", getName());
-    webClient->downloadToFile (url, target->getFullPathName());
+    if (API_Adaptor::isServiceAddressAllowed (url))
+        webClient->downloadToFile (url, target->getFullPathName());
 }
 
 } // namespace tarnwick

@@ -217,6 +217,7 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 preset = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 
                 // "meta" may be another preset's entry in the library: write into a copy of our own.
+                const juce::ScopedLock listLock (getPresetListLock());
                 meta = meta.createCopy();
                 meta.copyPropertiesFrom (presetFile, nullptr);
                 meta.removeProperty (stateKey, nullptr);
@@ -293,7 +294,11 @@ void InternalPlugin::writeNestedState (juce::ValueTree parent)
 
 void InternalPlugin::resetMetaAndState()
 {
-    meta = juce::ValueTree ("meta");
+    {
+        const juce::ScopedLock listLock (getPresetListLock());
+        meta = juce::ValueTree ("meta");
+    }
+
     const juce::ScopedLock sl (stateLock);
     state = juce::ValueTree ("state");
 }
@@ -319,9 +324,15 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 
         for (const auto& child : presets)
             if (const auto name = toDisplayName (child[nameKey].toString()); name.isNotEmpty())
-                names.addIfNotAlreadyThere (name, true);
+                names.add (name);
 
+        // Sorted first, so that names equal but for letter case are neighbours and go in one pass.
         names.sortNatural();
+
+        for (int i = names.size(); --i > 0;)
+            if (names[i].equalsIgnoreCase (names[i - 1]))
+                names.remove (i);
+
         presetNames.swapWith (names);
     }
 

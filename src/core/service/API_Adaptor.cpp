@@ -113,6 +113,7 @@ private:
             if (! open (web))
                 return false;
 
+            const juce::ScopeGuard closeStream { [this] { close(); } };
             const int status = web.getStatusCode();
 
             if (isRedirect (status))
@@ -126,9 +127,7 @@ private:
                 continue;
             }
 
-            const bool complete = status >= 200 && status < 300 && receive (web);
-            close();
-            return complete;
+            return status >= 200 && status < 300 && receive (web);
         }
 
         return false;
@@ -210,6 +209,7 @@ juce::ValueTree API_Adaptor::userData { "userData" };
 
 API_Adaptor::API_Adaptor() : juce::Thread ("API connection")
 {
+    weakThis = this;
     responses.ensureStorageAllocated (4);
 
     if (crashLogFile().existsAsFile())
@@ -219,8 +219,8 @@ API_Adaptor::API_Adaptor() : juce::Thread ("API connection")
 API_Adaptor::~API_Adaptor()
 {
     stopTimer();
-    stopThread (100000);
 
+    // Every open connection is cancelled before any is waited for, so the waits overlap.
     std::vector<std::unique_ptr<Download>> ending;
     {
         const juce::ScopedLock sl (downloadLock);
@@ -234,6 +234,7 @@ API_Adaptor::~API_Adaptor()
         download->cancel();
     }
 
+    stopThread (100000);
     ending.clear();
     masterReference.clear();
 }
@@ -282,10 +283,19 @@ void API_Adaptor::addRequest (const juce::URL& url, APIRequestKind kind, const j
         requests.add ({ url, kind, target });
     }
 
-    if (isThreadRunning())
+    if (! isThreadRunning())
+        startThread();
+
+    // The timer notices when the worker has ended, and picks up a request that came as it did.
+    if (juce::MessageManager::existsAndIsCurrentThread())
         startTimer (restartIntervalMs);
     else
-        startThread();
+        juce::MessageManager::callAsync (
+            [weak = weakThis]
+            {
+                if (auto* adaptor = weak.get())
+                    adaptor->startTimer (restartIntervalMs);
+            });
 }
 
 int API_Adaptor::getNumQueuedRequests() const
@@ -295,40 +305,40 @@ int API_Adaptor::getNumQueuedRequests() const
 
 void API_Adaptor::run()
 {
-    if (! isTimerRunning())
-        startTimer (restartIntervalMs);
-
-    APIRequest request;
+    while (! threadShouldExit())
     {
-        const juce::ScopedLock sl (requests.getLock());
-
-        if (requests.isEmpty())
-            return;
-
-        request = requests.removeAndReturn (0);
-    }
-
-    switch (request.kind)
-    {
-        case postForm:
-        case uploadFile:
+        APIRequest request;
         {
-            const bool upload = request.kind == uploadFile;
-            uploading = upload;
-            const auto reply = post (request.url, upload ? 150000 : 3000, upload);
-            uploading = false;
+            const juce::ScopedLock sl (requests.getLock());
 
-            if (threadShouldExit())
+            if (requests.isEmpty())
                 return;
 
-            storeResponse (request.url, reply.text);
-            break;
+            request = requests.removeAndReturn (0);
         }
 
-        case downloadFile: startDownload (request.url, request.target); break;
-    }
+        switch (request.kind)
+        {
+            case postForm:
+            case uploadFile:
+            {
+                const bool upload = request.kind == uploadFile;
+                uploading = upload;
+                const auto reply = post (request.url, upload ? 150000 : 3000, upload);
+                uploading = false;
 
-    sendChangeMessage();
+                if (threadShouldExit())
+                    return;
+
+                storeResponse (request.url, reply.text);
+                break;
+            }
+
+            case downloadFile: startDownload (request.url, request.target); break;
+        }
+
+        sendChangeMessage();
+    }
 }
 
 bool API_Adaptor::stopThread (int timeOutMs)
@@ -337,11 +347,20 @@ bool API_Adaptor::stopThread (int timeOutMs)
     {
         const juce::ScopedLock sl (streamLock);
 
-        if (openStream != nullptr)
-            openStream->cancel();
+        for (const auto& open : openStreams)
+            if (open.thread == this)
+                open.stream->cancel();
     }
 
     return juce::Thread::stopThread (timeOutMs);
+}
+
+void API_Adaptor::cancelOpenRequests()
+{
+    const juce::ScopedLock sl (streamLock);
+
+    for (const auto& open : openStreams)
+        open.stream->cancel();
 }
 
 void API_Adaptor::timerCallback()
@@ -356,7 +375,10 @@ void API_Adaptor::timerCallback()
 void API_Adaptor::threadStopped()
 {
     if (getNumQueuedRequests() > 0)
+    {
         startThread();
+        startTimer (restartIntervalMs);
+    }
 
     purgeStaleResponses();
 }
@@ -368,7 +390,7 @@ void API_Adaptor_Deleting::threadStopped()
 
 API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool carriesFiles)
 {
-    const bool onWorker = juce::Thread::getCurrentThread() == this;
+    auto* const caller = juce::Thread::getCurrentThread();
     auto address = url;
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
@@ -379,14 +401,13 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
         juce::WebInputStream web (address, true);
         web.withConnectionTimeout (timeOutMs).withNumRedirectsToFollow (0);
 
-        if (onWorker)
         {
             const juce::ScopedLock sl (streamLock);
 
-            if (threadShouldExit())
+            if (caller != nullptr && caller->threadShouldExit())
                 return {};
 
-            openStream = &web;
+            openStreams.push_back ({ &web, caller });
         }
 
         Reply reply;
@@ -399,10 +420,11 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
                 reply.text = web.readEntireStreamAsString();
         }
 
-        if (onWorker)
         {
             const juce::ScopedLock sl (streamLock);
-            openStream = nullptr;
+            openStreams.erase (std::remove_if (openStreams.begin(), openStreams.end(),
+                                               [&web] (const OpenStream& open) { return open.stream == &web; }),
+                               openStreams.end());
         }
 
         if (! isRedirect (reply.status))

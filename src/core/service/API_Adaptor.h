@@ -62,9 +62,9 @@ struct SearchQuery
     takes the stored replies with copyResponses and removes those it handled.
 
     Requests are form posts queued first in, first out and run one at a time on the worker "API
-    connection"; downloads run on threads of their own, at most 10 at once, into a temporary file that
-    replaces the target only when complete with a 2xx status. Nothing is sent without an https service
-    address (http only on loopback); redirects are followed by hand, never to another scheme.
+    connection", which ends when the queue is empty; downloads run on threads of their own, at most 10 at once, into a
+   temporary file that replaces the target only when complete with a 2xx status. Nothing is sent without an https
+   service address (http only on loopback); redirects are followed by hand, never to another scheme.
 
     Threads: the queue, the stored replies and the download list each have a lock and may be used from any
     thread; change messages arrive on the message thread. Synchronous calls block their caller up to
@@ -90,6 +90,10 @@ public:
     /** Asks the worker to stop, cancels its open connection and waits. Hides Thread::stopThread so that
         every caller cancels. */
     bool stopThread (int timeOutMs);
+
+    /** Cancels every connection open at the moment, synchronous calls on other threads included. A
+        thread that has been asked to exit opens no new one. */
+    void cancelOpenRequests();
 
     int getNumQueuedRequests() const;
 
@@ -252,7 +256,13 @@ private:
     juce::Array<APIRequest> waitingDownloads;         ///< guarded by downloadLock
     juce::CriticalSection downloadLock;
     juce::CriticalSection streamLock;
-    juce::WebInputStream* openStream = nullptr; ///< the worker's open connection; guarded by streamLock
+    struct OpenStream
+    {
+        juce::WebInputStream* stream;
+        juce::Thread* thread; ///< the juce::Thread that opened it, or null
+    };
+    std::vector<OpenStream> openStreams;       ///< guarded by streamLock
+    juce::WeakReference<API_Adaptor> weakThis; ///< made on construction, so other threads only copy it
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (API_Adaptor)
     JUCE_DECLARE_NON_COPYABLE (API_Adaptor)

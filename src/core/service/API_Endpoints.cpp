@@ -150,7 +150,7 @@ void API_Adaptor::sendCrashLog()
                          .url;
 
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<API_Adaptor> (this), url]
+        [weak = weakThis, url]
         {
             const auto log = crashLogFile();
 

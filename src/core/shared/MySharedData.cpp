@@ -145,7 +145,7 @@ void MySharedData::installDownloadedArchives()
 
     for (const auto& archive : folder.findChildFiles (juce::File::findFiles, false, "*.zip"))
         if (archive.getFileExtension() == ".zip" && archive.existsAsFile())
-            unpackArchive (archive, folder);
+            installContentArchive (archive, folder);
 
     for (const auto& leftOver : userUpdatesFolder().findChildFiles (juce::File::findFiles, false, "*"))
         leftOver.deleteFile();

@@ -3,6 +3,9 @@
 #include "core/platform/ArchiveUnpacker.h"
 #include "core/presets/Preset_Scanner.h"
 #include "core/shared/MySharedData.h"
+#include "support/StandInService.h"
+#include "synth/AddSynthVoice.h"
+#include "synth/TarnwickSynthAP.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -136,4 +139,62 @@ TEST_F (ContentRescanner, ExportedPacksReproduceTheirPresetsAndMediaWhenInstalle
 
     EXPECT_EQ (contentsBelow (installed), expected);
     installed.deleteRecursively();
+}
+
+TEST_F (ContentRescanner, TamesAResonantLowPassOfTheSynth)
+{
+    TarnwickSynthAP synth;
+    synth.setFilterType (1, 4);
+    MidiParam* resonance = nullptr;
+
+    for (auto* param : synth.getParams())
+        if (param != nullptr && param->getName (100) == "Filter Res")
+            resonance = param;
+
+    ASSERT_NE (resonance, nullptr);
+    resonance->setNormalisedValue (0.8f, false, 0.0);
+
+    InternalPlugin::Preset_Scanner scanner (synth);
+    EXPECT_TRUE (scanner.fixupPresetSettings());
+    EXPECT_NEAR (resonance->getValue(), 0.4f, 1e-6f);
+    EXPECT_EQ (synth.getFilterType(), 1);
+
+    for (int v = 0; v < synth.getNumVoices(); ++v)
+        EXPECT_EQ (synth.getVoice (v)->filter.getOrder(), 2) << v;
+}
+
+TEST_F (ContentRescanner, RepairsOnlyTheListedPresetsThatLoad)
+{
+    StandInService service;
+    PresetTestProcessor processor ("Lister");
+    processor.filterFreq.setRange (20.0f, 20000.0f);
+
+    for (auto* volume : { &processor.v1, &processor.v2, &processor.v3 })
+        volume->setNormalisedValue (0.3f, false, 0.0);
+
+    for (const auto* name : { "Quiet", "Current" })
+    {
+        processor.getMetaTree().setProperty ("name", name, nullptr);
+        ASSERT_TRUE (processor.saveUserPreset());
+    }
+
+    ASSERT_TRUE (processor.loadPreset ("Current", true));
+    ASSERT_TRUE (waitUntilSettled (processor));
+    const auto current = findPresetFile (processor.getName(), "Current");
+    const auto quiet = findPresetFile (processor.getName(), "Quiet");
+    const auto untouched = current.loadFileAsString();
+
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.createDirectory();
+    desktop.getChildFile ("broken_to_scan.txt").replaceWithText (R"( "Not Anywhere" ,  Quiet )");
+
+    const auto before = quiet.getLastModificationTime();
+    processor.startContentRescan (InternalPlugin::Preset_Scanner::refreshAllJob);
+    ASSERT_TRUE (waitFor ([&] { return quiet.getLastModificationTime() != before; }, 30000));
+    runMessageLoop (500);
+
+    EXPECT_EQ (current.loadFileAsString(), untouched) << "a preset that did not load leaves the current one alone";
+    EXPECT_EQ (processor.getPresetName(), "Quiet");
+    EXPECT_GT (processor.v1.getValue(), 0.6f) << "the listed preset was repaired";
+    EXPECT_EQ (service.countRequests ("/presets/upload_preset/"), 1);
 }

@@ -96,7 +96,7 @@ inline juce::File writePresetFile (const juce::File& file, const juce::ValueTree
 }
 
 /** Every test starts and ends with empty content folders. */
-class PresetTest : public testing::Test
+class PresetTest : public ::testing::Test
 {
 protected:
     void SetUp() override

@@ -1,4 +1,5 @@
 #include "ui/style/PresetsComboBox.h"
+#include "core/hosting/HostingFixtures.h"
 #include "core/presets/PresetFiles.h"
 #include "core/presets/PresetFixture.h"
 
@@ -111,4 +112,17 @@ TEST_F (PresetsCombo, WithoutAPlugInItIsDisabledAndIgnoresChoices)
 
     const auto image = box.createComponentSnapshot (box.getLocalBounds());
     EXPECT_FALSE (image.isNull());
+}
+
+TEST_F (PresetsCombo, AHostedPlugInListsItsProgramsAndAnUnnamedOneAsProgram)
+{
+    tarnwick::testing::FakeHostedPlugin hosted (juce::AudioChannelSet::stereo(), 0, 1.0f);
+    PresetsComboBox box (&hosted);
+
+    juce::PopupMenu::MenuItemIterator it (box.getMenu());
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "program");
+    EXPECT_EQ (it.getItem().itemID, 1);
+    EXPECT_TRUE (it.getItem().isTicked);
+    EXPECT_FALSE (it.next());
 }
