@@ -127,16 +127,14 @@ void GraphicEQProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 void GraphicEQProcessor::parameterValueChanged (int parameterIndex, float)
 {
-    if (parameterIndex != qIndex)
-        return;
+    // A host may move "Q" on the audio thread: the designs follow on the message thread.
+    if (parameterIndex == qIndex)
+        triggerAsyncUpdate();
+}
 
-    juce::WeakReference<InternalPlugin> weak (this);
-    juce::MessageManager::callAsync (
-        [weak]
-        {
-            if (auto* eq = static_cast<GraphicEQProcessor*> (weak.get()))
-                eq->rebuildBandFilters();
-        });
+void GraphicEQProcessor::handleAsyncUpdate()
+{
+    rebuildBandFilters();
 }
 
 GraphicEQProcessor::Edges GraphicEQProcessor::designEdges (double rate) const

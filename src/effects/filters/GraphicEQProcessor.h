@@ -19,12 +19,12 @@ namespace tarnwick
     The bands overlap where their edges meet, so all bands at 0 dB are not flat: the sum rises by about
     3 dB in the middle of the range and falls at the top.
 
-    Threads: prepare and processInternal run on the audio thread. A change of "Q" designs every edge on the
-    message thread and hands the new coefficients over through a spin lock that the audio thread only tries,
-    at the start of a block; it keeps the ones it has until the hand-over is free. updateResponse runs on
-    the thread that asks for it.
+    Threads: prepare and processInternal run on the audio thread. A change of "Q", from whichever thread
+    makes it, designs every edge on the message thread and hands the new coefficients over through a spin lock that the
+   audio thread only tries, at the start of a block; it keeps the ones it has until the hand-over is free.
+   updateResponse runs on the thread that asks for it.
 */
-class GraphicEQProcessor final : public BuiltInEffect
+class GraphicEQProcessor final : public BuiltInEffect, private juce::AsyncUpdater
 {
 public:
     static constexpr int responsePoints = 256;
@@ -73,6 +73,7 @@ private:
 
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void handleAsyncUpdate() override;
 
     Edges designEdges (double rate) const;
     void takePendingEdges();

@@ -329,3 +329,26 @@ TEST (Compressor, TheStoredButSilentControlsChangeNothing)
 
     EXPECT_EQ (levelsWith (true), levelsWith (false));
 }
+
+TEST (Compressor, AutomaticReleaseRecoversInTensOfMillisecondsWhateverTheReleaseSays)
+{
+    const auto levelAfterTheDrop = [] (bool automatic)
+    {
+        auto compressor = staticCompressor (0.0f);
+        compressor->release.setPlainValue (5000.0f);
+        compressor->autoRelease.setPlainValue (automatic ? 1.0f : 0.0f);
+
+        // Half a second at -10 dB, then -30 dB: below the threshold, where nothing should be reduced.
+        auto input = square (-10.0, 1.0);
+        input.buffer.applyGain (48000, 48000, 0.1f);
+
+        SharedRate shared { rate };
+        ProcessorRig rig { *compressor, rate, 512 };
+        rig.setInput (input);
+        return rmsDb (rig.render (Seconds (1.0)).section (0.7, 0.05), 0);
+    };
+
+    // A square wave's peak is its RMS, so the release lasts 20 ms: 200 ms later the gain is back.
+    EXPECT_NEAR (levelAfterTheDrop (true), -30.0, 0.2);
+    EXPECT_LT (levelAfterTheDrop (false), -33.0); // five seconds of release still hold it down
+}
