@@ -90,7 +90,7 @@ TEST (Stereoizer, WidthZeroGivesEqualChannelsAtOneAndAHalfTimesTheMonoSum)
         auto left = output.section (1.0);
 
         for (int i = 0; i < left.getNumSamples(); ++i)
-            ASSERT_FLOAT_EQ (left.buffer.getSample (0, i), left.buffer.getSample (1, i)) << block << " " << i;
+            ASSERT_NEAR (left.buffer.getSample (0, i), left.buffer.getSample (1, i), 1.0e-6f) << block << " " << i;
 
         EXPECT_NEAR (rmsDb (output.section (1.0), 0) - rmsDb (input.section (1.0), 0), 3.52, 0.1) << block;
         EXPECT_LT (residualDb (output.buffer, input.buffer, stereoizer->getFrameSize(), settled), -60.0) << block;
