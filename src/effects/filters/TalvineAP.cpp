@@ -476,6 +476,10 @@ void TalvineAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return;
 
     const int numChannels = buffer.getNumChannels(), n = buffer.getNumSamples();
+
+    if (numChannels == 0)
+        return;
+
     const auto position = sharedData->sharedPlayHead.getPosition();
     const bool playing = position && position->getIsPlaying();
 
@@ -487,10 +491,6 @@ void TalvineAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     analyserMidi.clear();
     spectrum.processBlock (analyserCopy, analyserMidi);
-
-    if (numChannels == 0)
-        return;
-
     fitBuffers (numChannels, n);
 
     if (! juce::exactlyEqual ((double) loCrossover.getPlainValue(), appliedLoHz)
