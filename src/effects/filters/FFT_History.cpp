@@ -101,11 +101,11 @@ void FFT_History::reallocate()
     reallocationPending = false;
 }
 
-void FFT_History::advanceFrames()
+int FFT_History::getTargetFrame() const
 {
     int beats = 4;
     double ppq = 0.0, barFraction = 0.0;
-    bool playing = false, stoppedTempo = false;
+    bool stoppedTempo = false;
 
     if (const auto position = sharedData->sharedPlayHead.getPosition())
     {
@@ -113,7 +113,6 @@ void FFT_History::advanceFrames()
             beats = signature->numerator;
 
         ppq = position->getPpqPosition().orFallback (0.0);
-        playing = position->getIsPlaying();
         const auto bpm = position->getBpm();
         stoppedTempo = bpm && juce::exactlyEqual (*bpm, 0.0);
     }
@@ -126,10 +125,15 @@ void FFT_History::advanceFrames()
     if (barFraction >= 1.0)
         barFraction = 0.0;
 
-    const int target = (int) (barFraction * numFrames);
+    return (int) (barFraction * numFrames);
+}
+
+void FFT_History::advanceFrames()
+{
+    const int target = getTargetFrame();
     const int samplesPerBar = sharedData->getSamplesPerBar();
 
-    if (! playing)
+    if (! isTransportPlaying())
     {
         currentFrame = 0;
         watched.ringWritePos = 0;

@@ -69,6 +69,10 @@ public:
     /** Sizes every frame for the watched analyser's transform length. */
     void reallocate();
 
+    /** The frame that the shared play position lies in: its place in the bar, read with at least two and at
+        most twenty beats to the bar. */
+    int getTargetFrame() const;
+
     /** Whether the audio of a frame lies wholly behind the ring's write position. */
     bool isFrameReady (int index, int samplesPerBar) const;
 

@@ -12,10 +12,11 @@ namespace
 constexpr int smallestFrame = 512;
 constexpr int scopeQueueSize = 1000;
 constexpr int scopeDecimation = 10;
-constexpr float wobbleStep = 0.002f;   // per frame
-constexpr float wobbleSpread = 0.02f;  // radians of wobble phase per bin
-constexpr float wobbleDepth = 0.15f;   // of the width
-constexpr float minimumEdgeGap = 0.1f; // normalised distance the band edges keep
+constexpr float wobbleStep = 0.002f;     // per frame
+constexpr float wobbleSpread = 0.02f;    // radians of wobble phase per bin
+constexpr float wobbleDepth = 0.15f;     // of the width
+constexpr float minimumEdgeGap = 0.1f;   // normalised distance the band edges keep
+constexpr float edgePrecision = 1.0e-5f; // normalised values closer than this count as equal
 
 MidiParam* makeFrequencyParameter (const juce::String& id, float start, float defaultHz)
 {
@@ -64,10 +65,11 @@ StereoizerProcessor::~StereoizerProcessor()
 
 void StereoizerProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
-    // The band never closes up: the edge that was not moved makes way.
-    if (parameterIndex == minFreqIndex && newValue > maxFreq.getValue() - minimumEdgeGap)
+    // The band never closes up: the edge that was not moved makes way. Values within rounding of the gap
+    // count as keeping it, or the two edges could go on moving each other by their rounding.
+    if (parameterIndex == minFreqIndex && newValue > maxFreq.getValue() - minimumEdgeGap + edgePrecision)
         maxFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue + minimumEdgeGap), true, 0.0);
-    else if (parameterIndex == maxFreqIndex && newValue < minFreq.getValue() + minimumEdgeGap)
+    else if (parameterIndex == maxFreqIndex && newValue < minFreq.getValue() + minimumEdgeGap - edgePrecision)
         minFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue - minimumEdgeGap), true, 0.0);
 }
 
@@ -84,8 +86,11 @@ void StereoizerProcessor::prepare (double rate, int samplesPerBlock)
 
     hopInput.assign ((size_t) hop, 0.0f);
 
-    for (auto* bins : { &spectrum, &leftSpectrum, &rightSpectrum })
+    for (auto* bins : { &spectrum, &leftSpectrum, &rightSpectrum, &combinedSpectrum, &combinedFrame })
         bins->assign ((size_t) frameSize, {});
+
+    if (inverseTransform == nullptr || inverseTransform->getSize() != frameSize)
+        inverseTransform = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) frameSize)));
 
     accumulator.setSize (2, frameSize);
     accumulator.clear();
@@ -177,12 +182,20 @@ void StereoizerProcessor::processFrame (float widthAmount)
     leftSpectrum[(size_t) half] = rightSpectrum[(size_t) half] = {};
     wobblePhase += wobbleStep;
 
-    analyser.performInverseTransform (leftFrame.data(), leftSpectrum);
-    analyser.performInverseTransform (rightFrame.data(), rightSpectrum);
+    // Both frames are real, so one complex inverse of left + j right gives the left frame as its real part and
+    // the right frame as its imaginary part.
+    for (int k = 0; k < size; ++k)
+        combinedSpectrum[(size_t) k] = leftSpectrum[(size_t) k] + Complex (0.0f, 1.0f) * rightSpectrum[(size_t) k];
+
+    inverseTransform->perform (combinedSpectrum.data(), combinedFrame.data(), true);
 
     const float* window = analyser.getWindow().data();
-    juce::FloatVectorOperations::multiply (leftFrame.data(), window, size);
-    juce::FloatVectorOperations::multiply (rightFrame.data(), window, size);
+
+    for (int k = 0; k < size; ++k)
+    {
+        leftFrame[(size_t) k] = combinedFrame[(size_t) k].real() * window[k];
+        rightFrame[(size_t) k] = combinedFrame[(size_t) k].imag() * window[k];
+    }
 
     // The accumulator is one frame long and starts where this frame starts: once the frame is added its
     // oldest hop is complete, and the rest moves up by a hop for the next frame.

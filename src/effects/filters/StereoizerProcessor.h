@@ -5,6 +5,7 @@
 #include "effects/filters/FFTProcessor.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace tarnwick
@@ -68,6 +69,8 @@ private:
 
     std::vector<float> inputFrame, hopInput, leftFrame, rightFrame;
     std::vector<Complex> spectrum, leftSpectrum, rightSpectrum;
+    std::vector<Complex> combinedSpectrum, combinedFrame; // both syntheses in one inverse transform
+    std::unique_ptr<juce::dsp::FFT> inverseTransform;
     juce::AudioBuffer<float> accumulator; // overlap-add sum, one frame long
     juce::AudioBuffer<float> hopOutput;   // the finished hop that plays while the next one is gathered
     int hopFill = 0;

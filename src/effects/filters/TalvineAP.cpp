@@ -14,7 +14,8 @@ namespace
 constexpr float silenceDb = -100.0f;
 constexpr float crossoverQ = 0.70710677f;
 constexpr int crossoverOrder = 4;
-constexpr float crossoverGap = 0.01f; // normalised distance the crossovers keep
+constexpr float crossoverGap = 0.01f;    // normalised distance the crossovers keep
+constexpr float rulePrecision = 1.0e-5f; // normalised values closer than this count as equal
 constexpr double gainRampSeconds = 0.2;
 constexpr double detectorWindowRate = 10000.0; // the detector window is the rate / this, in samples
 constexpr int dotDecimation = 20;
@@ -241,10 +242,18 @@ void TalvineAP::parameterValueChanged (int parameterIndex, float newValue)
     if (! (getSharedSampleRate() > 0.0))
         return;
 
-    if (parameterIndex == loCrossoverIndex && newValue >= hiCrossover.getValue() - crossoverGap)
-        loCrossover.setNormalisedValue (hiCrossover.getValue() - crossoverGap, true, 0.0);
-    else if (parameterIndex == hiCrossoverIndex && newValue <= loCrossover.getValue() + crossoverGap)
-        hiCrossover.setNormalisedValue (loCrossover.getValue() + crossoverGap, true, 0.0);
+    // A crossover that already sits at its limit is left alone: setting it again would announce the change
+    // again, and the rounding of the stored value would keep the two announcing for ever.
+    if (parameterIndex == loCrossoverIndex)
+    {
+        if (const float limit = hiCrossover.getValue() - crossoverGap; newValue > limit + rulePrecision)
+            loCrossover.setNormalisedValue (limit, true, 0.0);
+    }
+    else if (parameterIndex == hiCrossoverIndex)
+    {
+        if (const float limit = loCrossover.getValue() + crossoverGap; newValue < limit - rulePrecision)
+            hiCrossover.setNormalisedValue (limit, true, 0.0);
+    }
 
     sendChangeMessage();
 }
@@ -254,11 +263,11 @@ void TalvineAP::parameterValueChanged (int parameterIndex, float newValue)
 
 float TalvineAP::gainForLevel (float level, float morphAmount) const
 {
+    // The level held within the floor and 0 dB keeps the position within the table, so nothing wraps.
     const float levelDb = juce::jlimit (levelFloor, 0.0f, toDb (level));
-    const float position = std::fmod (
-        (float) (curveTableSize - 1) * (1.0f - levelDb / levelFloor) + (float) curveTableSize, (float) curveTableSize);
+    const float position = (float) (curveTableSize - 1) * (1.0f - levelDb / levelFloor);
     const int i0 = (int) std::floor (position), i1 = (int) std::ceil (position);
-    const float fraction = std::fmod (position, 1.0f);
+    const float fraction = position - (float) i0;
 
     const auto outputDb = [&] (const CurveTable& table)
     {
@@ -467,6 +476,10 @@ void TalvineAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return;
 
     const int numChannels = buffer.getNumChannels(), n = buffer.getNumSamples();
+
+    if (numChannels == 0)
+        return;
+
     const auto position = sharedData->sharedPlayHead.getPosition();
     const bool playing = position && position->getIsPlaying();
 
@@ -478,10 +491,6 @@ void TalvineAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     analyserMidi.clear();
     spectrum.processBlock (analyserCopy, analyserMidi);
-
-    if (numChannels == 0)
-        return;
-
     fitBuffers (numChannels, n);
 
     if (! juce::exactlyEqual ((double) loCrossover.getPlainValue(), appliedLoHz)
@@ -581,8 +590,8 @@ void TalvineAP::computeGains (juce::AudioBuffer<float>& band, bool playing)
 
         for (int j = 0; j < n; ++j)
         {
-            detector.push (samples[j]);
-            const float rms = detector.getRMS(), peak = detector.getPeak();
+            float peak = 0.0f, rms = 0.0f;
+            detector.takeDirect (samples[j], peak, rms);
             const float level = peakDetection ? peak : rms;
 
             // The release follows the crest factor: 20 ms while peak and RMS agree, longer as peaks stand out.

@@ -180,7 +180,7 @@ void Vocoder::shiftSpectrum (Channel& channel, float ratio)
     for (int k = 0; k < half; ++k)
     {
         const auto bin = channel.spectrum[(size_t) k];
-        const float m = std::abs (bin);
+        const float m = std::sqrt (std::norm (bin)); // as |bin|, without the care for overflow that costs here
 
         if (m < silentBin)
         {

@@ -223,18 +223,8 @@ TEST (AutoFilter, DrySignalOfANestedMixGoesThroughTheMatchingAllpass)
     const auto output = rig.render (Seconds (1.0)).section (0.6);
     const auto reference = input.section (0.6);
 
-    double product = 0.0, outputSquares = 0.0, inputSquares = 0.0;
-
-    for (int i = 0; i < output.getNumSamples(); ++i)
-    {
-        const double x = reference.buffer.getSample (0, i), y = output.buffer.getSample (0, i);
-        product += x * y;
-        outputSquares += y * y;
-        inputSquares += x * x;
-    }
-
-    EXPECT_NEAR (10.0 * std::log10 (outputSquares / inputSquares), 0.0, 0.1);
-    EXPECT_LT (product / std::sqrt (outputSquares * inputSquares), -0.99);
+    EXPECT_NEAR (rmsDb (output, 0) - rmsDb (reference, 0), 0.0, 0.1);
+    EXPECT_LT (correlationOf (reference.buffer, output.buffer), -0.99);
 }
 
 TEST (AutoFilter, ItsLfoIsALockedFirstModulatorThatOnlyAnOlderStateSetsSweeping)

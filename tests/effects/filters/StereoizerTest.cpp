@@ -16,36 +16,6 @@ std::unique_ptr<StereoizerProcessor> makeStereoizer()
     return makeEffect<StereoizerProcessor> (InternalPluginType::stereoizer);
 }
 
-/** The level in dB of what is left of the output once 1.5 times the input, delayed, is taken away, against
-    the output's own level. */
-double residualDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay, int from)
-{
-    double error = 0.0, power = 0.0;
-
-    for (int i = from; i < output.getNumSamples(); ++i)
-    {
-        const double expected = 1.5 * input.getSample (0, i - delay);
-        error += juce::square (output.getSample (0, i) - expected);
-        power += juce::square ((double) output.getSample (0, i));
-    }
-
-    return 10.0 * std::log10 (error / power);
-}
-
-double correlation (const Signal& signal)
-{
-    double lr = 0.0, ll = 0.0, rr = 0.0;
-
-    for (int i = 0; i < signal.getNumSamples(); ++i)
-    {
-        const double l = signal.buffer.getSample (0, i), r = signal.buffer.getSample (1, i);
-        lr += l * r;
-        ll += l * l;
-        rr += r * r;
-    }
-
-    return lr / std::sqrt (ll * rr);
-}
 } // namespace
 
 TEST (Stereoizer, HasItsNameParametersAndFrameSizes)
@@ -90,10 +60,11 @@ TEST (Stereoizer, WidthZeroGivesEqualChannelsAtOneAndAHalfTimesTheMonoSum)
         auto left = output.section (1.0);
 
         for (int i = 0; i < left.getNumSamples(); ++i)
-            ASSERT_FLOAT_EQ (left.buffer.getSample (0, i), left.buffer.getSample (1, i)) << block << " " << i;
+            ASSERT_NEAR (left.buffer.getSample (0, i), left.buffer.getSample (1, i), 1.0e-6f) << block << " " << i;
 
         EXPECT_NEAR (rmsDb (output.section (1.0), 0) - rmsDb (input.section (1.0), 0), 3.52, 0.1) << block;
-        EXPECT_LT (residualDb (output.buffer, input.buffer, stereoizer->getFrameSize(), settled), -60.0) << block;
+        EXPECT_LT (delayedResidualDb (output.buffer, input.buffer, 1.5, stereoizer->getFrameSize(), settled), -60.0)
+            << block;
     }
 }
 
@@ -109,26 +80,9 @@ TEST (Stereoizer, EveryBlockPatternGivesTheSameDelayedSignal)
         stereoizer.width.setPlainValue (0.0f);
         stereoizer.prepareToPlay (rate, 1024);
 
-        juce::AudioBuffer<float> output (2, input.getNumSamples());
-
-        for (int done = 0, k = 0; done < input.getNumSamples(); ++k)
-        {
-            const int length = juce::jmin (pattern[(size_t) k % pattern.size()], input.getNumSamples() - done);
-            juce::AudioBuffer<float> block (2, length);
-
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, input.buffer, c, done, length);
-
-            runOwnStep (stereoizer, block);
-
-            for (int c = 0; c < 2; ++c)
-                output.copyFrom (c, done, block, c, 0, length);
-
-            done += length;
-        }
-
+        const auto output = runOwnStepInBlocks (stereoizer, input.buffer, pattern);
         EXPECT_EQ (stereoizer.getFrameSize(), 1024);
-        EXPECT_LT (residualDb (output, input.buffer, 1024, 2048), -60.0) << pattern.front();
+        EXPECT_LT (delayedResidualDb (output, input.buffer, 1.5, 1024, 2048), -60.0) << pattern.front();
     }
 }
 
@@ -155,7 +109,8 @@ TEST (Stereoizer, FullWidthDecorrelatesNoiseAndSilenceStaysSilent)
     ProcessorRig rig { *stereoizer, rate, 1024 };
     rig.setInput (noise);
     const auto output = rig.render (Seconds (2.0));
-    EXPECT_NEAR (correlation (output.section (1.0)), 0.0, 0.2);
+    const auto settled = output.section (1.0);
+    EXPECT_NEAR (correlationOf (settled.buffer, settled.buffer, 1), 0.0, 0.2);
 
     // Once the noise has passed, nothing comes out.
     rig.setInput (Signal::sine (1.0, 0.0, 0.5, rate, 2));

@@ -11,43 +11,6 @@ namespace
 {
 constexpr double rate = 96000.0;
 
-/** Feeds the input through the effect's own step in blocks of the given lengths, in turn. */
-juce::AudioBuffer<float> runInBlocks (Vocoder& vocoder, const juce::AudioBuffer<float>& input, std::vector<int> pattern)
-{
-    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
-
-    for (int done = 0, k = 0; done < input.getNumSamples(); ++k)
-    {
-        const int length = juce::jmin (pattern[(size_t) k % pattern.size()], input.getNumSamples() - done);
-        juce::AudioBuffer<float> block (input.getNumChannels(), length);
-
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            block.copyFrom (c, 0, input, c, done, length);
-
-        runOwnStep (vocoder, block);
-
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            output.copyFrom (c, done, block, c, 0, length);
-
-        done += length;
-    }
-
-    return output;
-}
-
-/** The level of the output less the input delayed, against the input, in dB, from sample `from` on. */
-double residualDb (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay, int from)
-{
-    double error = 0.0, power = 0.0;
-
-    for (int i = from; i < output.getNumSamples(); ++i)
-    {
-        error += juce::square ((double) output.getSample (0, i) - input.getSample (0, i - delay));
-        power += juce::square ((double) input.getSample (0, i - delay));
-    }
-
-    return 10.0 * std::log10 (error / power);
-}
 } // namespace
 
 TEST (Vocoder, ShiftsASineByAnOctaveEitherWay)
@@ -86,7 +49,7 @@ TEST (Vocoder, WithoutAShiftReturnsTheInputAtUnityGainAfterThreeQuartersOfAFrame
     EXPECT_EQ (vocoder->getFrameSize(), 2048);
     EXPECT_EQ (vocoder->getDelaySamples(), 1536);
     EXPECT_NEAR (rmsDb (output.section (1.0), 0) - rmsDb (input.section (1.0), 0), 0.0, 0.1);
-    EXPECT_LT (residualDb (output.buffer, input.buffer, 1536, (int) rate), -60.0);
+    EXPECT_LT (delayedResidualDb (output.buffer, input.buffer, 1.0, 1536, (int) rate), -60.0);
 }
 
 TEST (Vocoder, AnyBlockPatternPlaysWithoutGapsAtOneFixedDelay)
@@ -103,7 +66,7 @@ TEST (Vocoder, AnyBlockPatternPlaysWithoutGapsAtOneFixedDelay)
     {
         Vocoder vocoder;
         vocoder.prepareToPlay (rate, 512);
-        const auto output = runInBlocks (vocoder, input.buffer, pattern);
+        const auto output = runOwnStepInBlocks (vocoder, input.buffer, pattern);
         const int delay = vocoder.getDelaySamples();
 
         if (expectedDelay >= 0)
@@ -112,7 +75,7 @@ TEST (Vocoder, AnyBlockPatternPlaysWithoutGapsAtOneFixedDelay)
         }
 
         EXPECT_LT (delay, 512) << pattern.front();
-        EXPECT_LT (residualDb (output, input.buffer, delay, 4096), -60.0) << pattern.front();
+        EXPECT_LT (delayedResidualDb (output, input.buffer, 1.0, delay, 4096), -60.0) << pattern.front();
     }
 }
 
@@ -127,8 +90,8 @@ TEST (Vocoder, TinyAndHugePreparedBlocksStillWork)
         EXPECT_GE (vocoder.getFrameSize(), 4) << block;
 
         const auto input = Signal::sine (300.0, 0.25, 100000.0 / rate, rate, 2);
-        const auto output = runInBlocks (vocoder, input.buffer, { block == 40000 ? 40000 : 37 });
-        EXPECT_LT (residualDb (output, input.buffer, vocoder.getDelaySamples(), 90000), -40.0) << block;
+        const auto output = runOwnStepInBlocks (vocoder, input.buffer, { block == 40000 ? 40000 : 37 });
+        EXPECT_LT (delayedResidualDb (output, input.buffer, 1.0, vocoder.getDelaySamples(), 90000), -40.0) << block;
     }
 }
 
@@ -139,12 +102,12 @@ TEST (Vocoder, ProcessesOnlyTheFirstTwoChannels)
     vocoder.prepareToPlay (rate, 512);
 
     const auto sine = Signal::sine (440.0, 0.25, 0.2, rate, 3);
-    const auto stereo = runInBlocks (vocoder, sine.buffer, { 512 });
+    const auto stereo = runOwnStepInBlocks (vocoder, sine.buffer, { 512 });
     EXPECT_GT (stereo.getRMSLevel (1, 4096, 8192), 0.1f);
     EXPECT_EQ (stereo.getMagnitude (2, 0, stereo.getNumSamples()), 0.0f);
 
     Vocoder monoVocoder;
     monoVocoder.prepareToPlay (rate, 512);
-    const auto mono = runInBlocks (monoVocoder, Signal::sine (440.0, 0.25, 0.2, rate, 1).buffer, { 512 });
+    const auto mono = runOwnStepInBlocks (monoVocoder, Signal::sine (440.0, 0.25, 0.2, rate, 1).buffer, { 512 });
     EXPECT_GT (mono.getRMSLevel (0, 4096, 8192), 0.1f);
 }
