@@ -1,3 +1,4 @@
+#include "HeapCalls.h"
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/InternalPlugin.h"
@@ -9,48 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-
-// Heap calls are counted by standing in for the C allocator, which both operator new and JUCE's heap blocks
-// reach. The sanitizers bring allocators of their own, so under them nothing is counted.
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-    #define TARNWICK_COUNTS_HEAP_CALLS 1
-
-namespace
-{
-std::atomic<long> heapCalls { 0 };
-thread_local bool countingHeapCalls = false;
-} // namespace
-
-extern "C" {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-
-void* malloc (size_t size)
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add (1, std::memory_order_relaxed);
-
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add (1, std::memory_order_relaxed);
-
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, size_t size)
-{
-    if (countingHeapCalls)
-        heapCalls.fetch_add (1, std::memory_order_relaxed);
-
-    return __libc_realloc (block, size);
-}
-}
-#endif
 
 namespace tarnwick
 {
@@ -112,30 +71,25 @@ void runEffectInASlot (benchmark::State& state, int typeId)
     double processing = 0.0, audio = 0.0;
     long counted = -1;
 
-#if TARNWICK_COUNTS_HEAP_CALLS
     // The count is only believed once it has seen a heap call made on purpose.
-    countingHeapCalls = true;
+    benchmarks::startCountingHeapCalls();
     void* volatile probe = std::malloc (16);
-    countingHeapCalls = false;
+    const bool countable = benchmarks::stopCountingHeapCalls() == 1;
     std::free (probe);
-    const bool countable = heapCalls.exchange (0) == 1;
     counted = countable ? 0 : -1;
-#endif
+    benchmarks::startCountingHeapCalls();
+    benchmarks::pauseCountingHeapCalls();
 
     for (auto _ : state)
     {
-#if TARNWICK_COUNTS_HEAP_CALLS
-        countingHeapCalls = true;
-#endif
+        benchmarks::resumeCountingHeapCalls();
         const auto start = std::chrono::steady_clock::now();
         playOneSecond();
         processing += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-#if TARNWICK_COUNTS_HEAP_CALLS
-        countingHeapCalls = false;
+        benchmarks::pauseCountingHeapCalls();
 
         if (countable)
-            counted = heapCalls.load();
-#endif
+            counted = benchmarks::countedHeapCalls();
         audio += blocksPerSecond * slotBlock / slotRate;
     }
 
