@@ -178,17 +178,6 @@ void StutterProcessor::resizeRings (int samplesPerMeasure)
     grainStart = wrapInto (grainStart.load(), samplesPerMeasure);
 }
 
-void StutterProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
-{
-    if (const int spm = sharedData->getSamplesPerBar(); spm > 0 && spm != liveLength())
-    {
-        const juce::ScopedLock sl (getCallbackLock());
-        resizeRings (spm);
-    }
-
-    InternalPlugin::setPlayHead (newPlayHead);
-}
-
 void StutterProcessor::loadCustomState (juce::ValueTree)
 {
     auto* vo = grainMove.getValueObject();

@@ -18,7 +18,8 @@ namespace tarnwick
     Threads: processInternal runs on the audio thread and alone touches the rings, the grain and the
     positions. parameterValueChanged, on whichever thread moves a parameter, only marks what changed for the
     next block; the block also compares the values itself, since host automation notifies nobody. An editor
-    reads the measure queue and the grain start, never the rings.
+    reads the measure queue and the grain start, never the rings. A change of tempo or metre resizes the rings
+    at the next block, never from the thread that sets a play head.
 */
 class StutterProcessor final : public BuiltInEffect
 {
@@ -44,7 +45,6 @@ public:
     /** Defined by the effect editors. */
     juce::Component* createUI() override;
 
-    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void loadCustomState (juce::ValueTree tree) override;
 
