@@ -2,6 +2,7 @@
 
 #include "MadeEffect.h"
 #include "core/platform/Folders.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,28 @@ TEST (Convolution, ReloadsAtANewRateReportsABlockOfLatencyAndForgetsOnReset)
     EXPECT_EQ (convolution.impulseResponsePath, file.getFullPathName());
     convolution.loadCustomState (stateWith ("/no/such/file.wav"));
     EXPECT_EQ (convolution.impulseResponsePath, file.getFullPathName());
+}
+
+TEST (Convolution, AsksTheServiceForAClipItCannotFindAndTakesItsDownload)
+{
+    SharedRate shared { 48000.0 };
+    StandInService service;
+    const auto served = writeClick (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("served.wav"), 48000.0, 0.02);
+    juce::MemoryBlock bytes;
+    served.loadFileAsData (bytes);
+    const juce::String path ("/API/Media/1/Rookvale/Quarry_Hall.wav");
+    service.addFile (path, bytes, "audio/wav");
+    service.addClip ({ 5, "Quarry Hall", service.addressOf (path) });
+
+    ConvolutionProcessor convolution;
+    convolution.loadCustomState (stateWith ("Not Here Yet.wav", "Quarry Hall"));
+
+    const auto expected = userMediaFolder().getChildFile ("1/Rookvale/Quarry_Hall.wav");
+
+    for (int i = 0; i < 500 && convolution.impulseResponsePath.isEmpty(); ++i)
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
+
+    EXPECT_EQ (convolution.impulseResponsePath, expected.getFullPathName());
+    EXPECT_TRUE (expected.existsAsFile());
 }
