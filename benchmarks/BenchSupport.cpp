@@ -190,6 +190,18 @@ EffectInSlot::EffectInSlot (int typeId) : rate (slotRate)
         for (int i = 0; i < slotBlock; ++i)
             noise.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
 
+    // Effects that start switched off (the distortions) are measured switched on.
+    if (auto* plugin = effect())
+        plugin->enabledParam.setPlainValue (1.0f);
+}
+
+InternalPlugin* EffectInSlot::effect()
+{
+    return direct != nullptr ? direct.get() : dynamic_cast<InternalPlugin*> (host.getPluginInstance (0));
+}
+
+void EffectInSlot::settle()
+{
     // Past the first second, which settles glides and first designs and sizes what follows the tempo.
     for (int i = 0; i < (int) (slotRate / slotBlock); ++i)
         processBlock();
@@ -226,10 +238,15 @@ double EffectInSlot::processBlock (int length)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-void runEffectInSlot (benchmark::State& state, SlotRun run)
+void runEffectInSlot (benchmark::State& state, SlotRun run, const std::function<void (EffectInSlot&)>& setUp)
 {
     const int typeId = (int) state.range (0);
     EffectInSlot effect (typeId);
+
+    if (setUp)
+        setUp (effect);
+
+    effect.settle();
     auto& transport = getSharedData()->sharedPlayHead;
     const int blocksPerSecond = (int) (EffectInSlot::slotRate / EffectInSlot::slotBlock);
     constexpr int raggedLengths[] = { EffectInSlot::slotBlock, 100, 1, 777, EffectInSlot::slotBlock - 1 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -73,6 +74,12 @@ struct EffectInSlot
     explicit EffectInSlot (int typeId);
     ~EffectInSlot();
 
+    /** The effect itself, in the slot or on its own. */
+    InternalPlugin* effect();
+
+    /** Runs a second of blocks, which settles glides, first designs and what follows the tempo. */
+    void settle();
+
     /** Processes one block of the given length, counting its heap calls; returns the seconds it took. */
     double processBlock (int length = slotBlock);
 
@@ -92,7 +99,7 @@ enum class SlotRun
 
 /** Runs the effect of type state.range (0) in a slot, a second of audio per iteration, and reports "core%"
     (of one core), "heap calls" per second, and "target%" when state.range (1) gives one. */
-void runEffectInSlot (benchmark::State& state, SlotRun run);
+void runEffectInSlot (benchmark::State& state, SlotRun run, const std::function<void (EffectInSlot&)>& setUp = {});
 
 /** Registers one case per effect type, each with the most of one core it may take, in percent. */
 void effectCases (benchmark::internal::Benchmark* bench, std::initializer_list<std::pair<int, int>> typesAndTargets);

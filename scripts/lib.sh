@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake ninja-build g++ ccache mold pkg-config dpkg-dev libasound2-dev libcurl4-openssl-dev libflac-dev
                 libvorbis-dev libogg-dev libjpeg-dev libpng-dev zlib1g-dev libfreetype-dev libfontconfig-dev libx11-dev
                 libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxrender-dev
-                libgtest-dev libgmock-dev libbenchmark-dev clang-format python3)
+                libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 libcpp-httplib-dev libssl-dev openssl)
 display_packages=(xvfb xauth openbox xdotool)
 
 # Installs the Debian packages that are not there yet.

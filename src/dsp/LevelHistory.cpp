@@ -114,6 +114,16 @@ void LevelHistory::pushBackCandidate (int position)
     ++candidateCount;
 }
 
+void LevelHistory::takeDirect (float sample, float& peak, float& rmsLevel)
+{
+    samples.setUnchecked (writePos, sample);
+    takeSample (writePos, true);
+    sumSquares = juce::jlimit (0.0, (double) window, sumSquares);
+    rms = std::sqrt (sumSquares / window);
+    peak = std::abs (samples.getUnchecked (peakPos));
+    rmsLevel = (float) rms;
+}
+
 float LevelHistory::getPeak()
 {
     const juce::ScopedLock sl (lock);

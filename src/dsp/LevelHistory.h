@@ -30,6 +30,10 @@ public:
     float getPeak();
     float getRMS();
 
+    /** For a meter that the audio thread both feeds and reads, sample by sample (a dynamics detector): takes
+        the sample straight into the window, without the queue or the lock, and gives the new peak and RMS. */
+    void takeDirect (float sample, float& peak, float& rmsLevel);
+
 private:
     void resetStatistics();
     void takeSample (int position, bool subtractLeaving);

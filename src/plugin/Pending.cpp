@@ -5,21 +5,36 @@
 #include "core/modulation/ADSRMod.h"
 #include "core/modulation/AutoMod.h"
 #include "core/modulation/EnvFollMod.h"
+#include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
 #include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "effects/filters/AudioVisualAP.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/CompressorProcessor.h"
+#include "effects/filters/EnvFollowerProcessor.h"
 #include "effects/filters/FFTProcessor.h"
+#include "effects/filters/GaterProcessor.h"
 #include "effects/filters/GraphicEQProcessor.h"
 #include "effects/filters/MBandCompressorProcessor.h"
 #include "effects/filters/MultiBandEQProcessor.h"
 #include "effects/filters/OsselEQAP.h"
+#include "effects/filters/StereoizerProcessor.h"
+#include "effects/filters/TalvineAP.h"
+#include "effects/filters/Vocoder.h"
+#include "effects/time/BitCrusherProcessor.h"
 #include "effects/time/ChorusProcessor.h"
+#include "effects/time/ConvolutionProcessor.h"
 #include "effects/time/DelayProcessor.h"
+#include "effects/time/DorskProcessor.h"
 #include "effects/time/FlangerProcessor.h"
+#include "effects/time/GlitchProcessor.h"
+#include "effects/time/OverdriveProcessor.h"
+#include "effects/time/ReverbProcessor.h"
 #include "effects/time/RingModProcessor.h"
+#include "effects/time/RookvaleProcessor.h"
+#include "effects/time/StutterProcessor.h"
 #include "effects/time/TremoloProcessor.h"
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
@@ -106,6 +121,36 @@ juce::Component* FFTProcessor::createUI()
     return nullptr;
 }
 
+juce::Component* StereoizerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* Vocoder::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* EnvFollowerProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GaterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* TalvineAP::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* AudioVisualAP::createUI()
+{
+    return nullptr;
+}
+
 juce::Component* MultiBandEQProcessor::createUI()
 {
     return nullptr;
@@ -132,6 +177,49 @@ juce::Component* CompressorProcessor::createDynamicsCurveGraph()
 }
 
 juce::Component* MBandCompressorProcessor::createUI()
+{
+    return nullptr;
+}
+
+//==================================================================================================
+// ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
+
+juce::Component* ReverbProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* ConvolutionProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* StutterProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* GlitchProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* BitCrusherProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* OverdriveProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* DorskProcessor::createUI()
+{
+    return nullptr;
+}
+
+juce::Component* RookvaleProcessor::createUI()
 {
     return nullptr;
 }
@@ -199,23 +287,7 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 }
 
 //==============================================================================
-// core/library: the content library. Meanwhile an empty one.
-class LibraryManager
-{
-};
-
-LibraryManager* MySharedData::makeLibraryManager()
-{
-    return new LibraryManager();
-}
-
-void MySharedData::LibraryManagerDeleter::operator() (LibraryManager* library) const noexcept
-{
-    delete library;
-}
-
-//==============================================================================
-// ui/editor: the modulation editors. Meanwhile every kind but the macro shows an empty component.
+// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
 juce::Component* AutoMod::createUI()
 {
     return new juce::Component ("Modulator");
@@ -239,6 +311,11 @@ juce::Component* ADSRMod::createUI()
 juce::Component* SeqMod::createUI()
 {
     return new juce::Component ("Step Sequencer");
+}
+
+juce::Component* MetaMod::createUI()
+{
+    return new juce::Component ("Meta");
 }
 
 //==============================================================================

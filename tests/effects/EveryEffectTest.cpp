@@ -299,7 +299,13 @@ TEST_P (EveryEffect, SaveLoadSaveGivesTheSameState)
         for (int i = 0; i < first->getNumParams(); ++i)
         {
             const auto id = first->getParam (i)->getIdentifier();
-            const auto before = saved.getChildWithName (id)["value"], after = again.getChildWithName (id)["value"];
+            auto before = saved.getChildWithName (id)["value"];
+            const auto after = again.getChildWithName (id)["value"];
+
+            // A loaded bit crusher offers at most 24 bits, whatever the state held.
+            if (GetParam() == InternalPluginType::bitCrusher && id.toString() == "Bits")
+                before = juce::jmin (24.0, (double) before);
+
             EXPECT_TRUE (sameValue (after, before))
                 << id.toString() << ": " << before.toString() << " becomes " << after.toString() << ", round " << round;
         }

@@ -7,7 +7,8 @@
 namespace
 {
 
-/** Settings, user files and caches go under HOME: every test process gets a fresh one, removed at the end. */
+/** Settings, user files, caches and the shared content folder go under HOME: every test process gets a fresh
+    one, removed at the end. */
 class PrivateHome
 {
 public:
@@ -22,6 +23,7 @@ public:
         {
             folder = juce::File (pattern);
             setenv ("HOME", pattern.c_str(), 1);
+            setenv ("TARNWICK_COMMON_CONTENT", (pattern + "/common").c_str(), 1);
         }
     }
 

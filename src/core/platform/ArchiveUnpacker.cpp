@@ -63,4 +63,50 @@ int unpackArchive (const juce::File& archive, const juce::File& folder)
     return written;
 }
 
+namespace
+{
+/** The user's own files and the program's state, which no pack may replace. */
+bool isProtectedContent (const juce::String& entryName)
+{
+    static const juce::StringArray protectedFolders { "Settings", "Library", "Updates" };
+    static const juce::StringArray protectedFiles { "plugins.xml", "crashLog" };
+
+    juce::StringArray parts;
+    parts.addTokens (entryName.replaceCharacter ('\\', '/'), "/", {});
+    parts.removeEmptyStrings();
+    parts.removeString (".");
+
+    if (parts.isEmpty())
+        return false;
+
+    // Ignoring case: on a file system that does, "settings/user" is the settings folder too.
+    return protectedFolders.contains (parts[0], true)
+           || (parts.size() == 1 && protectedFiles.contains (parts[0], true));
+}
+} // namespace
+
+int installContentArchive (const juce::File& archive, const juce::File& contentFolder)
+{
+    if (! archive.existsAsFile() || archive.getSize() == 0)
+        return -1;
+
+    {
+        juce::ZipFile zip (archive);
+
+        if (zip.getNumEntries() == 0)
+            return -1;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+
+            if (entry == nullptr || entry->isSymbolicLink || ! resolveInside (contentFolder, entry->filename)
+                || isProtectedContent (entry->filename))
+                return -1;
+        }
+    }
+
+    return unpackArchive (archive, contentFolder);
+}
+
 } // namespace tarnwick

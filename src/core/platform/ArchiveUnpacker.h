@@ -16,4 +16,13 @@ namespace tarnwick
 */
 int unpackArchive (const juce::File& archive, const juce::File& folder);
 
+/** Installs a content pack that came from outside into the user content folder, all or nothing.
+
+    Every entry is checked before anything is written: the archive is refused whole when it is missing,
+    empty or no zip archive, or when any entry is a link, would land outside the folder, lies in its
+    "Settings", "Library" or "Updates" folder, or is its "plugins.xml" or "crashLog". Otherwise it unpacks
+    as unpackArchive does. Gives the number of files written, or -1 when refused. Not for the audio thread.
+*/
+int installContentArchive (const juce::File& archive, const juce::File& contentFolder);
+
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "core/platform/CrashLog.h"
 
+#include "core/platform/Folders.h"
+
 #include <atomic>
 #include <iterator>
 #include <mutex>
@@ -25,6 +27,11 @@
 
 namespace tarnwick
 {
+
+juce::File crashLogFile()
+{
+    return userContentFolder().getChildFile ("crashLog");
+}
 namespace
 {
 std::mutex installLock;

@@ -17,6 +17,9 @@ namespace tarnwick
     Install and remove may be called from any thread; the filter itself runs on the crashing thread and
     writes at most one log per process.
 */
+/** Where the crash log lies: "crashLog" in the user content folder. */
+juce::File crashLogFile();
+
 void installCrashFilter (const juce::File& logFile);
 void removeCrashFilter();
 

@@ -13,10 +13,22 @@ juce::File contentRoot (juce::File::SpecialLocationType location)
         .getChildFile ("Bellmoor Software");
 }
 
+/** The shared content root, which TARNWICK_COMMON_CONTENT may move: on Linux the usual one lies under /opt,
+    which is normally read-only, so a test process or a developer's trial names a folder of its own. */
+juce::File commonRoot()
+{
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("TARNWICK_COMMON_CONTENT", {});
+
+    if (juce::File::isAbsolutePath (chosen))
+        return juce::File (chosen);
+
+    return contentRoot (juce::File::commonApplicationDataDirectory);
+}
+
 struct ContentFolders
 {
     juce::File user = contentRoot (juce::File::userApplicationDataDirectory);
-    juce::File common = contentRoot (juce::File::commonApplicationDataDirectory);
+    juce::File common = commonRoot();
 
     juce::File userDownloads = user.getChildFile ("Downloads");
     juce::File userMedia = userDownloads.getChildFile ("API").getChildFile ("Media");
@@ -104,6 +116,16 @@ const juce::File& commonPresetsFolder()
 const juce::File& commonSampleBanksFolder()
 {
     return folders().commonSampleBanks;
+}
+
+juce::String toNativePath (const juce::String& path)
+{
+#if JUCE_WINDOWS
+    const auto native = path.replaceCharacter ('/', '\\');
+    return native.startsWithChar ('\\') ? "C:" + native : native;
+#else
+    return path;
+#endif
 }
 
 } // namespace tarnwick

@@ -27,6 +27,10 @@ const juce::File& userTestsFolder();
 const juce::File& userUpdatesFolder();
 
 const juce::File& commonDownloadsFolder();
+
+/** A stored path in the platform's form. On Windows "/" becomes "\" and a path from the root gets the
+    system drive "C:"; elsewhere the path stays as it is. */
+juce::String toNativePath (const juce::String& path);
 const juce::File& commonPresetsFolder();
 const juce::File& commonSampleBanksFolder();
 

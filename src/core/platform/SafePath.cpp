@@ -85,4 +85,9 @@ std::optional<juce::File> resolveInside (const juce::File& folder, const juce::S
     return target;
 }
 
+bool isPlainName (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\:") && ! name.containsChar (0);
+}
+
 } // namespace tarnwick

@@ -17,4 +17,9 @@ namespace tarnwick
 */
 std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& untrustedName);
 
+/** True for a name that is one plain file or folder name: not empty, not "." or "..", and without a
+    separator, a NUL or a colon (a drive or stream on Windows). For names that a reply or a file supplies
+    and that must stay one level deep. */
+bool isPlainName (const juce::String& name);
+
 } // namespace tarnwick

@@ -1,9 +1,15 @@
 #include "core/presets/PresetFiles.h"
 
 #include "core/platform/Folders.h"
+#include "core/platform/SafePath.h"
 
 namespace tarnwick
 {
+
+namespace
+{
+const juce::String presetExtension (".fx"), setAsideSuffix (".bak");
+} // namespace
 
 juce::String toDisplayName (const juce::String& name)
 {
@@ -42,21 +48,72 @@ juce::String toDisplayName (const juce::String& name)
 
 juce::File getUserPresetFolder (const juce::String& processorName)
 {
-    return userPresetsFolder().getChildFile (processorName);
+    return childNamed (userPresetsFolder(), processorName).value_or (juce::File());
 }
 
 juce::File getCommonPresetFolder (const juce::String& processorName)
 {
-    return commonPresetsFolder().getChildFile (processorName);
+    return childNamed (commonPresetsFolder(), processorName).value_or (juce::File());
+}
+
+std::optional<juce::File> childNamed (const juce::File& folder, const juce::String& untrustedName)
+{
+    if (! isPlainName (untrustedName))
+        return std::nullopt;
+
+    auto child = resolveInside (folder, untrustedName);
+
+    if (! child || child->getParentDirectory() != folder)
+        return std::nullopt;
+
+    return child;
+}
+
+juce::File getPackFolder (const juce::File& processorFolder, const juce::String& pack, const juce::String& fallback)
+{
+    if (auto folder = childNamed (processorFolder, pack))
+        return *folder;
+
+    return processorFolder.getChildFile (fallback);
+}
+
+juce::File movePresetIntoPackFolder (const juce::File& file, const juce::File& processorFolder,
+                                     const juce::String& pack)
+{
+    if (file.getParentDirectory() != processorFolder)
+        return file;
+
+    const auto folder = getPackFolder (processorFolder, pack, "User");
+    const auto target = folder.getChildFile (file.getFileName());
+
+    if (! folder.createDirectory() || ! file.moveFileTo (target))
+        return file;
+
+    return target;
+}
+
+juce::Array<juce::File> findFilesNamed (const juce::File& folder, const juce::String& fileName)
+{
+    juce::Array<juce::File> found;
+
+    if (! folder.isDirectory())
+        return found;
+
+    // Every file is listed and compared by hand: a search pattern would read "[" or "*" in a name as wildcards.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName() == fileName)
+            found.add (entry.getFile());
+
+    return found;
 }
 
 juce::File findPresetFile (const juce::String& processorName, const juce::String& presetName)
 {
-    const auto fileName = toDisplayName (presetName) + ".fx";
-    auto found = getUserPresetFolder (processorName).findChildFiles (juce::File::findFiles, true, fileName);
+    const auto fileName = toDisplayName (presetName) + presetExtension;
+    auto found = findFilesNamed (getUserPresetFolder (processorName), fileName);
 
     if (found.isEmpty())
-        found = getCommonPresetFolder (processorName).findChildFiles (juce::File::findFiles, true, fileName);
+        found = findFilesNamed (getCommonPresetFolder (processorName), fileName);
 
     if (found.isEmpty())
         return {};
@@ -67,24 +124,62 @@ juce::File findPresetFile (const juce::String& processorName, const juce::String
         if (found[i].getLastModificationTime() > found[newest].getLastModificationTime())
             newest = i;
 
-    for (int i = 0; i < found.size(); ++i)
-        if (i != newest)
-            found.getReference (i).deleteFile();
-
     return found[newest];
+}
+
+juce::String findUserPresetFile (const juce::String& processorName, const juce::String& presetName)
+{
+    const auto found = findFilesNamed (getUserPresetFolder (processorName), presetName + presetExtension);
+    return found.isEmpty() ? juce::String() : found.getFirst().getFullPathName();
+}
+
+void setAsideDamagedPreset (const juce::File& file)
+{
+    if (file.existsAsFile())
+        file.moveFileTo (file.getSiblingFile (file.getFileName() + setAsideSuffix));
 }
 
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return {};
+
+    const auto text = stream.readEntireStreamAsString();
+
+    if (stream.getStatus().failed())
+        return {};
+
+    auto xml = juce::parseXML (text);
 
     if (xml == nullptr || xml->getNumAttributes() == 0)
     {
-        file.deleteFile();
+        setAsideDamagedPreset (file);
         return {};
     }
 
     return juce::ValueTree::fromXml (*xml);
+}
+
+juce::String stateToHex (const juce::MemoryBlock& state)
+{
+    return juce::String::toHexString (state.getData(), (int) state.getSize(), 1);
+}
+
+juce::MemoryBlock stateFromHex (const juce::String& text)
+{
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (text);
+    return bytes;
+}
+
+juce::String presetFileText (const juce::ValueTree& preset)
+{
+    if (auto xml = preset.createXml())
+        return xml->toString();
+
+    return {};
 }
 
 } // namespace tarnwick

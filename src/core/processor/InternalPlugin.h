@@ -175,22 +175,60 @@ public:
     juce::ValueTree getSettingsTree() const { return settings; }
 
     //==============================================================================================
-    // Presets (InternalPluginPresets.cpp)
+    // Preset files and navigation (InternalPluginPresets.cpp)
 
+    /** "meta"'s "name"; when empty, the "loaded_preset" of a restored host state. */
     juce::String getPresetName() const;
+    /** Loads a preset by name: reads and decodes its file first and changes "meta" and the sound only on
+        success; a missing file is asked for from the content service. Returns whether a state was applied. */
     bool loadPreset (const juce::String& presetName, bool force);
+    void loadPresetAt (int index);
     void loadNextPreset();
     void loadPreviousPreset();
-    void saveUserPreset();
+    /** Writes the current state and description as a preset file; true when the file was written. */
+    bool saveUserPreset();
+    /** Brings a preset file just written or downloaded into the preset list; true when it was a preset. */
+    bool registerPresetFile (const juce::File& file);
+    void requestPresetDownload (const juce::String& presetName);
+    void clearLoadedPreset();
+    /** The entry of the preset list for that name (in display form), appended when missing. */
+    juce::ValueTree getPresetEntry (const juce::String& presetName);
+    /** Starts a preset scan and returns the names known at this moment. */
+    juce::StringArray getPresetNames();
+    /** The names known at this moment, without starting a scan. */
+    juce::StringArray copyPresetNames() const;
+    juce::StringArray getPresetPackNames();
+    juce::StringArray getPresetFileNamesInPack (const juce::String& pack);
+    juce::ValueTree getPacksTree();
+    juce::String getFavourite (int index);
+    void setFavourite (int index, const juce::String& name);
+    juce::StringArray& getFavourites() { return favourites; }
+    /** True when a parameter now differs from the state of the preset loaded last. Reads the parameters
+        only, so it never disturbs a load that is running. */
+    bool isPresetEdited();
+    /** Starts the preset searcher's folder scan unless it is already running. */
+    void startPresetScan();
+    bool isPresetScanRunning() const;
+    /** Starts one of the content rescanner's jobs (see Preset_Scanner), stopping a running one first. */
+    void startContentRescan (int job);
+
+    //==============================================================================================
+    // Preset description, assets and web replies (InternalPluginPresetInfo.cpp)
+
+    /** The current preset's description: after a load, its entry in the preset list (shared, not copied). */
+    juce::ValueTree getMetaTree() const;
+    /** The processor's own web client, whose replies handleApiResponses takes. */
+    API_Adaptor& getWebClient() noexcept { return *webClient; }
+    int getAssetId();
+    juce::URL getAssetURL();
+    juce::String getAssetFile();
     void applyPresetInfo (juce::ValueTree info);
     void setAssetInfo (juce::ValueTree asset, bool force);
+    void refreshAsset (bool synchronous);
     void requestPresetUpdate (bool synchronous);
     void handleApiResponses();
-    juce::ValueTree getMetaTree() { return meta; }
     /** Takes a nested processor's description from its parent's tree, unless a load or save is running. */
     void setMetaFrom (juce::ValueTree tree);
-    const juce::StringArray& getPresetNames() const { return presetNames; }
-    juce::StringArray& getFavourites() { return favourites; }
 
     //==============================================================================================
     // Listener callbacks
@@ -238,11 +276,29 @@ protected:
     juce::StringArray presetNames, favourites;
 
     juce::CriticalSection loadLock;
+    juce::CriticalSection presetListFallbackLock; // for a process without a content library
+    juce::String lastMarketLink;                  // the asset link last asked about again; guarded by it too
     juce::CriticalSection stateLock; // guards the "state" handle: states arrive on one thread, saves run on another
     std::unique_ptr<EffectsHost> effectsHost;
 
 private:
     friend class PlugLoadSave;
+
+    // Presets (InternalPluginPresets.cpp, InternalPluginPresetInfo.cpp)
+    /** Guards the preset list, presetNames and "meta": the content library's lock, which the scan also
+        takes. Taken after loadLock where both are needed. */
+    const juce::CriticalSection& getPresetListLock() const;
+    juce::File presetDownloadTarget (const juce::String& presetName);
+    void mergePresetInfo (juce::ValueTree info, bool fromService);
+    void handlePackReply (const APIResponse& reply);
+    void handlePresetReply (const APIResponse& reply);
+    void handlePurchaseReply (const APIResponse& reply, bool presetPurchase);
+    void handleUploadReply (const APIResponse& reply);
+    void handlePresetDownload (const APIResponse& reply);
+    void takeDownloadedPreset (const juce::File& file);
+    void takeRefreshedPreset (const juce::File& file);
+    /** Downloads the preset again beside the local copy, which it replaces once it has arrived whole. */
+    void refreshPresetFile (const juce::String& presetName);
 
     void configureBaseParameters();
     void updateLiveGate();

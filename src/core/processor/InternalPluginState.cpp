@@ -131,7 +131,11 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
     if (meta.hasProperty (nameKey))
         root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
 
-    preset = received.createCopy();
+    {
+        const juce::ScopedLock sl (stateLock);
+        preset = received.createCopy();
+    }
+
     return root;
 }
 
@@ -213,6 +217,7 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 preset = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
 
                 // "meta" may be another preset's entry in the library: write into a copy of our own.
+                const juce::ScopedLock listLock (getPresetListLock());
                 meta = meta.createCopy();
                 meta.copyPropertiesFrom (presetFile, nullptr);
                 meta.removeProperty (stateKey, nullptr);
@@ -289,7 +294,11 @@ void InternalPlugin::writeNestedState (juce::ValueTree parent)
 
 void InternalPlugin::resetMetaAndState()
 {
-    meta = juce::ValueTree ("meta");
+    {
+        const juce::ScopedLock listLock (getPresetListLock());
+        meta = juce::ValueTree ("meta");
+    }
+
     const juce::ScopedLock sl (stateLock);
     state = juce::ValueTree ("state");
 }
@@ -308,17 +317,25 @@ void InternalPlugin::setStateProperty (const juce::String& name, const juce::var
 
 void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 {
-    presets = newPresets;
-
-    for (auto child : presets)
     {
-        if (juce::Thread::currentThreadShouldExit())
-            break;
+        const juce::ScopedLock sl (getPresetListLock());
+        presets = newPresets;
+        juce::StringArray names;
 
-        presetNames.addIfNotAlreadyThere (toDisplayName (child[nameKey].toString()), true);
+        for (const auto& child : presets)
+            if (const auto name = toDisplayName (child[nameKey].toString()); name.isNotEmpty())
+                names.add (name);
+
+        // Sorted first, so that names equal but for letter case are neighbours and go in one pass.
+        names.sortNatural();
+
+        for (int i = names.size(); --i > 0;)
+            if (names[i].equalsIgnoreCase (names[i - 1]))
+                names.remove (i);
+
+        presetNames.swapWith (names);
     }
 
-    presetNames.sortNatural();
     sendChangeMessage();
 }
 

@@ -29,10 +29,6 @@ juce::File knownPluginListFile()
     return userContentFolder().getChildFile ("plugins.xml");
 }
 
-juce::File crashLogFile()
-{
-    return userContentFolder().getChildFile ("crashLog");
-}
 } // namespace
 
 //==============================================================================
@@ -149,7 +145,7 @@ void MySharedData::installDownloadedArchives()
 
     for (const auto& archive : folder.findChildFiles (juce::File::findFiles, false, "*.zip"))
         if (archive.getFileExtension() == ".zip" && archive.existsAsFile())
-            unpackArchive (archive, folder);
+            installContentArchive (archive, folder);
 
     for (const auto& leftOver : userUpdatesFolder().findChildFiles (juce::File::findFiles, false, "*"))
         leftOver.deleteFile();

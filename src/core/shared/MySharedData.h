@@ -62,7 +62,8 @@ public:
     /** A logged-in user whose address is one of adminIdentifiers. */
     bool isAdminUser() const;
 
-    void setBalance (int balance);
+    /** Keeps the fraction: 0.99 is not free. */
+    void setBalance (double balance);
 
     /** Copies a web reply's properties over the account data and appends copies of its children; any
         "password" in the reply is left out. */

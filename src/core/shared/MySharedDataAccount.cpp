@@ -57,7 +57,7 @@ bool MySharedData::isAdminUser() const
     return isLoggedIn() && isAdminAddress (getUserEmail(), adminIdentifiers);
 }
 
-void MySharedData::setBalance (int balance)
+void MySharedData::setBalance (double balance)
 {
     userData.setProperty (balanceKey, balance, nullptr);
 }

@@ -56,6 +56,8 @@ public:
 
     void performForwardTransform (const float* samples, std::vector<Complex>& out, bool applyWindow);
     void performInverseTransform (float* out, const std::vector<Complex>& in);
+    /** The periodic Hann window of fftSize points that the forward transform applies. */
+    const std::vector<float>& getWindow() const noexcept { return window; }
 
     /** Folds the bins into bands on the mel axis: band i is a triangle centred on R (i / B) with half-width
         R ((i + 1) / B) - R (i / B), summing raw magnitudes. */

@@ -35,11 +35,6 @@ juce::DrawablePath menuIcon (theme::IconId id)
     return plain;
 }
 
-std::unique_ptr<juce::Drawable> menuIconDrawable (theme::IconId id)
-{
-    return std::make_unique<juce::DrawablePath> (menuIcon (id));
-}
-
 void addCustomItem (juce::PopupMenu& menu, int id, theme::IconId icon, const juce::String& text, bool ticked,
                     const juce::String& title)
 {
@@ -79,6 +74,11 @@ void openModulationMixer (BM_Slider& slider, MidiParam& param)
     showModulationMixer (slider, param);
 }
 } // namespace
+
+std::unique_ptr<juce::Drawable> menuIconDrawable (theme::IconId id)
+{
+    return std::make_unique<juce::DrawablePath> (menuIcon (id));
+}
 
 const std::vector<QuantizationScale>& getQuantizationScales()
 {

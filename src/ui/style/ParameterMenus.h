@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shared/Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -29,5 +31,8 @@ const std::vector<BeatQuantizationMode>& getBeatQuantizationModes();
 /** The scale list (items 40000 + mask) when `pitch`, else the beat modes (items 50000 + mode); the current one
     ticked. */
 juce::PopupMenu createQuantizationMenu (int current, bool pitch);
+
+/** One of the style sheet's icons for a menu item, or the theme's path when another look-and-feel is the default. */
+std::unique_ptr<juce::Drawable> menuIconDrawable (theme::IconId id);
 
 } // namespace tarnwick

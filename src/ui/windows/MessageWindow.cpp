@@ -15,6 +15,7 @@ public:
     explicit MessageWindow (const juce::String& textToShow) : text (textToShow)
     {
         setName ("MessageWindow");
+        setTitle (text); // what a screen reader announces
         setOpaque (true);
         setAlwaysOnTop (true);
 

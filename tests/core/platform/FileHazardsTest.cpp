@@ -2,6 +2,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/SafePath.h"
 #include "core/platform/StoredTree.h"
+#include "support/Archives.h"
 
 #include <gtest/gtest.h>
 
@@ -46,32 +47,6 @@ protected:
     }
 };
 
-/** Builds a zip with the given stored names; "-> target" as content makes the entry a symbolic link. */
-juce::File makeArchive (const juce::File& archive, std::initializer_list<std::pair<juce::String, juce::String>> entries,
-                        const juce::File& workFolder)
-{
-    juce::ZipFile::Builder builder;
-    int n = 0;
-
-    for (const auto& [stored, content] : entries)
-    {
-        const auto source = workFolder.getChildFile ("source" + juce::String (n++));
-
-        if (content.startsWith ("-> "))
-            juce::File (content.substring (3)).createSymbolicLink (source, true);
-        else
-            source.replaceWithText (content);
-
-        builder.addFile (source, 0, stored);
-    }
-
-    archive.getParentDirectory().createDirectory();
-    juce::FileOutputStream out (archive);
-    out.setPosition (0);
-    out.truncate();
-    builder.writeToStream (out, nullptr);
-    return archive;
-}
 } // namespace
 
 //==============================================================================
@@ -277,6 +252,49 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     }
 
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+}
+
+TEST_F (FileHazards, AContentPackIsRefusedWholeWhenAnyEntryIsHostile)
+{
+    const auto folder = file ("content");
+    const auto work = file ("work");
+    work.createDirectory();
+    write (folder.getChildFile ("Settings/user"), "mine");
+
+    const struct
+    {
+        const char* what;
+        std::pair<juce::String, juce::String> entry;
+    } hostile[] {
+        { "leaves the folder", { "../x", "escaped" } },
+        { "the user file", { "Settings/user", "replaced" } },
+        { "the library", { "library/Packs", "replaced" } },
+        { "an update", { "Updates/setup.sh", "replaced" } },
+        { "the plug-in list", { "plugins.xml", "replaced" } },
+        { "the crash log", { "crashLog", "replaced" } },
+        { "a link", { "Presets/link", "-> " + work.getFullPathName() } },
+    };
+
+    for (const auto& c : hostile)
+    {
+        const auto sources = work.getChildFile (c.what);
+        sources.createDirectory();
+        const auto archive = makeArchive (file ("pack.zip"), { { "Presets/good.fx", "good" }, c.entry }, sources);
+        EXPECT_EQ (installContentArchive (archive, folder), -1) << c.what;
+        EXPECT_FALSE (folder.getChildFile ("Presets").exists()) << c.what;
+    }
+
+    EXPECT_EQ (folder.getChildFile ("Settings/user").loadFileAsString(), "mine");
+    EXPECT_FALSE (file ("x").exists());
+
+    EXPECT_EQ (installContentArchive (file ("missing.zip"), folder), -1);
+    EXPECT_EQ (installContentArchive (write (file ("empty.zip"), ""), folder), -1);
+    EXPECT_EQ (installContentArchive (write (file ("text.zip"), "not an archive"), folder), -1);
+
+    const auto good =
+        makeArchive (file ("pack.zip"), { { "Presets/Pads/Glass.fx", "glass" }, { "Samples/kick.wav", "kick" } }, work);
+    EXPECT_EQ (installContentArchive (good, folder), 2);
+    EXPECT_EQ (folder.getChildFile ("Presets/Pads/Glass.fx").loadFileAsString(), "glass");
 }
 
 } // namespace tarnwick

@@ -51,7 +51,11 @@ TEST (ProgramConstants, KeepsContentUnderTheApplicationDataFolders)
     const auto user = home.getChildFile (".config/Application Support/Bellmoor Software");
 
     EXPECT_EQ (userContentFolder(), user);
-    EXPECT_EQ (commonContentFolder(), juce::File ("/opt/Application Support/Bellmoor Software"));
+    // Tests move the shared root beside their home; without the variable it lies under /opt.
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("TARNWICK_COMMON_CONTENT", {});
+    EXPECT_EQ (commonContentFolder(),
+               chosen.isNotEmpty() ? juce::File (chosen) : juce::File ("/opt/Application Support/Bellmoor Software"));
+    EXPECT_EQ (commonContentFolder(), home.getChildFile ("common"));
 
     const std::pair<const juce::File&, juce::String> subfolders[] = {
         { userDownloadsFolder(), "Downloads" }, { userMediaFolder(), "Downloads/API/Media" },

@@ -17,16 +17,6 @@ std::unique_ptr<AutoFilterProcessor> makeFilter()
     auto made = createInternalPlugin (InternalPluginType::autoFilter);
     return std::unique_ptr<AutoFilterProcessor> (dynamic_cast<AutoFilterProcessor*> (made.release()));
 }
-
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-void applyState (AutoFilterProcessor& filter, juce::ValueTree tree)
-{
-    filter.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 300 && filter.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-}
 } // namespace
 
 TEST (AutoFilter, StartsAsAOneSectionLowPassWithItsParametersInOrder)
@@ -233,18 +223,8 @@ TEST (AutoFilter, DrySignalOfANestedMixGoesThroughTheMatchingAllpass)
     const auto output = rig.render (Seconds (1.0)).section (0.6);
     const auto reference = input.section (0.6);
 
-    double product = 0.0, outputSquares = 0.0, inputSquares = 0.0;
-
-    for (int i = 0; i < output.getNumSamples(); ++i)
-    {
-        const double x = reference.buffer.getSample (0, i), y = output.buffer.getSample (0, i);
-        product += x * y;
-        outputSquares += y * y;
-        inputSquares += x * x;
-    }
-
-    EXPECT_NEAR (10.0 * std::log10 (outputSquares / inputSquares), 0.0, 0.1);
-    EXPECT_LT (product / std::sqrt (outputSquares * inputSquares), -0.99);
+    EXPECT_NEAR (rmsDb (output, 0) - rmsDb (reference, 0), 0.0, 0.1);
+    EXPECT_LT (correlationOf (reference.buffer, output.buffer), -0.99);
 }
 
 TEST (AutoFilter, ItsLfoIsALockedFirstModulatorThatOnlyAnOlderStateSetsSweeping)

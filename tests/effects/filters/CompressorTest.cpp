@@ -18,16 +18,6 @@ std::unique_ptr<CompressorProcessor> makeCompressor()
     return std::unique_ptr<CompressorProcessor> (dynamic_cast<CompressorProcessor*> (made.release()));
 }
 
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-void applyState (InternalPlugin& processor, juce::ValueTree tree)
-{
-    processor.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 300 && processor.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-}
-
 /** A 100 Hz square wave at this level in dBFS on every channel: its peak and RMS are the level. */
 Signal square (double levelDb, double seconds, int numChannels = 2)
 {

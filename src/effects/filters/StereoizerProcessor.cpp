@@ -1,0 +1,229 @@
+#include "effects/filters/StereoizerProcessor.h"
+
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/shared/MySharedData.h"
+#include "core/shared/ProgramConstants.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr int smallestFrame = 512;
+constexpr int scopeQueueSize = 1000;
+constexpr int scopeDecimation = 10;
+constexpr float wobbleStep = 0.002f;     // per frame
+constexpr float wobbleSpread = 0.02f;    // radians of wobble phase per bin
+constexpr float wobbleDepth = 0.15f;     // of the width
+constexpr float minimumEdgeGap = 0.1f;   // normalised distance the band edges keep
+constexpr float edgePrecision = 1.0e-5f; // normalised values closer than this count as equal
+
+MidiParam* makeFrequencyParameter (const juce::String& id, float start, float defaultHz)
+{
+    auto* param = new MidiParam (id, spectrumMelRange);
+    param->setCurrentRange (20.0f, 20000.0f);
+    param->setUnits ("Hz");
+    param->setDefaultValue (defaultHz, false);
+    param->setPlainValue (start);
+    return param;
+}
+} // namespace
+
+StereoizerProcessor::StereoizerProcessor()
+    : BuiltInEffect(),
+      mixProxy (appendProxy (mixParam)),
+      width (appendParameter (new MidiParam ("Width", juce::NormalisableRange<float> { 0.0f, 1.0f }))),
+      minFreq (appendParameter (makeFrequencyParameter ("Min Freq", 20.0f, 200.0f))),
+      maxFreq (appendParameter (makeFrequencyParameter ("Max Freq", 20000.0f, 8000.0f)))
+{
+    typeId = InternalPluginType::stereoizer;
+
+    mixProxy.setDefaultValue (1.0f, true);
+    width.setDefaultValue (0.5f, false);
+    width.setPlainValue (0.5f);
+
+    // Each instance decorrelates in its own way.
+    juce::Random random;
+    random.setSeedRandomly();
+
+    for (auto& phase : randomPhases)
+        phase = random.nextFloat() * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::pi;
+
+    for (auto& queue : scopeQueues)
+    {
+        queue = new LockFreeQueue();
+        queue->setSize (scopeQueueSize);
+    }
+
+    registerParameters();
+}
+
+StereoizerProcessor::~StereoizerProcessor()
+{
+    stopWorkers();
+}
+
+void StereoizerProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // The band never closes up: the edge that was not moved makes way. Values within rounding of the gap
+    // count as keeping it, or the two edges could go on moving each other by their rounding.
+    if (parameterIndex == minFreqIndex && newValue > maxFreq.getValue() - minimumEdgeGap + edgePrecision)
+        maxFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue + minimumEdgeGap), true, 0.0);
+    else if (parameterIndex == maxFreqIndex && newValue < minFreq.getValue() + minimumEdgeGap - edgePrecision)
+        minFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue - minimumEdgeGap), true, 0.0);
+}
+
+void StereoizerProcessor::prepare (double rate, int samplesPerBlock)
+{
+    analyser.prepareToPlay (rate, samplesPerBlock);
+    analyser.setFFTSize (juce::jmax (smallestFrame, samplesPerBlock));
+
+    frameSize = analyser.getFFTSize();
+    hop = frameSize / 4;
+
+    for (auto* frame : { &inputFrame, &leftFrame, &rightFrame })
+        frame->assign ((size_t) frameSize, 0.0f);
+
+    hopInput.assign ((size_t) hop, 0.0f);
+
+    for (auto* bins : { &spectrum, &leftSpectrum, &rightSpectrum, &combinedSpectrum, &combinedFrame })
+        bins->assign ((size_t) frameSize, {});
+
+    if (inverseTransform == nullptr || inverseTransform->getSize() != frameSize)
+        inverseTransform = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) frameSize)));
+
+    accumulator.setSize (2, frameSize);
+    accumulator.clear();
+    hopOutput.setSize (2, hop);
+    hopOutput.clear();
+    hopFill = 0;
+}
+
+void StereoizerProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) || hop <= 0)
+        return;
+
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+
+    if (channels == 0)
+        return;
+
+    const float widthAmount = width.getPlainValue();
+
+    for (int done = 0; done < n;)
+    {
+        const int count = juce::jmin (hop - hopFill, n - done);
+        float* gathered = hopInput.data() + hopFill;
+
+        // Read the block's input before the finished hop overwrites it in place.
+        juce::FloatVectorOperations::copy (gathered, buffer.getReadPointer (0, done), count);
+
+        if (channels >= 2)
+        {
+            juce::FloatVectorOperations::add (gathered, buffer.getReadPointer (1, done), count);
+            juce::FloatVectorOperations::multiply (gathered, 0.5f, count);
+        }
+
+        for (int c = 0; c < juce::jmin (2, channels); ++c)
+            buffer.copyFrom (c, done, hopOutput, c, hopFill, count);
+
+        hopFill += count;
+        done += count;
+
+        if (hopFill == hop)
+        {
+            processFrame (widthAmount);
+            hopFill = 0;
+        }
+    }
+
+    feedScopes (buffer);
+}
+
+void StereoizerProcessor::processFrame (float widthAmount)
+{
+    const int size = frameSize;
+    const int half = size / 2;
+
+    std::copy (inputFrame.begin() + hop, inputFrame.end(), inputFrame.begin());
+    std::copy (hopInput.begin(), hopInput.end(), inputFrame.end() - hop);
+
+    analyser.performForwardTransform (inputFrame.data(), spectrum, true);
+
+    const float lowHz = minFreq.getPlainValue(), highHz = maxFreq.getPlainValue();
+    const float binHz = (float) sharedData->deviceSetup.sampleRate / (float) size;
+    const float wobbleAmount = widthAmount * wobbleDepth;
+
+    for (int i = 0; i < half; ++i)
+    {
+        const auto bin = spectrum[(size_t) i];
+        auto turned = bin;
+        const float hz = (float) i * binHz;
+
+        if (hz >= lowHz && hz <= highHz)
+        {
+            const float fixed = i < randomPhaseCount ? randomPhases[(size_t) i] : 0.0f;
+            const float turn = fixed * widthAmount + std::sin (wobbleSpread * (float) i + wobblePhase) * wobbleAmount;
+            turned = bin * Complex (std::cos (turn), std::sin (turn));
+        }
+
+        leftSpectrum[(size_t) i] = bin;
+        rightSpectrum[(size_t) i] = turned;
+
+        if (i > 0)
+        {
+            leftSpectrum[(size_t) (size - i)] = std::conj (bin);
+            rightSpectrum[(size_t) (size - i)] = std::conj (turned);
+        }
+    }
+
+    leftSpectrum[(size_t) half] = rightSpectrum[(size_t) half] = {};
+    wobblePhase += wobbleStep;
+
+    // Both frames are real, so one complex inverse of left + j right gives the left frame as its real part and
+    // the right frame as its imaginary part.
+    for (int k = 0; k < size; ++k)
+        combinedSpectrum[(size_t) k] = leftSpectrum[(size_t) k] + Complex (0.0f, 1.0f) * rightSpectrum[(size_t) k];
+
+    inverseTransform->perform (combinedSpectrum.data(), combinedFrame.data(), true);
+
+    const float* window = analyser.getWindow().data();
+
+    for (int k = 0; k < size; ++k)
+    {
+        leftFrame[(size_t) k] = combinedFrame[(size_t) k].real() * window[k];
+        rightFrame[(size_t) k] = combinedFrame[(size_t) k].imag() * window[k];
+    }
+
+    // The accumulator is one frame long and starts where this frame starts: once the frame is added its
+    // oldest hop is complete, and the rest moves up by a hop for the next frame.
+    const float* frames[2] = { leftFrame.data(), rightFrame.data() };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        float* sum = accumulator.getWritePointer (c);
+        juce::FloatVectorOperations::add (sum, frames[c], size);
+        juce::FloatVectorOperations::copy (hopOutput.getWritePointer (c), sum, hop);
+        std::copy (sum + hop, sum + size, sum);
+        juce::FloatVectorOperations::clear (sum + size - hop, hop);
+    }
+}
+
+void StereoizerProcessor::feedScopes (const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    const int right = juce::jmin (1, buffer.getNumChannels() - 1);
+
+    for (int k = 0; k < (n - scopePhase) / scopeDecimation; ++k)
+    {
+        const int index = scopePhase + scopeDecimation * k;
+        scopeQueues[0]->pushSample (buffer.getSample (0, index));
+        scopeQueues[1]->pushSample (buffer.getSample (right, index));
+    }
+
+    scopePhase = (scopePhase + n) % scopeDecimation;
+}
+
+} // namespace tarnwick

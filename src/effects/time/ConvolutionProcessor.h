@@ -1,0 +1,56 @@
+#pragma once
+
+#include "effects/filters/EffectFrame.h"
+
+namespace tarnwick
+{
+
+/** Convolves its input with an impulse response read from an audio file. Its one instance lives inside the
+    impulse-response reverb, which drives it directly; as a plug-in of its own it also keeps the file in its
+    state and looks it up in the media folder.
+
+    Threads: prepare, processInternal and reset run on the audio thread. loadImpulseResponse runs on the
+    message or the load thread; juce::dsp::Convolution reads the file on its own thread and hands the new
+    response to the audio thread without blocking it. impulseResponsePath is written there too and is read
+    by editors and state saves, which run while no load is under way.
+*/
+class ConvolutionProcessor final : public BuiltInEffect
+{
+public:
+    ConvolutionProcessor();
+    ~ConvolutionProcessor() override;
+
+    const juce::String getName() const override { return "Impulse Tester"; }
+    /** Defined by the effect editors. */
+    juce::Component* createUI() override;
+
+    /** Loads the file as the impulse response when it is a regular file that an audio reader opens and
+        that holds samples; otherwise the current response and path stay. Returns whether it was taken. */
+    bool loadImpulseResponse (const juce::File& file);
+
+    /** Whether a file can serve as an impulse response: a regular audio file with at least one sample. */
+    static bool isImpulseResponseFile (const juce::File& file);
+
+    void reset() override;
+    void handleDownloadResponse (const APIResponse& response) override;
+    void loadCustomState (juce::ValueTree tree) override;
+    void saveCustomState (juce::ValueTree tree) override;
+
+    /** The file that loadCustomState looks for: an absolute path as it stands, else the media folder's
+        copy of the name or of the preset's name. Empty when the state names nothing. */
+    static juce::File findStateFile (const juce::ValueTree& tree);
+
+    int getCurrentIRSize() const { return convolution.getCurrentIRSize(); }
+
+    juce::String impulseResponsePath;
+    MidiParam& mix;
+
+private:
+    void prepare (double rate, int samplesPerBlock) override;
+    void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    int lastSampleRate = 0;
+    juce::dsp::Convolution convolution;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,73 @@
+#include "PresetFixture.h"
+
+#include "support/StandInService.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace
+{
+using PresetDownloads = PresetTest;
+
+/** A preset document as the service serves it, holding the processor's state with "Level" at that value. */
+juce::MemoryBlock servedPreset (PresetTestProcessor& processor, const juce::String& name, float level)
+{
+    const auto before = processor.level.getPlainValue();
+    processor.level.setPlainValue (level);
+    const auto text = presetFileText (makePresetTree (processor, name));
+    processor.level.setPlainValue (before);
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+} // namespace
+
+TEST_F (PresetDownloads, AMissingPresetIsFetchedRegisteredAndLoaded)
+{
+    StandInService service;
+    PresetTestProcessor processor;
+    service.addPreset (
+        { 11, "Remote Pad", processor.getName(), -1, {}, servedPreset (processor, "Remote Pad", 64.0f) });
+
+    EXPECT_FALSE (processor.loadPreset ("remote_pad", false));
+    ASSERT_TRUE (waitUntil ([&] { return processor.getPresetName() == "Remote Pad" && ! processor.isBusy(); }));
+    ASSERT_TRUE (waitUntilSettled (processor));
+
+    EXPECT_NEAR (processor.level.getPlainValue(), 64.0f, 1e-6f);
+    EXPECT_EQ (findPresetFile (processor.getName(), "Remote Pad"),
+               getUserPresetFolder (processor.getName()).getChildFile ("User/Remote Pad.fx"))
+        << "a preset that came without a pack goes into the user's pack";
+    EXPECT_TRUE (processor.copyPresetNames().contains ("Remote Pad"));
+}
+
+TEST_F (PresetDownloads, RefreshReplacesThePresetOnlyWithAReadableOne)
+{
+    StandInService service;
+    PresetTestProcessor processor;
+    processor.getMetaTree().setProperty ("name", "Lead", nullptr);
+    processor.level.setPlainValue (10.0f);
+    ASSERT_TRUE (processor.saveUserPreset());
+    ASSERT_TRUE (processor.loadPreset ("Lead", true));
+    ASSERT_TRUE (waitUntilSettled (processor));
+    const auto local = findPresetFile (processor.getName(), "Lead");
+    const auto original = local.loadFileAsString();
+
+    // Refused, cut off, or answered with rubbish: the preset, its file and its sound stay.
+    service.answerWithStatus ("/presets/download_preset/", 404);
+    processor.reloadCurrentPreset();
+    runMessageLoop (1500);
+    service.resetBehaviour();
+    service.answerRubbish ("/presets/download_preset/");
+    processor.reloadCurrentPreset();
+    runMessageLoop (1500);
+    service.resetBehaviour();
+
+    ASSERT_TRUE (waitUntilSettled (processor));
+    EXPECT_EQ (processor.getPresetName(), "Lead");
+    EXPECT_EQ (local.loadFileAsString(), original);
+    EXPECT_NEAR (processor.level.getPlainValue(), 10.0f, 1e-6f);
+
+    service.addPreset ({ 12, "Lead", processor.getName(), -1, {}, servedPreset (processor, "Lead", 80.0f) });
+    processor.reloadCurrentPreset();
+    ASSERT_TRUE (waitUntil ([&] { return local.loadFileAsString() != original; }));
+    ASSERT_TRUE (waitUntil ([&] { return std::abs (processor.level.getPlainValue() - 80.0f) < 1e-6f; }));
+    EXPECT_EQ (processor.getPresetName(), "Lead");
+}
