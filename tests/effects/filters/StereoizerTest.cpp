@@ -133,6 +133,15 @@ TEST (Stereoizer, BandEdgesKeepTheirDistance)
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
     EXPECT_NEAR (stereoizer->minFreq.getValue(), 0.2f, 1e-5f);
     EXPECT_NEAR (stereoizer->maxFreq.getValue(), 0.3f, 1e-5f);
+
+    // Edges that meet at a gap of exactly 0.1 are left alone, so the notifications come to rest.
+    for (float top : { 0.0f, 0.37f, 0.61f, 0.83f, 1.0f })
+    {
+        stereoizer->maxFreq.setValueNotifyingHost (top);
+        stereoizer->minFreq.setValueNotifyingHost (top);
+        EXPECT_TRUE (notificationsSettle (*stereoizer)) << top;
+        EXPECT_LE (stereoizer->minFreq.getPlainValue(), stereoizer->maxFreq.getPlainValue()) << top;
+    }
 }
 
 TEST (Stereoizer, FeedsEveryTenthSampleToTheScopes)
