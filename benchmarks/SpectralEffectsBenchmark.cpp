@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 
 // Heap calls are counted by standing in for the C allocator, which both operator new and JUCE's heap blocks
@@ -59,11 +58,13 @@ namespace
 constexpr double slotRate = 96000.0; // a 48 kHz host, oversampled by two
 constexpr int slotBlock = 1024;      // its blocks of 512, likewise
 
-/** Reports what a second of audio costs as a share of one core, and how many heap calls the audio thread
-    made once it had settled (-1 where they cannot be counted). */
-void reportShareOfCore (benchmark::State& state, double processingSeconds, double audioSeconds, long heapCallCount)
+/** Reports the processing time (the benchmark thread's CPU time) as a share of the audio's length, in per
+    cent of one core (shown with the trailing "s" of an inverted rate), and how many heap calls the audio
+    thread made once it had settled (-1 where they cannot be counted). */
+void reportShareOfCore (benchmark::State& state, double audioSeconds, long heapCallCount)
 {
-    state.counters["core_percent"] = 100.0 * processingSeconds / audioSeconds;
+    state.counters["core_percent"] =
+        benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["heap_calls"] = (double) heapCallCount;
 }
 
@@ -109,7 +110,7 @@ void runEffectInASlot (benchmark::State& state, int typeId)
     playOneSecond();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-    double processing = 0.0, audio = 0.0;
+    double audio = 0.0;
     long counted = -1;
 
 #if TARNWICK_COUNTS_HEAP_CALLS
@@ -127,9 +128,7 @@ void runEffectInASlot (benchmark::State& state, int typeId)
 #if TARNWICK_COUNTS_HEAP_CALLS
         countingHeapCalls = true;
 #endif
-        const auto start = std::chrono::steady_clock::now();
         playOneSecond();
-        processing += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 #if TARNWICK_COUNTS_HEAP_CALLS
         countingHeapCalls = false;
 
@@ -139,7 +138,7 @@ void runEffectInASlot (benchmark::State& state, int typeId)
         audio += blocksPerSecond * slotBlock / slotRate;
     }
 
-    reportShareOfCore (state, processing, audio, counted);
+    reportShareOfCore (state, audio, counted);
     shared->deviceSetup.sampleRate = previousRate;
 }
 
