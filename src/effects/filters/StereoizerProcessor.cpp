@@ -12,11 +12,10 @@ namespace
 constexpr int smallestFrame = 512;
 constexpr int scopeQueueSize = 1000;
 constexpr int scopeDecimation = 10;
-constexpr float wobbleStep = 0.002f;     // per frame
-constexpr float wobbleSpread = 0.02f;    // radians of wobble phase per bin
-constexpr float wobbleDepth = 0.15f;     // of the width
-constexpr float minimumEdgeGap = 0.1f;   // normalised distance the band edges keep
-constexpr float edgePrecision = 1.0e-5f; // normalised values closer than this count as equal
+constexpr float wobbleStep = 0.002f;   // per frame
+constexpr float wobbleSpread = 0.02f;  // radians of wobble phase per bin
+constexpr float wobbleDepth = 0.15f;   // of the width
+constexpr float minimumEdgeGap = 0.1f; // normalised distance the band edges keep
 
 MidiParam* makeFrequencyParameter (const juce::String& id, float start, float defaultHz)
 {
@@ -65,11 +64,10 @@ StereoizerProcessor::~StereoizerProcessor()
 
 void StereoizerProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
-    // The band never closes up: the edge that was not moved makes way. Values within rounding of the gap
-    // count as keeping it, or the two edges could go on moving each other by their rounding.
-    if (parameterIndex == minFreqIndex && newValue > maxFreq.getValue() - minimumEdgeGap + edgePrecision)
+    // The band never closes up: the edge that was not moved makes way.
+    if (parameterIndex == minFreqIndex && newValue > maxFreq.getValue() - minimumEdgeGap)
         maxFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue + minimumEdgeGap), true, 0.0);
-    else if (parameterIndex == maxFreqIndex && newValue < minFreq.getValue() + minimumEdgeGap - edgePrecision)
+    else if (parameterIndex == maxFreqIndex && newValue < minFreq.getValue() + minimumEdgeGap)
         minFreq.setNormalisedValue (juce::jlimit (0.0f, 1.0f, newValue - minimumEdgeGap), true, 0.0);
 }
 

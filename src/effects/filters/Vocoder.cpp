@@ -87,6 +87,12 @@ void Vocoder::prepare (double rate, int samplesPerBlock)
         channel.outputRing.assign ((size_t) ringSize, 0.0f);
     }
 
+    packed.assign ((size_t) frameSize, {});
+    packedSpectrum.assign ((size_t) frameSize, {});
+
+    if (transform == nullptr || transform->getSize() != frameSize)
+        transform = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) frameSize)));
+
     hopFill = 0;
     inputCount = framesDone = 0;
     lastPlayed = -1;
@@ -124,8 +130,7 @@ void Vocoder::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
         if (hopFill == hop)
         {
-            for (int c = 0; c < numChannels; ++c)
-                processFrame (channels[(size_t) c], ratio);
+            processFrames (numChannels, ratio);
 
             ++framesDone;
             hopFill = 0;
@@ -135,25 +140,62 @@ void Vocoder::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     readOutput (buffer, numChannels);
 }
 
-void Vocoder::processFrame (Channel& channel, float ratio)
+void Vocoder::processFrames (int numChannels, float ratio)
 {
     const int size = frameSize;
-
-    std::copy (channel.frame.begin() + hop, channel.frame.end(), channel.frame.begin());
-    std::copy (channel.hopInput.begin(), channel.hopInput.end(), channel.frame.end() - hop);
-
-    analyser.performForwardTransform (channel.frame.data(), channel.spectrum, true);
-    shiftSpectrum (channel, ratio);
-    analyser.performInverseTransform (channel.outputFrame.data(), channel.synthSpectrum);
-
     const float* window = analyser.getWindow().data();
-    float* out = channel.outputFrame.data();
+    auto& left = channels[0];
+    auto& right = channels[1];
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = channels[(size_t) c];
+        std::copy (channel.frame.begin() + hop, channel.frame.end(), channel.frame.begin());
+        std::copy (channel.hopInput.begin(), channel.hopInput.end(), channel.frame.end() - hop);
+    }
+
+    // Both channels are real, so one complex transform of left + j right serves the two: its bins k and N - k
+    // part again into each channel's spectrum, and one inverse of both syntheses gives left as the real part
+    // and right as the imaginary part.
+    for (int n = 0; n < size; ++n)
+        packed[(size_t) n] =
+            Complex (left.frame[(size_t) n], numChannels > 1 ? right.frame[(size_t) n] : 0.0f) * window[n];
+
+    transform->perform (packed.data(), packedSpectrum.data(), false);
 
     for (int k = 0; k < size; ++k)
-        out[k] *= window[k] * synthesisScale;
+    {
+        const auto z = packedSpectrum[(size_t) k], mirrored = std::conj (packedSpectrum[(size_t) ((size - k) % size)]);
+        left.spectrum[(size_t) k] = 0.5f * (z + mirrored);
+        right.spectrum[(size_t) k] = Complex (0.0f, -0.5f) * (z - mirrored);
+    }
 
+    for (int c = 0; c < numChannels; ++c)
+        shiftSpectrum (channels[(size_t) c], ratio);
+
+    for (int k = 0; k < size; ++k)
+        packedSpectrum[(size_t) k] =
+            left.synthSpectrum[(size_t) k]
+            + (numChannels > 1 ? Complex (0.0f, 1.0f) * right.synthSpectrum[(size_t) k] : Complex {});
+
+    transform->perform (packedSpectrum.data(), packed.data(), true);
+
+    for (int n = 0; n < size; ++n)
+    {
+        const float scale = window[n] * synthesisScale;
+        left.outputFrame[(size_t) n] = packed[(size_t) n].real() * scale;
+        right.outputFrame[(size_t) n] = packed[(size_t) n].imag() * scale;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        overlapAdd (channels[(size_t) c]);
+}
+
+void Vocoder::overlapAdd (Channel& channel)
+{
+    const int size = frameSize;
     float* sum = channel.accumulator.data();
-    juce::FloatVectorOperations::add (sum, out, size);
+    juce::FloatVectorOperations::add (sum, channel.outputFrame.data(), size);
 
     // The oldest hop of the sum is finished; it belongs to the input times this frame started at.
     const juce::int64 firstTime = (framesDone + 1) * hop - size;

@@ -4,6 +4,7 @@
 #include "effects/filters/FFTProcessor.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace tarnwick
@@ -65,12 +66,15 @@ private:
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    void processFrame (Channel& channel, float ratio);
+    void processFrames (int numChannels, float ratio);
+    void overlapAdd (Channel& channel);
     void shiftSpectrum (Channel& channel, float ratio);
     void readOutput (juce::AudioBuffer<float>& buffer, int numChannels);
 
     FFTProcessor analyser;
     std::array<Channel, 2> channels;
+    std::unique_ptr<juce::dsp::FFT> transform;   // both channels at once
+    std::vector<Complex> packed, packedSpectrum; // left + j right, in time and in frequency
     int frameSize = 0, hop = 0, ringSize = 0;
     int hopFill = 0;
     juce::int64 inputCount = 0;  // samples taken in since prepare

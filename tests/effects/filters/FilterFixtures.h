@@ -45,6 +45,39 @@ inline void runOwnStep (InternalPlugin& processor, juce::AudioBuffer<float>& blo
     processor.processInternal (block, midi);
 }
 
+/** Counts the value notifications of a processor's parameters. */
+struct NotificationCounter final : juce::AudioProcessorParameter::Listener
+{
+    explicit NotificationCounter (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* param : processor.getParameters())
+            param->addListener (this);
+    }
+
+    ~NotificationCounter() override
+    {
+        for (auto* param : processor.getParameters())
+            param->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
+
+/** Whether the parameters have stopped announcing changes: none arrives for a while once the loop has
+    turned for a moment. */
+inline bool notificationsSettle (juce::AudioProcessor& processor)
+{
+    NotificationCounter counter { processor };
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (100));
+    counter.count = 0;
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (200));
+    return counter.count == 0;
+}
+
 /** Feeds a signal through the effect's own step in blocks of the given lengths, taken in turn. */
 inline juce::AudioBuffer<float> runOwnStepInBlocks (InternalPlugin& processor, const juce::AudioBuffer<float>& input,
                                                     const std::vector<int>& pattern)

@@ -110,7 +110,9 @@ TEST (Stereoizer, FullWidthDecorrelatesNoiseAndSilenceStaysSilent)
     rig.setInput (noise);
     const auto output = rig.render (Seconds (2.0));
     const auto settled = output.section (1.0);
-    EXPECT_NEAR (correlationOf (settled.buffer, settled.buffer, 1), 0.0, 0.2);
+    // Each instance draws its own phases, so the correlation scatters around the share of the noise's power
+    // above 20 kHz (about 0.1); equal channels would give 1.
+    EXPECT_LT (std::abs (correlationOf (settled.buffer, settled.buffer, 1)), 0.4);
 
     // Once the noise has passed, nothing comes out.
     rig.setInput (Signal::sine (1.0, 0.0, 0.5, rate, 2));
@@ -133,6 +135,15 @@ TEST (Stereoizer, BandEdgesKeepTheirDistance)
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
     EXPECT_NEAR (stereoizer->minFreq.getValue(), 0.2f, 1e-5f);
     EXPECT_NEAR (stereoizer->maxFreq.getValue(), 0.3f, 1e-5f);
+
+    // Edges that meet at a gap of exactly 0.1 are left alone, so the notifications come to rest.
+    for (float top : { 0.0f, 0.37f, 0.61f, 0.83f, 1.0f })
+    {
+        stereoizer->maxFreq.setValueNotifyingHost (top);
+        stereoizer->minFreq.setValueNotifyingHost (top);
+        EXPECT_TRUE (notificationsSettle (*stereoizer)) << top;
+        EXPECT_LE (stereoizer->minFreq.getPlainValue(), stereoizer->maxFreq.getPlainValue()) << top;
+    }
 }
 
 TEST (Stereoizer, FeedsEveryTenthSampleToTheScopes)

@@ -223,6 +223,23 @@ TEST (Talvine, CrossoversStayApartAndBandOnlyMutesTheRest)
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
     EXPECT_NEAR (talvine->hiCrossover.getValue(), 0.62f, 1e-4f);
 
+    // Pushed against "Hi Crossover", "Lo Crossover" moves once to its limit, and then nothing announces itself
+    // again, whatever rounding the stored values carry.
+    for (float top : { 1.0f, 0.77f, 0.7f, 0.53f, 0.31f })
+    {
+        talvine->loCrossover.setValueNotifyingHost (0.0f);
+        talvine->hiCrossover.setValueNotifyingHost (top);
+        talvine->loCrossover.setValueNotifyingHost (1.0f);
+        EXPECT_TRUE (notificationsSettle (*talvine)) << top;
+        EXPECT_NEAR (talvine->loCrossover.getValue(), top - 0.01f, 1e-4f) << top;
+    }
+
+    // Likewise "Hi Crossover" pushed down onto "Lo Crossover" at the bottom of the range.
+    talvine->loCrossover.setValueNotifyingHost (0.0f);
+    talvine->hiCrossover.setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (notificationsSettle (*talvine));
+    EXPECT_NEAR (talvine->hiCrossover.getValue(), 0.01f, 1e-4f);
+
     // A band from 1 to 2 kHz: a 100 Hz tone lies outside it, passing untouched or muted while auditioning.
     talvine->loCrossover.setPlainValue (1000.0f);
     talvine->hiCrossover.setPlainValue (2000.0f);
