@@ -24,17 +24,6 @@ juce::File settingsFile()
     return userLibraryFolder().getChildFile ("Settings");
 }
 
-/** "/" becomes the platform's separator; Windows paths that begin with it get their drive back. */
-juce::String toNativePath (const juce::String& path)
-{
-    auto native = path.replaceCharacter ('/', juce::File::getSeparatorChar());
-#if JUCE_WINDOWS
-    if (native.startsWithChar (juce::File::getSeparatorChar()))
-        native = "C:" + native;
-#endif
-    return native;
-}
-
 juce::StringArray sortedNaturally (juce::StringArray names)
 {
     std::sort (names.begin(), names.end(),
