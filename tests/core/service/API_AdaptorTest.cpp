@@ -1,4 +1,5 @@
 #include "core/service/API_Adaptor.h"
+#include "core/service/ServiceSettings.h"
 #include "core/platform/CrashLog.h"
 #include "core/platform/Folders.h"
 #include "support/StandInService.h"
