@@ -108,9 +108,8 @@ TEST_F (ImageBoxTest, ShowsOnlyTheDownloadOfTheCurrentSource)
             return userDownloadsFolder().getChildFile ("media/slow.png").existsAsFile()
                    && ! box.getWebClient().isDownloading();
         }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_FALSE (box.getImage().isValid());             // the cleared box stays empty
-    EXPECT_EQ (box.getWebClient().getNumResponses(), 0); // and the late picture's reply is gone
+    EXPECT_TRUE (waitUntil ([&] { return box.getWebClient().getNumResponses() == 0; })); // the reply is taken
+    EXPECT_FALSE (box.getImage().isValid()); // but the cleared box stays empty
 
     // A finished download that is no picture is left to others.
     box.getWebClient().downloadMediaUrl (service.addressOf ("media/notes.txt"));
