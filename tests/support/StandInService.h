@@ -43,6 +43,7 @@ public:
 
     struct Account
     {
+        Account() = default;
         Account (int idToUse, juce::String address, juce::String secret, juce::String userName = {}, double money = 0.0)
             : id (idToUse), email (address), password (secret), name (userName), balance (money)
         {}
@@ -54,6 +55,7 @@ public:
 
     struct Preset
     {
+        Preset() = default;
         Preset (int idToUse, juce::String presetName, juce::String productName, int packIdToUse = -1,
                 juce::String packName = {}, juce::MemoryBlock content = {}, int asset = -1, double cost = 0.0)
             : id (idToUse),
@@ -78,6 +80,7 @@ public:
 
     struct Pack
     {
+        Pack() = default;
         Pack (int idToUse, juce::String packName, juce::String productName, double cost = 0.0, bool ofClips = false)
             : id (idToUse), name (packName), product (productName), price (cost), clipPack (ofClips)
         {}
@@ -91,6 +94,7 @@ public:
 
     struct Clip
     {
+        Clip() = default;
         Clip (int idToUse, juce::String clipName, juce::String download = {}, juce::String preview = {},
               double cost = 0.0)
             : id (idToUse), name (clipName), downloadLink (download), previewLink (preview), price (cost)

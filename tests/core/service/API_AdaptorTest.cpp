@@ -1,4 +1,6 @@
 #include "core/service/API_Adaptor.h"
+#include "core/service/ServiceSettings.h"
+#include "core/platform/CrashLog.h"
 #include "core/platform/Folders.h"
 #include "support/StandInService.h"
 
@@ -575,6 +577,29 @@ TEST_F (ServiceClient, ClipInfoByFileNameKeepsOnlyTheAllowedCharacters)
     EXPECT_EQ ((int) info["id"], 5);
     EXPECT_FALSE (client.getClipInfoByFilename ({}, true, {}).isValid());
     EXPECT_EQ (service.countRequests(), 1);
+}
+
+TEST_F (ServiceClient, ACrashLogIsUploadedOnceAndThenDeleted)
+{
+    const auto log = crashLogFile();
+    log.getParentDirectory().createDirectory();
+    log.replaceWithText ("0: Tarnwick Synth: crash + 0x10");
+
+    API_Adaptor first, second;
+    ASSERT_TRUE (waitUntil ([&] { return ! log.exists(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto sent = service.requestsTo ("/crashlogs/report_crash/");
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].files.at ("crash_file").toString(), "0: Tarnwick Synth: crash + 0x10");
+    EXPECT_EQ (sent[0].fileTypes.at ("crash_file"), "text/plain");
+    EXPECT_EQ (sent[0].fields["user_email"], loggedOutEmail);
+
+    // Once per process: a later log waits for the next run.
+    log.replaceWithText ("again");
+    API_Adaptor third;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (log.existsAsFile());
 }
 
 } // namespace tarnwick
