@@ -5,7 +5,6 @@
 #include "core/modulation/ADSRMod.h"
 #include "core/modulation/AutoMod.h"
 #include "core/modulation/EnvFollMod.h"
-#include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
 #include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
@@ -311,11 +310,6 @@ juce::Component* ADSRMod::createUI()
 juce::Component* SeqMod::createUI()
 {
     return new juce::Component ("Step Sequencer");
-}
-
-juce::Component* MetaMod::createUI()
-{
-    return new juce::Component ("Meta");
 }
 
 //==============================================================================

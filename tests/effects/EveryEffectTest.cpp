@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ApplyState.h"
 #include <cmath>
 #include <vector>
 
@@ -98,15 +99,6 @@ private:
 };
 
 /** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-void applyState (InternalPlugin& effect, juce::ValueTree tree)
-{
-    effect.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 500 && effect.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
-}
-
 void setEveryParameter (InternalPlugin& effect, const std::function<float (int)>& normalisedValueOf)
 {
     for (int i = 0; i < effect.getNumParams(); ++i)

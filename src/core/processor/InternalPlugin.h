@@ -75,6 +75,8 @@ public:
     virtual bool isLoading() const;
     virtual bool isSaving() const;
     bool isBusy() const { return isLoading() || isSaving(); }
+    /** From a received state's arrival until its apply, and the slot reloads it caused, have finished. */
+    bool isApplyingReceivedState();
     void setLiveMode (bool live);
     void setAutomationRecording (bool on);
     bool isAutomationRecording() const noexcept { return automationRecording; }
@@ -311,7 +313,6 @@ private:
     void postDefaultPresetLoad();
     void startLoadSave (int mode, juce::ValueTree tree);
     bool isLoadSaveThread() const;
-    bool isApplyingReceivedState();
     juce::ValueTree copyReceivedState() const;
     void setReceivedState (juce::ValueTree tree);
     void receivedStateApplied();

@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginFactory.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "support/ApplyState.h"
 #include "support/Measures.h"
 #include "support/ProcessorRig.h"
 #include "support/SharedRate.h"
@@ -26,16 +27,6 @@ std::unique_ptr<Effect> makeEffect (int typeId)
 {
     auto made = createInternalPlugin (typeId);
     return std::unique_ptr<Effect> (dynamic_cast<Effect*> (made.release()));
-}
-
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-inline void applyState (InternalPlugin& processor, juce::ValueTree tree)
-{
-    processor.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 300 && processor.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
 }
 
 /** Runs only the effect's own step on a block, as the base does once per block, without its channel strips. */

@@ -5,6 +5,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/ProgramConstants.h"
 
+#include "support/ApplyState.h"
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -15,16 +16,6 @@ std::unique_ptr<OsselEQAP> makeEQ()
 {
     auto made = createInternalPlugin (InternalPluginType::osselEQ);
     return std::unique_ptr<OsselEQAP> (dynamic_cast<OsselEQAP*> (made.release()));
-}
-
-/** Turns the message loop until the load/save thread has applied the state, with no audio running. */
-void applyState (OsselEQAP& eq, juce::ValueTree tree)
-{
-    eq.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 300 && eq.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
 }
 
 /** The gain in dB of each channel for a sine at -30 dBFS, at 96 kHz after a second of settling. */

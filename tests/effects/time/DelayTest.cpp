@@ -159,13 +159,13 @@ TEST (Delay, AStateKeepsTheSlotMixAndOnlyAnOlderStateSetsTheWetLevel)
     auto state = delay->createStateTree (true);
     EXPECT_TRUE (state.getChildWithName ("filter0").isValid());
     EXPECT_TRUE (state.getChildWithName ("filter1").isValid());
-    applyStateAndWait (*delay, state);
+    applyState (*delay, state);
     EXPECT_NEAR (delay->mixParam.getPlainValue(), 40.0f, 1e-3f);
 
     // An older state: its "Mix" child sets Wet, and the effect is fully wet as it always was.
     auto older = state.createCopy();
     older.appendChild (juce::ValueTree ("Mix").setProperty ("value", 30.0, nullptr), nullptr);
-    applyStateAndWait (*delay, older);
+    applyState (*delay, older);
     EXPECT_NEAR (delay->wet.getNormalisedValue(), 0.3f, 1e-3f);
     EXPECT_NEAR (delay->mixParam.getPlainValue(), 100.0f, 1e-3f);
 
@@ -173,7 +173,7 @@ TEST (Delay, AStateKeepsTheSlotMixAndOnlyAnOlderStateSetsTheWetLevel)
     delay->wet.setPlainValue (-20.0f);
     const auto saved = delay->createStateTree (true);
     EXPECT_FALSE (saved.getChildWithName ("Mix").isValid());
-    applyStateAndWait (*delay, saved);
+    applyState (*delay, saved);
     EXPECT_NEAR (delay->wet.getPlainValue(), -20.0f, 1e-2f);
 
     // Sweep depths always come back as each tap's LFO on its own filter.

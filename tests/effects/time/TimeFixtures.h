@@ -7,6 +7,7 @@
 #include "support/ProcessorRig.h"
 #include "support/SharedRate.h"
 
+#include "support/ApplyState.h"
 #include <memory>
 
 namespace tarnwick
@@ -81,16 +82,6 @@ inline float largestDifference (const Signal& a, const Signal& b, int channel = 
         largest = juce::jmax (largest, std::abs (a.buffer.getSample (channel, i) - b.buffer.getSample (channel, i)));
 
     return largest;
-}
-
-/** Turns the message loop until the processor has applied a state given to it, with no audio running. */
-inline void applyStateAndWait (InternalPlugin& processor, juce::ValueTree tree)
-{
-    processor.setStateTree (tree, false);
-    ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
-
-    for (int i = 0; i < 500 && processor.isBusy(); ++i)
-        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
 }
 
 } // namespace tarnwick

@@ -167,7 +167,7 @@ TEST (RingMod, ComesBackFromItsStateWithItsSwitchesAndLinkedValues)
 
     auto loaded = makeEffect<RingModProcessor> (InternalPluginType::ringMod);
     ProcessorRig rig { *loaded, rate, 512 };
-    applyStateAndWait (*loaded, tree);
+    applyState (*loaded, tree);
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
     for (int i = 0; i < 200 && loaded->carrier.generator->waveType.load() != WaveGenerator::triangle; ++i)
