@@ -14,7 +14,10 @@ if (TARNWICK_MOLD)
 endif ()
 
 if (TARNWICK_SANITIZER STREQUAL "address")
-    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Undefined behaviour stops the program, except a null pointer passed with a size of 0 (JUCE copies empty
+    # memory blocks so), which reports and goes on so that tests/support/ubsan.supp can leave JUCE's out.
+    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                         -fsanitize-recover=nonnull-attribute)
     add_link_options (-fsanitize=address,undefined)
 elseif (TARNWICK_SANITIZER STREQUAL "thread")
     add_compile_options (-fsanitize=thread -fno-omit-frame-pointer)
