@@ -106,14 +106,15 @@ void InternalPlugin::PresetSearcher::scan()
 
     userPresetsFolder().createDirectory();
 
-    scanFolder (getCommonPresetFolder (plugin->getName()), presets);
-    scanFolder (getUserPresetFolder (plugin->getName()), presets);
+    EntryIndex index;
+    scanFolder (getCommonPresetFolder (plugin->getName()), presets, index);
+    scanFolder (getUserPresetFolder (plugin->getName()), presets, index);
 
     if (presets.isValid() && ! threadShouldExit() && owner != nullptr)
         owner->setPresetsTree (presets);
 }
 
-void InternalPlugin::PresetSearcher::scanFolder (const juce::File& folder, juce::ValueTree library)
+void InternalPlugin::PresetSearcher::scanFolder (const juce::File& folder, juce::ValueTree library, EntryIndex& index)
 {
     if (! folder.isDirectory())
         return;
@@ -137,7 +138,7 @@ void InternalPlugin::PresetSearcher::scanFolder (const juce::File& folder, juce:
         const auto file = giveDisplayName (found);
 
         if (file.existsAsFile())
-            registerFile (file, library);
+            registerFile (file, library, index);
     }
 }
 
@@ -170,7 +171,7 @@ juce::File InternalPlugin::PresetSearcher::giveDisplayName (const juce::File& fi
     return file.moveFileTo (*target) ? *target : file;
 }
 
-void InternalPlugin::PresetSearcher::registerFile (const juce::File& file, juce::ValueTree library)
+void InternalPlugin::PresetSearcher::registerFile (const juce::File& file, juce::ValueTree library, EntryIndex& index)
 {
     juce::FileInputStream stream (file);
 
@@ -202,7 +203,20 @@ void InternalPlugin::PresetSearcher::registerFile (const juce::File& file, juce:
     const EnteredLock loadLock (plugin->loadLock);
     const juce::ScopedLock sl (plugin->getPresetListLock());
     const auto name = file.getFileNameWithoutExtension();
-    auto entry = library.getChildWithProperty (nameKey, name);
+
+    if (index.count != library.getNumChildren())
+    {
+        index.byName.clear();
+
+        // Backwards, so that the first of several entries of one name is the one found, as a search finds it.
+        for (int i = library.getNumChildren(); --i >= 0;)
+            index.byName[library.getChild (i)[nameKey].toString()] = library.getChild (i);
+    }
+
+    auto& entry = index.byName[name];
+
+    if (! entry.isValid() || entry.getParent() != library || entry[nameKey].toString() != name)
+        entry = library.getChildWithProperty (nameKey, name);
 
     if (! entry.isValid())
     {
@@ -210,6 +224,8 @@ void InternalPlugin::PresetSearcher::registerFile (const juce::File& file, juce:
         entry.setProperty (nameKey, name, nullptr);
         library.appendChild (entry, nullptr);
     }
+
+    index.count = library.getNumChildren();
 
     if (! entry.hasProperty (presetNameKey))
         entry.setProperty (presetNameKey, name, nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/processor/InternalPlugin.h"
 
+#include <map>
+
 namespace tarnwick
 {
 
@@ -38,9 +40,17 @@ private:
     void timerCallback() override;
 
     void scan();
-    void scanFolder (const juce::File& folder, juce::ValueTree library);
+    /** The library's entries by name, so that each file is found in constant time; remade whenever another
+        thread has added or removed entries. Guarded by the library lock. */
+    struct EntryIndex
+    {
+        std::map<juce::String, juce::ValueTree> byName;
+        int count = -1;
+    };
+
+    void scanFolder (const juce::File& folder, juce::ValueTree library, EntryIndex& index);
     juce::File giveDisplayName (const juce::File& file);
-    void registerFile (const juce::File& file, juce::ValueTree library);
+    void registerFile (const juce::File& file, juce::ValueTree library, EntryIndex& index);
     void upkeep();
     void completeFromFile (juce::ValueTree entry);
     void tidy (juce::ValueTree library);

@@ -324,9 +324,15 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 
         for (const auto& child : presets)
             if (const auto name = toDisplayName (child[nameKey].toString()); name.isNotEmpty())
-                names.addIfNotAlreadyThere (name, true);
+                names.add (name);
 
+        // Sorted first, so that names equal but for letter case are neighbours and go in one pass.
         names.sortNatural();
+
+        for (int i = names.size(); --i > 0;)
+            if (names[i].equalsIgnoreCase (names[i - 1]))
+                names.remove (i);
+
         presetNames.swapWith (names);
     }
 

@@ -18,22 +18,14 @@ juce::MemoryBlock servedPreset (PresetTestProcessor& processor, const juce::Stri
     processor.level.setPlainValue (before);
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
-StandInService::Preset presetOf (int id, const juce::String& name, const juce::String& product, juce::MemoryBlock file)
-{
-    StandInService::Preset preset;
-    preset.id = id;
-    preset.name = name;
-    preset.product = product;
-    preset.file = std::move (file);
-    return preset;
-}
 } // namespace
 
 TEST_F (PresetDownloads, AMissingPresetIsFetchedRegisteredAndLoaded)
 {
     StandInService service;
     PresetTestProcessor processor;
-    service.addPreset (presetOf (11, "Remote Pad", processor.getName(), servedPreset (processor, "Remote Pad", 64.0f)));
+    service.addPreset (
+        { 11, "Remote Pad", processor.getName(), -1, {}, servedPreset (processor, "Remote Pad", 64.0f) });
 
     EXPECT_FALSE (processor.loadPreset ("remote_pad", false));
     ASSERT_TRUE (waitUntil ([&] { return processor.getPresetName() == "Remote Pad" && ! processor.isBusy(); }));
@@ -73,7 +65,7 @@ TEST_F (PresetDownloads, RefreshReplacesThePresetOnlyWithAReadableOne)
     EXPECT_EQ (local.loadFileAsString(), original);
     EXPECT_NEAR (processor.level.getPlainValue(), 10.0f, 1e-6f);
 
-    service.addPreset (presetOf (12, "Lead", processor.getName(), servedPreset (processor, "Lead", 80.0f)));
+    service.addPreset ({ 12, "Lead", processor.getName(), -1, {}, servedPreset (processor, "Lead", 80.0f) });
     processor.reloadCurrentPreset();
     ASSERT_TRUE (waitUntil ([&] { return local.loadFileAsString() != original; }));
     ASSERT_TRUE (waitUntil ([&] { return std::abs (processor.level.getPlainValue() - 80.0f) < 1e-6f; }));

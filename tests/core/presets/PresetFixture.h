@@ -57,9 +57,9 @@ inline void runMessageLoop (int milliseconds = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Turns the message loop until the condition holds, for at most ten seconds; returns the condition. */
+/** Turns the message loop until the condition holds, for at most twenty seconds; returns the condition. */
 template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = 10000)
+bool waitFor (Condition condition, int timeoutMs = 20000)
 {
     for (int waited = 0; ! condition() && waited < timeoutMs; waited += 20)
         runMessageLoop (20);

@@ -2,8 +2,6 @@
 
 #include "core/shared/MySharedData.h"
 
-#include <regex>
-
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -14,6 +12,19 @@ using Presets = PresetTest;
 juce::File savedFile (const juce::String& processorName, const juce::String& relativePath)
 {
     return getUserPresetFolder (processorName).getChildFile (relativePath);
+}
+
+/** "00 1a ff": lower-case digit pairs, one blank between pairs, none at either end. */
+bool isHexPairsJoinedByBlanks (const juce::String& text)
+{
+    if (text.length() % 3 != 2)
+        return false;
+
+    for (int i = 0; i < text.length(); ++i)
+        if (i % 3 == 2 ? text[i] != ' ' : ! juce::String ("0123456789abcdef").containsChar (text[i]))
+            return false;
+
+    return true;
 }
 
 bool scanAndWait (InternalPlugin& processor)
@@ -45,8 +56,7 @@ TEST_F (Presets, SavingTwiceUnderOneNameLeavesOneFileWithTheLaterSound)
     EXPECT_EQ (xml->getTagName(), "Preset");
     EXPECT_EQ (xml->getStringAttribute ("product_version"), "9.09");
     EXPECT_NE (xml->getChildByName ("asset"), nullptr);
-    EXPECT_TRUE (
-        std::regex_match (xml->getStringAttribute ("state").toStdString(), std::regex ("[0-9a-f]{2}( [0-9a-f]{2})*")));
+    EXPECT_TRUE (isHexPairsJoinedByBlanks (xml->getStringAttribute ("state")));
 
     PresetTestProcessor fresh;
     ASSERT_TRUE (fresh.loadPreset ("My Cool Preset", false));

@@ -126,3 +126,16 @@ TEST_F (PresetsCombo, AHostedPlugInListsItsProgramsAndAnUnnamedOneAsProgram)
     EXPECT_TRUE (it.getItem().isTicked);
     EXPECT_FALSE (it.next());
 }
+
+TEST_F (PresetsCombo, AnEmptiedSlotLeavesNothingToChoose)
+{
+    tarnwick::testing::ChainRig rig;
+    ASSERT_TRUE (rig.load (0, tarnwick::testing::gainDescription()));
+    PresetsComboBox box (rig.host.getSlot (0));
+    ASSERT_TRUE (box.isEnabled());
+
+    rig.host.getSlot (0)->removePlugin();
+    ASSERT_TRUE (waitFor ([&] { return ! box.isEnabled(); }));
+    EXPECT_EQ (box.getMenu().getNumItems(), 0);
+    box.chooseItem (1); // a menu shown before must not reach a plug-in that is gone
+}
