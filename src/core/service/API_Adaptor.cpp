@@ -100,14 +100,14 @@ private:
 
     bool transfer()
     {
-        auto address = url;
+        std::optional<juce::URL> address (url);
 
         for (int hop = 0; hop <= maxRedirects; ++hop)
         {
-            if (! isWebAddress (address) || threadShouldExit())
+            if (! isWebAddress (*address) || threadShouldExit())
                 return false;
 
-            juce::WebInputStream web (address, false);
+            juce::WebInputStream web (*address, false);
             web.withConnectionTimeout (30000).withNumRedirectsToFollow (0);
 
             if (! open (web))
@@ -118,12 +118,14 @@ private:
 
             if (isRedirect (status))
             {
-                const auto next = redirectTarget (address, web.getResponseHeaders()["Location"]);
+                auto next = redirectTarget (*address, web.getResponseHeaders()["Location"]);
 
                 if (! next)
                     return false;
 
-                address = *next;
+                // Rebuilt, not assigned: assigning a URL copies an empty body through a null pointer.
+                address.reset();
+                address.emplace (*next);
                 continue;
             }
 
@@ -391,14 +393,14 @@ void API_Adaptor_Deleting::threadStopped()
 API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool carriesFiles)
 {
     auto* const caller = juce::Thread::getCurrentThread();
-    auto address = url;
+    std::optional<juce::URL> address (url);
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
     {
-        if (! isServiceAddressAllowed (address))
+        if (! isServiceAddressAllowed (*address))
             return {};
 
-        juce::WebInputStream web (address, true);
+        juce::WebInputStream web (*address, true);
         web.withConnectionTimeout (timeOutMs).withNumRedirectsToFollow (0);
 
         {
@@ -431,12 +433,13 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
             return reply;
 
         // A redirected upload would lose its files: it ends here.
-        const auto next = redirectTarget (address, web.getResponseHeaders()["Location"]);
+        auto next = redirectTarget (*address, web.getResponseHeaders()["Location"]);
 
         if (carriesFiles || ! next)
             return {};
 
-        address = *next;
+        address.reset();
+        address.emplace (*next);
     }
 
     return {};
@@ -450,11 +453,9 @@ void API_Adaptor::storeResponse (const juce::URL& url, const juce::String& text)
     if (threadShouldExit() || text.startsWith ("file"))
         return;
 
-    APIResponse response;
-    response.text = text;
+    // Built whole, as assigning a URL would copy its empty body through a null pointer.
+    APIResponse response { 0, text, {}, juce::ValueTree ("response"), (int) juce::Time::getMillisecondCounter(), url };
     JsonToJuceReader().parse (text, response.tree);
-    response.timeStamp = (int) juce::Time::getMillisecondCounter();
-    response.url = url;
 
     const auto endpointAddress = url.toString (false);
     const juce::ScopedLock sl (responses.getLock());
@@ -565,10 +566,8 @@ APIResponse API_Adaptor::postAndStore (const juce::URL& url, int timeOutMs, bool
     const auto reply = post (url, timeOutMs, carriesFiles);
 
     // This request's own reply, whatever else is stored meanwhile.
-    APIResponse response;
-    response.text = reply.text;
+    APIResponse response { 0, reply.text, {}, juce::ValueTree ("response"), 0, url };
     JsonToJuceReader().parse (reply.text, response.tree);
-    response.url = url;
     storeResponse (url, reply.text);
 
     if (broadcast)

@@ -1,7 +1,7 @@
 #include "core/service/API_Adaptor.h"
-#include "core/service/ServiceSettings.h"
 #include "core/platform/CrashLog.h"
 #include "core/platform/Folders.h"
+#include "core/service/ServiceSettings.h"
 #include "support/StandInService.h"
 
 #include <gmock/gmock.h>
