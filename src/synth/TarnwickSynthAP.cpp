@@ -1,11 +1,13 @@
 #include "synth/TarnwickSynthAP.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "core/shared/Theme.h"
 #include "synth/AddSynthVoice.h"
 
+#include <atomic>
 #include <optional>
 
 namespace tarnwick
@@ -418,6 +420,13 @@ void TarnwickSynthAP::renameEffectProxies()
 juce::AudioProcessorEditor* TarnwickSynthAP::createEditor()
 {
     auto* content = createUI();
+
+    // The usage session is reported once per process, by an adaptor that deletes itself when it is done.
+    static std::atomic<bool> usageReported { false };
+
+    if (! usageReported.exchange (true))
+        (new API_Adaptor_Deleting())->startUsageSession();
+
     theme::setBaseColour (juce::Colours::green.withBrightness (0.2f));
     return createPluginEditor (*this, content);
 }

@@ -1,5 +1,7 @@
 #include "PresetFixture.h"
 
+#include "core/hosting/HostingFixtures.h"
+#include "core/hosting/InternalPluginTypes.h"
 #include "core/platform/ArchiveUnpacker.h"
 #include "core/presets/Preset_Scanner.h"
 #include "core/shared/MySharedData.h"
@@ -197,4 +199,36 @@ TEST_F (ContentRescanner, RepairsOnlyTheListedPresetsThatLoad)
     EXPECT_EQ (processor.getPresetName(), "Quiet");
     EXPECT_GT (processor.v1.getValue(), 0.6f) << "the listed preset was repaired";
     EXPECT_EQ (service.countRequests ("/presets/upload_preset/"), 1);
+}
+
+TEST_F (ContentRescanner, TamesALoudReverbAndACoarseBitCrusherInTheRack)
+{
+    TarnwickSynthAP synth;
+    auto* host = synth.getEffectsHost();
+    ASSERT_NE (host, nullptr);
+
+    const auto load = [host] (int slot, int type) {
+        host->getSlot (slot)->setPluginDescription (makeInternalPluginDescription (*findInternalPluginType (type)),
+                                                    true);
+    };
+    load (0, InternalPluginType::reverb);
+    load (1, InternalPluginType::bitCrusher);
+    ASSERT_TRUE (tarnwick::testing::waitUntil (
+        [host] { return host->getPluginInstance (0) != nullptr && host->getPluginInstance (1) != nullptr; }));
+
+    auto* reverb = host->getEffect (0);
+    auto* crusher = host->getEffect (1);
+    reverb->getParam (0)->setNormalisedValue (0.8f, true, 0.0);
+    reverb->getParam (8)->setPlainValue (6000.0f);
+    reverb->getParam (9)->setPlainValue (8.0f);
+    crusher->getParam (3)->setPlainValue (4.0f);
+    crusher->getParam (0)->setNormalisedValue (1.0f, true, 0.0);
+
+    InternalPlugin::Preset_Scanner scanner (synth);
+    EXPECT_TRUE (scanner.fixupPresetSettings());
+    EXPECT_NEAR (reverb->getParam (0)->getValue(), 0.4f, 1e-6f);
+    EXPECT_NEAR (reverb->getParam (8)->getPlainValue(), 5000.0f, 1.0f);
+    EXPECT_NEAR (reverb->getParam (9)->getPlainValue(), 1.0f, 1e-3f);
+    EXPECT_NEAR (crusher->getParam (3)->getPlainValue(), 8.0f, 1e-3f);
+    EXPECT_NEAR (crusher->getParam (0)->getValue(), 0.0f, 1e-6f);
 }
