@@ -16,7 +16,7 @@ namespace
 thread_local bool countingHeap = false;
 thread_local std::int64_t heapCalls = 0;
 
-void noteHeapCall()
+[[maybe_unused]] void noteHeapCall()
 {
     if (countingHeap)
         ++heapCalls;
