@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessageWindows.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarnwick
@@ -30,27 +31,6 @@ juce::File writeWav (const juce::File& file, double seconds)
 bool settled (LibraryManager& library)
 {
     return waitUntil ([&] { return library.isLibraryRead() && ! library.isScanning(); });
-}
-
-juce::StringArray shownMessages()
-{
-    juce::StringArray texts;
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "MessageWindow")
-            texts.add (window->getTitle());
-
-    return texts;
-}
-
-void closeMessages()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "MessageWindow")
-            delete window;
 }
 
 class Library : public testing::Test

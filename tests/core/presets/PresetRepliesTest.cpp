@@ -1,6 +1,7 @@
 #include "PresetFixture.h"
 
 #include "core/shared/MySharedData.h"
+#include "support/MessageWindows.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -18,13 +19,7 @@ void answer (InternalPlugin& processor, const juce::String& endpoint, const juce
 
 bool isShowing (const juce::String& text)
 {
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent (i)->getName() == "MessageWindow" && desktop.getComponent (i)->getTitle() == text)
-            return true;
-
-    return false;
+    return shownMessages().contains (text);
 }
 
 /** A processor playing the preset "Lead", whose entry has the service's id 7. */

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/MessageWindows.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarnwick
@@ -29,30 +30,9 @@ struct ChangeCounter final : juce::ChangeListener
     int count = 0;
 };
 
-juce::StringArray shownMessages()
-{
-    juce::StringArray texts;
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "MessageWindow")
-            texts.add (window->getTitle());
-
-    return texts;
-}
-
 std::vector<juce::String> names (const juce::StringArray& array)
 {
     return { array.begin(), array.end() };
-}
-
-void closeMessages()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "MessageWindow")
-            delete window;
 }
 
 class ServiceClient : public testing::Test
