@@ -38,6 +38,7 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/graphs/SharedViews.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
@@ -125,21 +126,6 @@ juce::Component* StereoizerProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* Vocoder::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* EnvFollowerProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* GaterProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* TalvineAP::createUI()
 {
     return nullptr;
@@ -193,27 +179,7 @@ juce::Component* ConvolutionProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* StutterProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* GlitchProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* BitCrusherProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* OverdriveProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* DorskProcessor::createUI()
 {
     return nullptr;
 }
@@ -237,22 +203,7 @@ juce::Component* DelayProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* FlangerProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* RingModProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* TremoloProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* VibratoProcessor::createUI()
 {
     return nullptr;
 }
@@ -323,6 +274,29 @@ void showModulationMixer (BM_Slider&, MidiParam&) {}
 void showParameterEditorWindow (MidiParam& parameter)
 {
     new Screen (new ParameterEditor (&parameter), {});
+}
+
+//==============================================================================
+// fxed-c: the views that the effect editors place but others build. Meanwhile none, and the editors leave
+// their places empty.
+juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator>)
+{
+    return nullptr;
+}
+
+juce::Component* createGoniometer (LockFreeQueue::Ptr, LockFreeQueue::Ptr)
+{
+    return nullptr;
+}
+
+juce::Component* createOscScope (LockFreeQueue::Ptr)
+{
+    return nullptr;
+}
+
+juce::Component* createEnvelopeEditor (ADSRMod&)
+{
+    return nullptr;
 }
 
 } // namespace tarnwick

@@ -225,6 +225,7 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
 void GlitchProcessor::resizeRing (int samplesPerMeasure)
 {
     ring.setSize (2, 2 * samplesPerMeasure);
+    capture.reset (ring.getNumSamples());
 
     // The recording is gone: a glitch that was playing ends, and every position starts again.
     pattern.currentStep = -1;
@@ -385,12 +386,15 @@ void GlitchProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::M
     if (position.hasValue() && position->getIsPlaying())
     {
         copyIntoCircularBuffer (ring.get(), writePosition, buffer, 1.0f, 1.0f);
+        capture.record (buffer, writePosition);
         writePosition = (writePosition + n) % ring.getNumSamples();
     }
     else
     {
         writePosition = 0;
     }
+
+    capture.setWritePosition (writePosition);
 
     renderGlitch (spm, segmentLength);
 

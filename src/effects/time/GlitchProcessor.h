@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/ADSRMod.h"
+#include "dsp/CaptureLevels.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "effects/filters/ChanceSequence.h"
 #include "effects/filters/EffectFrame.h"
@@ -17,7 +18,8 @@ namespace tarnwick
 
     Threads: processInternal runs on the audio thread and alone touches the ring and the positions; a tempo
     or metre change empties the ring within its reserved room, so its storage is never freed while the
-    processor lives. The editor writes the probabilities (single floats) and reads the play position.
+    processor lives. The editor writes the probabilities (single floats), reads the play position and sees the
+    ring only through `capture`, since a slower tempo may reallocate the ring.
 */
 class GlitchProcessor final : public BuiltInEffect
 {
@@ -58,11 +60,14 @@ public:
     /** Where the glitch plays within a measure, 0..1. */
     float getPlayPositionInMeasure() const;
     bool isGlitching() const noexcept { return pattern.currentStep.load (std::memory_order_relaxed) >= 0; }
+    /** The ring index that the glitch reads, in samples. */
+    float getReadPosition() const noexcept { return playPosition.load (std::memory_order_relaxed); }
 
     AutoFilterProcessor filter;
     ADSRMod envelope;
     AudioNode dryNode { "" }, wetNode { "" };
     ChanceSequence pattern;
+    CaptureLevels capture; // the recording ring as the editor draws it
 
     MidiParam &enabled, &dry, &wet, &length, &repeats, &decayDb, &pan, &reverseChance, &pitchChance, &pitchShift,
         &pitchRamp;

@@ -172,6 +172,7 @@ void StutterProcessor::resizeRings (int samplesPerMeasure)
 {
     liveRing.setSize (2, samplesPerMeasure);
     snapshot.setSize (2, samplesPerMeasure);
+    capture.reset (samplesPerMeasure);
     grain.setSize (2, samplesPerMeasure / 2);
     measureLength = samplesPerMeasure;
     writePosition = wrapInto (writePosition, samplesPerMeasure);
@@ -343,7 +344,9 @@ void StutterProcessor::recordBlock (const juce::AudioBuffer<float>& buffer)
 
     writePosition = wrapInto ((juce::int64) ((double) length * barPosition()), length);
     copyIntoCircularBuffer (live, writePosition, buffer, 1.0f, 1.0f);
+    capture.record (buffer, writePosition);
     writePosition = (writePosition + n) % length;
+    capture.setWritePosition (writePosition);
 
     // A completed half of the measure is kept, so a grain never reads what is being overwritten.
     const int half = length / 2;
@@ -485,6 +488,8 @@ void StutterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::
 
     for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
         buffer.addFrom (c, 0, stutterBuffer, c, 0, n);
+
+    shownReadPosition.store (readPosition, std::memory_order_relaxed);
 }
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CaptureLevels.h"
 #include "dsp/GrainBuffer.h"
 #include "dsp/LockFreeQueue.h"
 #include "dsp/ResampleReader.h"
@@ -18,8 +19,8 @@ namespace tarnwick
     Threads: processInternal runs on the audio thread and alone touches the rings, the grain and the
     positions. parameterValueChanged, on whichever thread moves a parameter, only marks what changed for the
     next block; the block also compares the values itself, since host automation notifies nobody. An editor
-    reads the measure queue and the grain start, never the rings. A change of tempo or metre resizes the rings
-    at the next block, never from the thread that sets a play head.
+    reads the measure queue, `capture` and the grain start, never the rings. A change of tempo or metre
+    resizes the rings at the next block, never from the thread that sets a play head.
 */
 class StutterProcessor final : public BuiltInEffect
 {
@@ -54,6 +55,8 @@ public:
     bool isActive() const;
     int getGrainStart() const noexcept { return grainStart.load (std::memory_order_relaxed); }
     int getMeasureLength() const noexcept { return measureLength.load (std::memory_order_relaxed); }
+    /** How far into the grain the loop reads, in samples, as of the last block. */
+    float getGrainReadOffset() const noexcept { return shownReadPosition.load (std::memory_order_relaxed); }
 
     /** The pitch ratio that "Grain Freq" asks for: semitones in pitch mode, hundredths as a percentage. */
     float targetPitchRatio() const;
@@ -62,6 +65,7 @@ public:
     AudioNode thruNode { "thru" }, stutterNode { "stutter" };
     MidiParam &thru, &stutters;
     LockFreeQueue::Ptr measureQueue { new LockFreeQueue() };
+    CaptureLevels capture; // the live ring as the editor draws it
 
     /** Switched by the editor's buttons; not saved. */
     std::atomic<bool> gateOn { false }, dynamicsOn { false };
@@ -92,6 +96,7 @@ private:
     int writePosition = 0;
     std::atomic<int> grainStart { 0 }, measureLength { 0 };
     float readPosition = 0.0f;
+    std::atomic<float> shownReadPosition { 0.0f }; // readPosition, for the editor
     float lastRate = 1.0f;
     int meterPhase = 0;
     bool rebuildGrain = false;

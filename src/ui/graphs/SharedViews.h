@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dsp/LockFreeQueue.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tarnwick
+{
+
+class ADSRMod;
+class WaveGenerator;
+
+/** Views that many effect editors place but that are built elsewhere. Each returns a new component that the
+    caller owns, or null where that view is not available; editors then leave its place empty. Message
+    thread. */
+
+/** The moving wave of a generator (an `XY_Graph` without links), its selector showing the generator's wave. */
+juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator> generator);
+
+/** The stereo scope over a left and a right sample queue (an `XY_Graph` without links). */
+juce::Component* createGoniometer (LockFreeQueue::Ptr left, LockFreeQueue::Ptr right);
+
+/** The oscilloscope over one sample queue. */
+juce::Component* createOscScope (LockFreeQueue::Ptr queue);
+
+/** The envelope's graph with its four knobs. */
+juce::Component* createEnvelopeEditor (ADSRMod& envelope);
+
+} // namespace tarnwick
