@@ -193,17 +193,7 @@ juce::Component* RookvaleProcessor::createUI()
 // ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
 // Meanwhile the generic parameter editor, and no graph.
 
-juce::Component* ChorusProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* DelayProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* RingModProcessor::createUI()
 {
     return nullptr;
 }

@@ -89,6 +89,13 @@ void ChorusProcessor::processInternal (juce::AudioBuffer<float>& block, juce::Mi
     const auto& sweep = lfo.render (n);
     line.read (sweep.getReadPointer (0), n, 0.0f, targetDepth, wet);
 
+    const int length = line.getLength();
+    shownRingLength.store (length, std::memory_order_relaxed);
+
+    if (length > 0)
+        shownDelay.store ((float) ((juce::int64) (line.getWritePosition() - line.getReadPosition() + length) % length),
+                          std::memory_order_relaxed);
+
     for (int c = 0; c < juce::jmin (2, block.getNumChannels()); ++c)
     {
         block.applyGain (c, 0, n, dryLevel);

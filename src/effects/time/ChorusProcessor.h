@@ -37,6 +37,11 @@ public:
     void loadCustomState (juce::ValueTree tree) override;
     void saveCustomState (juce::ValueTree tree) override;
 
+    /** The delay ring's length and how far the read head lies behind the write head, in samples, as of the
+        last block. Any thread. */
+    int getDelayRingLength() const noexcept { return shownRingLength.load (std::memory_order_relaxed); }
+    float getCurrentDelaySamples() const noexcept { return shownDelay.load (std::memory_order_relaxed); }
+
     WaveGenProcessor lfo;
     MidiParam &mix, &freq, &delayMs, &depth, &stereo;
 
@@ -46,6 +51,8 @@ private:
     void applyStereo();
 
     SweptDelayLine line;
+    std::atomic<int> shownRingLength { 0 };
+    std::atomic<float> shownDelay { 0.0f };
     juce::AudioBuffer<float> work { 2, 512 };
 };
 
