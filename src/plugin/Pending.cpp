@@ -169,21 +169,6 @@ juce::Component* MBandCompressorProcessor::createUI()
 //==================================================================================================
 // ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
 
-juce::Component* ReverbProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* ConvolutionProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* BitCrusherProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* RookvaleProcessor::createUI()
 {
     return nullptr;
@@ -192,11 +177,6 @@ juce::Component* RookvaleProcessor::createUI()
 //==============================================================================
 // ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
 // Meanwhile the generic parameter editor, and no graph.
-
-juce::Component* DelayProcessor::createUI()
-{
-    return nullptr;
-}
 
 juce::Component* WaveGenProcessor::createWaveGraph()
 {

@@ -1,7 +1,10 @@
 #include "ui/effects/EffectKnobs.h"
 
+#include "core/modulation/WaveGenMod.h"
 #include "core/parameters/MidiParam.h"
 #include "core/parameters/ObjectWithParamArray.h"
+#include "core/processor/InternalPlugin.h"
+#include "core/shared/Theme.h"
 #include "ui/style/XY_Graph.h"
 
 namespace tarnwick
@@ -75,6 +78,26 @@ bool linkGraphAxes (juce::Component* graph, ObjectWithParamArray& processor, int
     xy->xParam = find (xIndex);
     xy->yParam = find (yIndex);
     return true;
+}
+
+std::shared_ptr<WaveGenerator> findOwnLfoGenerator (InternalPlugin& processor)
+{
+    for (int i = 0; i < processor.getNumModulators(); ++i)
+        if (auto modulator = processor.getModulator (i); modulator != nullptr && modulator->locked.load())
+            if (auto* lfo = dynamic_cast<WaveGenMod*> (modulator.get()))
+                return lfo->generator;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::Drawable> makeOutlinedIcon (int iconNumber, juce::Colour outline, float outlineWidth)
+{
+    auto icon = std::make_unique<juce::DrawablePath>();
+    icon->setPath (theme::getIconPath ((theme::IconId) iconNumber));
+    icon->setFill (outline.withMultipliedAlpha (0.35f));
+    icon->setStrokeFill (outline);
+    icon->setStrokeThickness (outlineWidth);
+    return icon;
 }
 
 void addIfPresent (juce::Component& parent, juce::Component* child)

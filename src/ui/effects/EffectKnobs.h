@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace tarnwick
@@ -12,6 +13,7 @@ namespace tarnwick
 
 class ObjectWithParamArray;
 class InternalPlugin;
+class WaveGenerator;
 
 /** The knobs of an effect editor and the layout of rows of knobs round its graphs.
 
@@ -61,6 +63,13 @@ private:
 /** Whether `graph` steers parameters, and if so links its two axes to the processor's parameters with these
     indices (none where the index is out of range). True when it is such a graph. */
 bool linkGraphAxes (juce::Component* graph, ObjectWithParamArray& processor, int xIndex, int yIndex);
+
+/** The generator of the processor's own LFO: its first modulator that is a wave generator locked to its kind,
+    as the processor made it. Null when there is none; nothing is ever added. */
+std::shared_ptr<WaveGenerator> findOwnLfoGenerator (InternalPlugin& processor);
+
+/** One of the style sheet's icons, by its number, outlined in a colour, for a drawable button. */
+std::unique_ptr<juce::Drawable> makeOutlinedIcon (int iconNumber, juce::Colour outline, float outlineWidth);
 
 /** Adds a component that may be missing. */
 void addIfPresent (juce::Component& parent, juce::Component* child);
