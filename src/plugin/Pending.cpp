@@ -169,11 +169,6 @@ juce::Component* MBandCompressorProcessor::createUI()
 //==================================================================================================
 // ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
 
-juce::Component* RookvaleProcessor::createUI()
-{
-    return nullptr;
-}
-
 //==============================================================================
 // ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
 // Meanwhile the generic parameter editor, and no graph.
@@ -265,6 +260,11 @@ juce::Component* createOscScope (LockFreeQueue::Ptr)
 }
 
 juce::Component* createEnvelopeEditor (ADSRMod&)
+{
+    return nullptr;
+}
+
+juce::Component* createPresetSearchPanel (InternalPlugin&, const juce::StringArray&)
 {
     return nullptr;
 }

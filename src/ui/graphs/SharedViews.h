@@ -10,6 +10,7 @@ namespace tarnwick
 {
 
 class ADSRMod;
+class InternalPlugin;
 class WaveGenerator;
 
 /** Views that many effect editors place but that are built elsewhere. Each returns a new component that the
@@ -27,5 +28,8 @@ juce::Component* createOscScope (LockFreeQueue::Ptr queue);
 
 /** The envelope's graph with its four knobs. */
 juce::Component* createEnvelopeEditor (ADSRMod& envelope);
+
+/** The browser of a processor's presets as offered by the service, its table showing these columns. */
+juce::Component* createPresetSearchPanel (InternalPlugin& processor, const juce::StringArray& columns);
 
 } // namespace tarnwick
