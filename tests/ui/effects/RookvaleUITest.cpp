@@ -103,7 +103,29 @@ TEST (RookvaleUI, ShowsOnlyPicturesInsideTheMediaFolder)
         EXPECT_EQ (image.getWidth() == 64, shown) << name;
     }
 
+    // A thumbnail already downloaded is shown from the downloads folder; a link that climbs out of it is not.
+    writePicture (userDownloadsFolder().getChildFile ("thumbs/crypt.png"), 80, 20);
+
+    for (auto [link, shownWidth] :
+         { std::pair { "thumbs/../../Settings/private.png", 0 }, std::pair { "thumbs/crypt.png", 80 } })
+    {
+        reverb->getMetaTree().setProperty ("asset_id", 13, nullptr);
+        service.answerOnceWith ("/clip/get_audio_info/",
+                                "{\"thumb_link\": \"http://127.0.0.1:1/" + juce::String (link) + "\"}");
+        editor->refreshPicture();
+
+        const auto& image = editor->getPicture().getImage();
+        EXPECT_NE (image.getWidth(), 48) << link;
+
+        if (shownWidth > 0)
+        {
+            EXPECT_EQ (image.getWidth(), shownWidth) << link;
+            EXPECT_EQ (reverb->getMetaTree()["thumb_fileName"].toString(), "crypt.png");
+        }
+    }
+
     media.getParentDirectory().deleteRecursively();
+    userDownloadsFolder().getChildFile ("thumbs").deleteRecursively();
 }
 
 TEST (RookvaleUI, TheTogglesShowTheKnobsAndTheBrowser)
