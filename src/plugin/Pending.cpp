@@ -224,8 +224,7 @@ juce::Component* RookvaleProcessor::createUI()
 }
 
 //==============================================================================
-// ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
-// Meanwhile the generic parameter editor, and no graph.
+// ui/effects: the editors of the delay and modulation effects. Meanwhile the generic parameter editor.
 
 juce::Component* ChorusProcessor::createUI()
 {
@@ -253,11 +252,6 @@ juce::Component* TremoloProcessor::createUI()
 }
 
 juce::Component* VibratoProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* WaveGenProcessor::createWaveGraph()
 {
     return nullptr;
 }
