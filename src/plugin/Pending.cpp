@@ -2,11 +2,6 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
-#include "core/modulation/ADSRMod.h"
-#include "core/modulation/AutoMod.h"
-#include "core/modulation/EnvFollMod.h"
-#include "core/modulation/SeqMod.h"
-#include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AudioVisualAP.h"
@@ -38,6 +33,8 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/editor/modulation/ADSRModUI.h"
+#include "ui/editor/modulation/ModToolbar.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
@@ -280,33 +277,6 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 }
 
 //==============================================================================
-// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
-juce::Component* AutoMod::createUI()
-{
-    return new juce::Component ("Modulator");
-}
-
-juce::Component* WaveGenMod::createUI()
-{
-    return new juce::Component ("LFO");
-}
-
-juce::Component* EnvFollMod::createUI()
-{
-    return new juce::Component ("Envelope Follower");
-}
-
-juce::Component* ADSRMod::createUI()
-{
-    return new juce::Component ("Envelope");
-}
-
-juce::Component* SeqMod::createUI()
-{
-    return new juce::Component ("Step Sequencer");
-}
-
-//==============================================================================
 // ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
 // the mixer opens nowhere.
 void showModulationMixer (BM_Slider&, MidiParam&) {}
@@ -317,6 +287,21 @@ void showModulationMixer (BM_Slider&, MidiParam&) {}
 void showParameterEditorWindow (MidiParam& parameter)
 {
     new Screen (new ParameterEditor (&parameter), {});
+}
+
+//==============================================================================
+// modui
+
+/** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
+juce::Component* createEnvelopeGraph (ADSRMod*)
+{
+    return new juce::Component ("Envelope");
+}
+
+/** The editor shell's way to open the full modulation editor; meanwhile nothing opens it from the toolbar. */
+bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
+{
+    return false;
 }
 
 } // namespace tarnwick
