@@ -2,11 +2,6 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
-#include "core/modulation/ADSRMod.h"
-#include "core/modulation/AutoMod.h"
-#include "core/modulation/EnvFollMod.h"
-#include "core/modulation/SeqMod.h"
-#include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AudioVisualAP.h"
@@ -38,6 +33,8 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/editor/modulation/ADSRModUI.h"
+#include "ui/editor/modulation/ModToolbar.h"
 #include "ui/graphs/SharedViews.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -166,17 +163,8 @@ juce::Component* MBandCompressorProcessor::createUI()
     return nullptr;
 }
 
-//==================================================================================================
-// ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
-
 //==============================================================================
-// ui/effects and ui/graphs: the editors of the delay and modulation effects, and the moving wave graph.
-// Meanwhile the generic parameter editor, and no graph.
-
-juce::Component* WaveGenProcessor::createWaveGraph()
-{
-    return nullptr;
-}
+// ui/effects: the effect editors' windows.
 
 void closeEditorsFor (juce::AudioProcessor&) {}
 
@@ -202,33 +190,6 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 }
 
 //==============================================================================
-// ui/editor: the modulation editors. Meanwhile every kind shows an empty component.
-juce::Component* AutoMod::createUI()
-{
-    return new juce::Component ("Modulator");
-}
-
-juce::Component* WaveGenMod::createUI()
-{
-    return new juce::Component ("LFO");
-}
-
-juce::Component* EnvFollMod::createUI()
-{
-    return new juce::Component ("Envelope Follower");
-}
-
-juce::Component* ADSRMod::createUI()
-{
-    return new juce::Component ("Envelope");
-}
-
-juce::Component* SeqMod::createUI()
-{
-    return new juce::Component ("Step Sequencer");
-}
-
-//==============================================================================
 // ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
 // the mixer opens nowhere.
 void showModulationMixer (BM_Slider&, MidiParam&) {}
@@ -242,13 +203,23 @@ void showParameterEditorWindow (MidiParam& parameter)
 }
 
 //==============================================================================
-// fxed-c: the views that the effect editors place but others build. Meanwhile none, and the editors leave
-// their places empty.
-juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator>)
+// modui
+
+/** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
+juce::Component* createEnvelopeGraph (ADSRMod*)
 {
-    return nullptr;
+    return new juce::Component ("Envelope");
 }
 
+/** The editor shell's way to open the full modulation editor; meanwhile nothing opens it from the toolbar. */
+bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
+{
+    return false;
+}
+
+//==============================================================================
+// fxed-c: the views that the effect editors place but others build. Meanwhile none, and the editors leave
+// their places empty.
 juce::Component* createGoniometer (LockFreeQueue::Ptr, LockFreeQueue::Ptr)
 {
     return nullptr;

@@ -110,10 +110,11 @@ public:
     std::atomic<bool> locked { false };
     CustomPlayHead playHead;
     juce::ReferenceCountedArray<ModState, juce::CriticalSection> states;
-    std::atomic<bool> removed { false };
 
-    /** Set by the slot's editor when it wants the slot rebuilt with `modType`. */
-    std::atomic<bool> typeChangeRequested { false };
+    /** Asks for the slot to be rebuilt as a new modulator of `modType`: set by the editors when the user picks
+        a kind, and by the removal of the last modulator. The modulation pass announces it on the processor's
+        `modulatorsChanged` instead of running the modulator, and the editors' rebuild makes the replacement. */
+    std::atomic<bool> removed { false };
 
     std::shared_ptr<MySharedData> sharedData;
 

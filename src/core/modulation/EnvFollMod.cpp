@@ -152,6 +152,14 @@ void EnvFollMod::process (const ModState::Ptr& state)
         setCurrentState (state);
 }
 
+std::array<float, 3> EnvFollMod::getDisplayLevels() const
+{
+    if (auto state = getCurrentState())
+        return { state->peak, state->value.load(), state->levelNorm };
+
+    return {};
+}
+
 void EnvFollMod::saveState (juce::ValueTree tree)
 {
     saveParameters (tree, { &attack, &release, &attackSlope, &releaseSlope, &hold, &range, &sync });

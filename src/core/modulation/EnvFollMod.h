@@ -35,8 +35,10 @@ public:
 
     std::atomic<float> rangeMinDb { -60.0f }, rangeMaxDb { 0.0f };
 
-    /** Input level and two history values that the editor draws. */
-    std::array<float, 3> displayLevels { -60.0f, 0.0f, -60.0f };
+    /** What the editor draws, from the current state: the input's peak (linear gain), the output and the
+        target it moves towards (both 0..1). All 0 before the first audible block. Any thread; a torn value
+        only affects one frame. */
+    std::array<float, 3> getDisplayLevels() const;
 
     MidiParam attack { "Attack", { 0.1f, 6000.0f, 0.0f, 0.3f } };
     MidiParam release { "Release", { 1.0f, 5000.0f, 0.0f, 0.3f } };

@@ -107,6 +107,7 @@ void InternalPlugin::configureBaseParameters()
 InternalPlugin::~InternalPlugin()
 {
     sharedData->removePluginInstance (this);
+    closeModulationMixersFor (*this);
 
     if (topLevel)
         closeAllPluginWindows();

@@ -368,6 +368,8 @@ float softClipSample (float x);
 juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce::Component* content);
 /** Shows the modulation editor of a processor; defined by the editor shell. */
 Screen* showModulationEditorFor (InternalPlugin& processor, int parameterIndex, int modulatorIndex);
+/** Closes the modulation mixers open on a processor's parameters; defined with the mixer. */
+void closeModulationMixersFor (InternalPlugin& processor);
 /** Closes the windows of hosted plug-ins and removes the settings windows; defined by the windows. */
 void closeAllPluginWindows();
 void removeAllSettingsWindowsFromDesktop();

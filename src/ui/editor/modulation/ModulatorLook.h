@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/modulation/AutoMod.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace tarnwick
+{
+
+class InternalPlugin;
+class MidiParam;
+
+/** What the modulation editor, the mixer and the toolbar show of a modulator alike. Message thread. */
+namespace modulatorLook
+{
+/** On and of a real kind: only then does a modulator drive anything. */
+bool isActive (const AutoMod& modulator);
+
+/** The tab label of a kind: "LFO", "ENV", "ADSR", "SEQ", "META"; empty for the empty slot. */
+juce::String kindLabel (int modType);
+
+/** A parameter's name as the modulation views list it: at most 10 characters. */
+juce::String shortName (const MidiParam& parameter);
+
+/** Strokes the history values from `firstValue` on, negated so that positive output rises, stretched into
+    the area so that -1..1 always spans its height. Draws nothing when there is nothing to stretch. */
+void paintHistory (juce::Graphics& g, const juce::Array<float>& history, int firstValue, juce::Rectangle<float> area,
+                   juce::Colour colour);
+
+/** How a view's tabs are found, moved, made and dropped, for `followModulatorList`. */
+struct TabList
+{
+    std::function<int()> size;
+    std::function<int (const AutoMod*)> indexOf; ///< the tab that shows the modulator, or -1
+    std::function<void (int from, int to)> move;
+    std::function<void (int index, AutoMod::Ptr modulator)> insert;
+    std::function<void()> removeLast;
+};
+
+/** Puts the tabs in the order of the plug-in's modulators by identity, makes the missing ones and drops the
+    surplus from the end. A slot whose kind was asked for is replaced first; that replacement is announced and
+    a later pass gives it its tab, so this pass still shows the slot as it was. */
+void followModulatorList (InternalPlugin& plugin, const TabList& tabs);
+} // namespace modulatorLook
+
+} // namespace tarnwick
