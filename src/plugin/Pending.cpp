@@ -110,11 +110,6 @@ juce::Component* AutoFilterProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* AutoFilterProcessor::createFilterGraph()
-{
-    return nullptr;
-}
-
 juce::Component* StereoizerProcessor::createUI()
 {
     return nullptr;
