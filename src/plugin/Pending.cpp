@@ -110,11 +110,6 @@ juce::Component* AutoFilterProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* StereoizerProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* Vocoder::createUI()
 {
     return nullptr;
