@@ -12,7 +12,7 @@ namespace tarnwick
 
 namespace
 {
-constexpr int typeCount = 7;        // the icons of the filter shapes 1 to 7
+constexpr int typeCount = 7; // the icons of the filter shapes 1 to 7
 constexpr int fadeInMs = 250, fadeOutMs = 1000;
 constexpr float shownAboveDb = 6.0f, shownBelowDb = 6.0f, lowestShownDb = 24.0f;
 

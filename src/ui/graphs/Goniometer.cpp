@@ -77,18 +77,18 @@ void Goniometer::renderGraph()
         const float t = juce::jlimit (0.0f, 1.0f, (db + 100.0f) / 100.0f);
 
         if (juce::isPositiveAndBelow (x, w) && juce::isPositiveAndBelow (y, h))
-            image.setPixelAt (x, y, text.withRotatedHue (t * 0.5f).withSaturation (std::sqrt (t) * 0.6f + 0.4f)
-                                        .withAlpha (1.0f));
+            image.setPixelAt (
+                x, y, text.withRotatedHue (t * 0.5f).withSaturation (std::sqrt (t) * 0.6f + 0.4f).withAlpha (1.0f));
 
         smoothedLevel = smoothedLevel * 0.996f + t * 0.004f;
     }
 
     const auto traceColour = text.withRotatedHue (smoothedLevel * 0.6f + 0.05f)
-                                   .withBrightness (smoothedLevel * 0.75f + 0.25f)
-                                   .withSaturation (smoothedLevel);
+                                 .withBrightness (smoothedLevel * 0.75f + 0.25f)
+                                 .withSaturation (smoothedLevel);
     const float cx = (float) w * 0.5f, cy = (float) h * 0.5f;
-    juce::ColourGradient fill (traceColour.withAlpha (0.5f), cx, cy,
-                               traceColour.withRotatedHue (0.1f).withAlpha (0.1f), 0.0f, 0.0f, true);
+    juce::ColourGradient fill (traceColour.withAlpha (0.5f), cx, cy, traceColour.withRotatedHue (0.1f).withAlpha (0.1f),
+                               0.0f, 0.0f, true);
     fill.addColour (smoothedLevel * 0.2f + 0.4f, traceColour.withRotatedHue (0.1f).withAlpha (0.3f));
 
     juce::Graphics g (image);
@@ -96,9 +96,9 @@ void Goniometer::renderGraph()
     // Feedback: the picture so far, turned and zoomed about the centre, drawn back onto itself.
     const auto feedback = image.createCopy();
     g.setOpacity (0.7f);
-    g.drawImageTransformed (feedback, juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi,
-                                                                        cx, cy)
-                                          .scaled (zoom, zoom, cx, cy));
+    g.drawImageTransformed (feedback,
+                            juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, cx, cy)
+                                .scaled (zoom, zoom, cx, cy));
 
     g.setOpacity (1.0f);
     g.setGradientFill (fill);
