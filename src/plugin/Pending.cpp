@@ -130,11 +130,6 @@ juce::Component* TalvineAP::createUI()
     return nullptr;
 }
 
-juce::Component* AudioVisualAP::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* MultiBandEQProcessor::createUI()
 {
     return nullptr;
