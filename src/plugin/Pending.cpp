@@ -115,11 +115,6 @@ juce::Component* AutoFilterProcessor::createFilterGraph()
     return nullptr;
 }
 
-juce::Component* FFTProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* StereoizerProcessor::createUI()
 {
     return nullptr;
