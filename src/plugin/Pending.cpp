@@ -135,11 +135,6 @@ juce::Component* GaterProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* TalvineAP::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* AudioVisualAP::createUI()
 {
     return nullptr;

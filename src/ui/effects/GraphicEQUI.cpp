@@ -3,6 +3,7 @@
 #include "core/parameters/MidiParam.h"
 #include "core/shared/Theme.h"
 #include "effects/filters/GraphicEQProcessor.h"
+#include "ui/graphs/FFTGraphView.h"
 #include "ui/style/PanelPainters.h"
 
 namespace tarnwick
@@ -53,6 +54,9 @@ GraphicEQUI::GraphicEQUI (GraphicEQProcessor* eq) : processor (eq)
     }
 
     spectrum.reset (processor->fft.createUI());
+
+    if (auto* view = dynamic_cast<FFTGraphView*> (spectrum.get()))
+        view->setTrailDecay (0.0f); // the bars show the settings; the spectrum shows only the present
 
     if (spectrum != nullptr)
         addAndMakeVisible (*spectrum); // in front of the bars

@@ -16,35 +16,14 @@ const juce::Identifier infoEnabledKey { "infoEnabled" };
 const juce::Identifier separatorKey { "graph_separator_prop" };
 
 constexpr float gripDistance = 10.0f; // how near the threshold line or the separator a press must be
-constexpr std::array<int, 11> gridLevels { 0, 1, 3, 6, 9, 12, 18, 24, 36, 48, 60 };
-
-/** The major marks are 0, 1 and 3 dB and then each double of the last major one. */
-template <typename Draw>
-void forEachGridLevel (float upTo, Draw&& draw)
-{
-    int lastMajor = 0;
-
-    for (int v : gridLevels)
-    {
-        if ((float) v > upTo)
-            break;
-
-        const bool major = v <= 3 || v == 2 * lastMajor;
-
-        if (major)
-            lastMajor = v;
-
-        draw (v, major);
-    }
-}
-
 float magnitudeOrZero (float value)
 {
     return std::isfinite (value) ? std::abs (value) : 0.0f;
 }
 } // namespace
 
-CompHistGraph::CompHistGraph (CompressorProcessor* compressor) : processor (compressor), zoomButton (compressor)
+CompHistGraph::CompHistGraph (CompressorProcessor* compressor)
+    : processor (compressor), zoomButton (compressor->historyRate, 200.0f)
 {
     inputRing.insertMultiple (0, floorDb, capacity);
     outputRing.insertMultiple (0, floorDb, capacity);
@@ -294,28 +273,11 @@ void CompHistGraph::paintReadouts (juce::Graphics& g)
         return;
 
     const int index = ((writePosition + capacity + (int) mouse.x - getWidth()) % capacity + capacity) % capacity;
-    g.setFont (juce::FontOptions (12.0f));
-
-    struct Readout
-    {
-        const char* label;
-        float value, y;
-        juce::Colour dot;
-    };
-
-    for (const auto& r :
-         { Readout { "IN ", inputRing[index], levelToY (inputRing[index]), findColour (theme::textColourId) },
-           Readout { "OUT ", outputRing[index], levelToY (outputRing[index]), findColour (theme::textColourId) },
-           Readout { "GR ", reductionRing[index], gainReductionToY (reductionRing[index]),
-                     findColour (theme::highlightColourId) } })
-    {
-        const juce::Rectangle<float> box (mouse.x + 3.0f, r.y, 80.0f, 20.0f);
-        g.setColour (findColour (theme::backgroundColourId).withAlpha (0.6f));
-        g.fillRoundedRectangle (box, 6.0f);
-        g.setColour (r.dot.withMultipliedBrightness (1.2f));
-        g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ mouse.x, r.y }));
-        g.drawText (r.label + juce::String (r.value, 1) + " dB", box, juce::Justification::centred);
-    }
+    const auto text = findColour (theme::textColourId);
+    paintHistoryReadout (g, *this, "IN ", inputRing[index], mouse.x, levelToY (inputRing[index]), text);
+    paintHistoryReadout (g, *this, "OUT ", outputRing[index], mouse.x, levelToY (outputRing[index]), text);
+    paintHistoryReadout (g, *this, "GR ", reductionRing[index], mouse.x, gainReductionToY (reductionRing[index]),
+                         findColour (theme::highlightColourId));
 }
 
 void CompHistGraph::paintGrid (juce::Graphics& g)
@@ -324,12 +286,12 @@ void CompHistGraph::paintGrid (juce::Graphics& g)
     const auto grid = findColour (theme::shade2ColourId);
     const auto drawGrid = [&] (float upTo, auto&& yOf)
     {
-        forEachGridLevel (upTo,
-                          [&] (int v, bool major)
-                          {
-                              g.setColour (grid.withAlpha (major ? 0.2f : 0.1f));
-                              g.drawHorizontalLine ((int) yOf ((float) -v), 4.0f, w - 4.0f);
-                          });
+        forEachHistoryGridLevel (upTo,
+                                 [&] (int v, bool major)
+                                 {
+                                     g.setColour (grid.withAlpha (major ? 0.2f : 0.1f));
+                                     g.drawHorizontalLine ((int) yOf ((float) -v), 4.0f, w - 4.0f);
+                                 });
     };
 
     const auto drawLabels = [&] (std::initializer_list<int> levels, float below, auto&& yOf)
@@ -384,17 +346,7 @@ void CompHistGraph::paintScaleAndReadout (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, 22.0f, h);
     g.setFont (juce::FontOptions (10.0f));
 
-    const float s = h * separator;
-    g.setColour (findColour (theme::graphBackgroundColourId));
-    g.drawLine (0.0f, s, w, s, 6.0f);
-    g.setColour (juce::Colours::lightblue.withAlpha (0.7f));
-    for (auto [x1, y1, x2, y2] : { std::array { 2.0f, s - 2.0f, 10.0f, s - 3.0f },
-                                   { 2.0f, s + 2.0f, 10.0f, s + 3.0f },
-                                   { 2.0f, s, 18.0f, s },
-                                   { 10.0f, s - 3.0f, 18.0f, s - 2.0f },
-                                   { 10.0f, s + 3.0f, 18.0f, s + 2.0f } })
-        g.drawLine (x1, y1, x2, y2, 1.0f);
-
+    paintSeparatorGrip (g, w, h * separator, findColour (theme::graphBackgroundColourId));
     paintGrid (g);
 
     if (held)
@@ -481,32 +433,6 @@ void CompHistGraph::resized()
     zoomButton.setBounds (w - 25, 3, 22, 22);
     infoButton.setBounds (w - 50, 4, 22, 22);
     repaint();
-}
-
-//==================================================================================================
-CompHistGraph::ZoomButton::ZoomButton (CompressorProcessor* compressor) : processor (compressor) {}
-
-void CompHistGraph::ZoomButton::mouseDown (const juce::MouseEvent&)
-{
-    rateAtStart = processor->historyRate.load();
-}
-
-void CompHistGraph::ZoomButton::mouseDrag (const juce::MouseEvent& e)
-{
-    const auto distance = e.getOffsetFromDragStart().toFloat();
-    processor->historyRate = juce::jlimit (20.0f, 2000.0f, rateAtStart + 200.0f * (distance.x - distance.y));
-    repaint();
-}
-
-void CompHistGraph::ZoomButton::paint (juce::Graphics& g)
-{
-    const float w = (float) getWidth();
-    const float a = w * 0.25f + w * 0.23f * (processor->historyRate.load() - 100.0f) / 2000.0f;
-    const auto square = juce::Rectangle<float> (2.0f * a, 2.0f * a).withCentre (getLocalBounds().toFloat().getCentre());
-    juce::DrawablePath icon;
-    icon.setPath (theme::getIconPath (theme::IconId::zoomIn));
-    icon.setFill (findColour (theme::textColourId));
-    icon.drawWithin (g, square, juce::RectanglePlacement::stretchToFit, 1.0f);
 }
 
 } // namespace tarnwick

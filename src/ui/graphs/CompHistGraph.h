@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/graphs/HistoryOverlay.h"
 #include "ui/style/SyncRepaintComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,19 +50,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void lookAndFeelChanged() override;
 
-    /** Drags set the compressor's history rate: right or up faster, left or down slower. */
-    class ZoomButton final : public juce::Component
-    {
-    public:
-        explicit ZoomButton (CompressorProcessor* compressor);
-        void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-
-    private:
-        CompressorProcessor* processor;
-        float rateAtStart = 100.0f;
-    };
+    /** Drags set the compressor's history rate, 200 points per second for each pixel. */
+    using ZoomButton = HistoryZoomButton;
 
 private:
     void updateHistoryImage();

@@ -3,6 +3,7 @@
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
 #include "dsp/SimpleLimiter.h"
+#include "ui/graphs/IconImages.h"
 
 #include <cmath>
 
@@ -15,13 +16,6 @@ constexpr int knobSize = 33;
 constexpr int narrowestWithKnobs = 50; // a narrower strip shows only the button and the fader
 constexpr double fallbackRate = 44100.0;
 
-std::unique_ptr<juce::Drawable> powerImage (theme::IconId icon, juce::Colour colour)
-{
-    auto image = std::make_unique<juce::DrawablePath>();
-    image->setPath (theme::getIconPath (icon));
-    image->setFill (colour);
-    return image;
-}
 } // namespace
 
 LimiterControl::LimiterControl (SimpleLimiter* limiterToControl) : limiter (limiterToControl)
@@ -50,8 +44,8 @@ LimiterControl::LimiterControl (SimpleLimiter* limiterToControl) : limiter (limi
     { limiter->setRelease ((float) (releaseSlider.getValue() * processingRate() / 1000.0)); };
 
     addAndMakeVisible (enableButton);
-    const auto off = powerImage (theme::IconId::powerOff, juce::Colours::grey);
-    const auto on = powerImage (theme::IconId::powerOn, juce::Colours::gold);
+    const auto off = makeIconImage (theme::IconId::powerOff, juce::Colours::grey);
+    const auto on = makeIconImage (theme::IconId::powerOn, juce::Colours::gold);
     enableButton.setImages (off.get(), nullptr, nullptr, nullptr, on.get());
     enableButton.setClickingTogglesState (true);
     enableButton.setToggleState (limiter->enabled.load(), juce::dontSendNotification);
