@@ -125,37 +125,12 @@ juce::Component* GaterProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* TalvineAP::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* MultiBandEQProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* OsselEQAP::createUI()
 {
     return nullptr;
 }
 
-juce::Component* GraphicEQProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* CompressorProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* CompressorProcessor::createDynamicsCurveGraph()
-{
-    return nullptr;
-}
-
-juce::Component* MBandCompressorProcessor::createUI()
 {
     return nullptr;
 }
