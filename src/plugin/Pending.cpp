@@ -125,11 +125,6 @@ juce::Component* GaterProcessor::createUI()
     return nullptr;
 }
 
-juce::Component* OsselEQAP::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* CompressorProcessor::createUI()
 {
     return nullptr;
@@ -279,5 +274,10 @@ void showParameterEditorWindow (MidiParam& parameter)
 {
     new Screen (new ParameterEditor (&parameter), {});
 }
+
+//==============================================================================
+// graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
+// shell can find the plug-in that encloses a graph, it opens nowhere.
+void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
 
 } // namespace tarnwick
