@@ -38,6 +38,7 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/graphs/ModulationEditorSlot.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
@@ -104,11 +105,6 @@ std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 //==================================================================================================
 // ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
 // parameter editor, and no graph.
-
-juce::Component* AutoFilterProcessor::createUI()
-{
-    return nullptr;
-}
 
 juce::Component* Vocoder::createUI()
 {
@@ -279,5 +275,13 @@ void showParameterEditorWindow (MidiParam& parameter)
 // graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
 // shell can find the plug-in that encloses a graph, it opens nowhere.
 void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
+
+//==============================================================================
+// graphs: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
+// its place.
+juce::Component* createModulationEditor (InternalPlugin&, int)
+{
+    return new juce::Component ("Mods");
+}
 
 } // namespace tarnwick
