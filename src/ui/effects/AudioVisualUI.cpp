@@ -1,6 +1,7 @@
 #include "ui/effects/AudioVisualUI.h"
 
 #include "effects/filters/AudioVisualAP.h"
+#include "ui/style/StyleSheet.h"
 
 namespace tarnwick
 {
@@ -46,6 +47,12 @@ void AudioVisualUI::updateView()
     scope.setVisible (view == inputView);
     spectrum.setVisible (view == spectrumView);
     spectrogram.setVisible (view == historyView);
+}
+
+void AudioVisualUI::paint (juce::Graphics& g)
+{
+    // The spectrum draws no background of its own.
+    g.fillAll (findColour (StyleSheet::graphBackgroundColourId));
 }
 
 void AudioVisualUI::resized()

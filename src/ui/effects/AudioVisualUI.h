@@ -20,6 +20,7 @@ public:
     ~AudioVisualUI() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** Shows the view that the box names. */

@@ -236,6 +236,9 @@ void Spectrogram::paintFrequencyGrid (juce::Graphics& g, juce::Component& compon
 void Spectrogram::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
+
+    // The view is opaque: the fade from transparent black needs a ground of its own.
+    g.fillAll (findColour (StyleSheet::graphBackgroundColourId));
     g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0.0f, 0.0f,
                                              findColour (StyleSheet::shade1ColourId), 0.0f, h, false));
     g.fillAll();
