@@ -229,9 +229,13 @@ ParaFreqGraph::ParaFreqGraph (OsselEQAP* equaliser)
     infoButton.onClick = [this] { updateSpectrumButton(); };
     addAndMakeVisible (infoButton);
 
-    addAndMakeVisible (inputView);
-    addAndMakeVisible (outputView);
-    addAndMakeVisible (differenceView);
+    // The spectra draw with the graph's own frames instead of asking for repaints of their own, each of which
+    // would repaint the opaque graph beneath them too.
+    for (auto* view : { &inputView, &outputView, &differenceView })
+    {
+        view->setEnabled (false);
+        addAndMakeVisible (view);
+    }
 
     spectrumButton.setTooltip ("info");
     spectrumButton.setClickingTogglesState (true);
@@ -379,8 +383,21 @@ void ParaFreqGraph::updateSpectrumButton()
     spectrumButton.setVisible (infoButton.getToggleState() && getHeight() > 100);
 }
 
+void ParaFreqGraph::paint (juce::Graphics& g)
+{
+    // The spectra over the graph repaint at their own pace and take the graph along: those paints show the
+    // picture as it stands, and only the graph's own frames render it anew.
+    renderOnThisPaint = std::exchange (needsRedraw, false) || renderedBounds != getLocalBounds();
+    XY_Graph::paint (g);
+    renderOnThisPaint = true;
+}
+
 void ParaFreqGraph::renderGraph()
 {
+    if (! renderOnThisPaint)
+        return;
+
+    renderedBounds = getLocalBounds();
     juce::Graphics g (image);
     g.fillAll (findColour (StyleSheet::graphBackgroundColourId));
 

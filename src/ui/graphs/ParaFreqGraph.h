@@ -57,6 +57,7 @@ public:
     void selectBand (int band);
 
     void renderGraph() override;
+    void paint (juce::Graphics& g) override;
     void paintOverlay (juce::Graphics& g) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -98,6 +99,8 @@ private:
     int selectedBand = 0;
     bool pressHitBand = false; // a drag edits a band only after its own press hit one
     bool highlightSelectedBand = false;
+    bool renderOnThisPaint = true; // false for paints that the spectra above the graph cause
+    juce::Rectangle<int> renderedBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParaFreqGraph)
 };
