@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tarnwick;
 
 namespace
@@ -198,4 +201,42 @@ TEST (ParaFreqGraph, TheSpectrumButtonShowsOnlyWithTheGridOnAndRoomForIt)
 
     rig.graph.setSize (400, 100);
     EXPECT_FALSE (rig.graph.spectrumButton.isVisible());
+}
+
+TEST (ParaFreqGraph, ChangingTheAnalysisLengthWhileAudioArrivesIsSafe)
+{
+    GraphRig rig;
+
+    for (auto* fft : { &rig.eq.inputFFT, &rig.eq.outputFFT })
+        fft->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            juce::MidiBuffer midi;
+
+            while (running)
+            {
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (0, i, 0.1f * (float) (i % 7));
+
+                for (auto* fft : { &rig.eq.inputFFT, &rig.eq.outputFFT })
+                    static_cast<InternalPlugin&> (*fft).processInternal (block, midi);
+
+                rig.eq.differenceFFT.pushSamplePair (block, block);
+            }
+        });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.graph.spectrumOptions.lengthButtons[(size_t) (i % 3)].triggerClick();
+        tarnwick::testing::runMessageLoop (2);
+        rig.graph.inputView.rebuildPath();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_EQ (rig.eq.inputFFT.getFFTSize(), juce::nextPowerOfTwo ((int) (0.25 * 48000.0)));
 }
