@@ -35,6 +35,7 @@
 #include "synth/TarnwickSynthAP.h"
 #include "ui/editor/modulation/ADSRModUI.h"
 #include "ui/editor/modulation/ModToolbar.h"
+#include "ui/graphs/ModulationEditorSlot.h"
 #include "ui/graphs/SharedViews.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
@@ -103,62 +104,7 @@ std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 // ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
 // parameter editor, and no graph.
 
-juce::Component* AutoFilterProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* AutoFilterProcessor::createFilterGraph()
-{
-    return nullptr;
-}
-
-juce::Component* FFTProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* StereoizerProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* TalvineAP::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* AudioVisualAP::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* MultiBandEQProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* OsselEQAP::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* GraphicEQProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* CompressorProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* CompressorProcessor::createDynamicsCurveGraph()
-{
-    return nullptr;
-}
-
-juce::Component* MBandCompressorProcessor::createUI()
 {
     return nullptr;
 }
@@ -203,6 +149,19 @@ void showParameterEditorWindow (MidiParam& parameter)
 }
 
 //==============================================================================
+// graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
+// shell can find the plug-in that encloses a graph, it opens nowhere.
+void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
+
+//==============================================================================
+// graphs: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
+// its place.
+juce::Component* createModulationEditor (InternalPlugin&, int)
+{
+    return new juce::Component ("Mods");
+}
+
+//==============================================================================
 // modui
 
 /** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
@@ -220,16 +179,6 @@ bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
 //==============================================================================
 // fxed-c: the views that the effect editors place but others build. Meanwhile none, and the editors leave
 // their places empty.
-juce::Component* createGoniometer (LockFreeQueue::Ptr, LockFreeQueue::Ptr)
-{
-    return nullptr;
-}
-
-juce::Component* createOscScope (LockFreeQueue::Ptr)
-{
-    return nullptr;
-}
-
 juce::Component* createEnvelopeEditor (ADSRMod&)
 {
     return nullptr;

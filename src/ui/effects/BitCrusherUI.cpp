@@ -41,6 +41,7 @@ BitCrusherUI::BitCrusherUI (BitCrusherProcessor* p)
 
     addIfPresent (*this, filterGraph.get());
     linkGraphAxes (filterGraph.get(), *p, filterFreqKnob, filterResKnob);
+    showFilterControls (filterGraph.get(), true);
 
     // The processor's own LFO on the filter's frequency; opening the editor never adds a modulator.
     waveGraph.reset (createWaveGeneratorGraph (findOwnLfoGenerator (*p)));

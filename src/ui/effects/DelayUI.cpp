@@ -41,6 +41,7 @@ DelayUI::DelayUI (DelayProcessor* p) : processor (p), knobs (*this, *p)
         auto& filterGraph = filterGraphs[(size_t) tap];
         filterGraph.reset (p->getTapFilter (tap).createFilterGraph());
         addIfPresent (*this, filterGraph.get());
+        showFilterControls (filterGraph.get(), false);
         linkGraphAxes (filterGraph.get(), *p, tapIndex (tap, DP::sweepOffset), tapIndex (tap, DP::resOffset));
     }
 

@@ -71,6 +71,10 @@ std::shared_ptr<WaveGenerator> findOwnLfoGenerator (InternalPlugin& processor);
 /** One of the style sheet's icons, by its number, outlined in a colour, for a drawable button. */
 std::unique_ptr<juce::Drawable> makeOutlinedIcon (int iconNumber, juce::Colour outline, float outlineWidth);
 
+/** Shows a filter graph's type selector in front, refreshed from its filter; with onHover, the graph's other
+    controls show while the mouse is over it. Nothing for a component that is no filter graph. */
+void showFilterControls (juce::Component* graph, bool onHover);
+
 /** Adds a component that may be missing. */
 void addIfPresent (juce::Component& parent, juce::Component* child);
 

@@ -1,3 +1,7 @@
+#include "ui/effects/EffectKnobs.h"
+#include "ui/graphs/FilterGraph.h"
+#include "ui/graphs/Goniometer.h"
+#include "ui/graphs/OscScope.h"
 #include "ui/graphs/SharedViews.h"
 #include "ui/graphs/WaveGeneratorGraph.h"
 
@@ -10,6 +14,27 @@ juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator> genera
     graph->refreshWaveType();
     graph->getWaveSelector().setVisible (true);
     return graph;
+}
+
+juce::Component* createGoniometer (LockFreeQueue::Ptr left, LockFreeQueue::Ptr right)
+{
+    return new Goniometer (std::move (left), std::move (right));
+}
+
+juce::Component* createOscScope (LockFreeQueue::Ptr queue)
+{
+    return new OscScope (std::move (queue));
+}
+
+void showFilterControls (juce::Component* graph, bool onHover)
+{
+    if (auto* filterGraph = dynamic_cast<FilterGraph*> (graph))
+    {
+        filterGraph->typeSelector.setVisible (true);
+        filterGraph->typeSelector.toFront (false);
+        filterGraph->showControlsOnHover = filterGraph->showControlsOnHover || onHover;
+        filterGraph->refreshFromProcessor();
+    }
 }
 
 } // namespace tarnwick

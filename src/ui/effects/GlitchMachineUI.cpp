@@ -161,6 +161,7 @@ GlitchMachineUI::GlitchMachineUI (GlitchProcessor* p)
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (glitchMeter);
     addIfPresent (*this, filterGraph.get());
+    showFilterControls (filterGraph.get(), true);
 
     // The filter's LFO, which the user may not turn into another kind of modulator.
     if (auto lfo = p->findOrAddModulator (AutoMod::waveGeneratorType, nullptr))
@@ -231,6 +232,7 @@ void GlitchMachineUI::resized()
     const juce::Rectangle<int> filterArea (lfoArea.getX() + 2, sequenceEditor.getY(), j - 15,
                                            sequenceEditor.getHeight() - 15);
     setBoundsIfPresent (filterGraph.get(), filterArea);
+    showFilterControls (filterGraph.get(), true);
     knobs.placeBeside (filterFreqKnob, filterArea, Side::below, 15);
     knobs.placeBeside (filterResKnob, filterArea, Side::left, 15);
 

@@ -1,0 +1,347 @@
+#include "ui/effects/HistoryGraph.h"
+
+#include "core/shared/MySharedData.h"
+#include "core/shared/Theme.h"
+#include "effects/filters/TalvineAP.h"
+#include "ui/style/PanelPainters.h"
+
+#include <cmath>
+
+namespace tarnwick
+{
+
+namespace
+{
+const juce::Identifier infoEnabledKey { "infoEnabled" };
+const juce::Identifier separatorKey { "graph_separator_prop" };
+constexpr int fewestNewPoints = 10;
+
+juce::ValueTree settingsOf (MySharedData& shared, TalvineAP& processor)
+{
+    return shared.getPluginSettings (processor.getName());
+}
+} // namespace
+
+HistoryGraph::HistoryGraph (TalvineAP* talvine) : processor (talvine), zoomButton (talvine->historyResolution, 50.0f)
+{
+    inputRing.insertMultiple (0, floorDb, ringLength);
+    outputRing.insertMultiple (0, floorDb, ringLength);
+    gainRing.insertMultiple (0, 0.0f, ringLength);
+
+    auto settings = settingsOf (*sharedData, *processor);
+    separator = juce::jlimit (0.1f, 0.7f, (float) (double) settings.getProperty (separatorKey, 0.15));
+
+    addAndMakeVisible (zoomButton);
+    addAndMakeVisible (infoButton);
+    infoButton.setClickingTogglesState (true);
+    infoButton.setToggleState ((bool) settings.getProperty (infoEnabledKey, true), juce::dontSendNotification);
+    infoButton.setColour (juce::TextButton::buttonColourId, juce::Colours::lightblue);
+    infoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::lightblue);
+    infoButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    infoButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+}
+
+HistoryGraph::~HistoryGraph()
+{
+    auto settings = settingsOf (*sharedData, *processor);
+    settings.setProperty (infoEnabledKey, infoButton.getToggleState(), nullptr);
+    settings.setProperty (separatorKey, separator, nullptr);
+}
+
+float HistoryGraph::yForLevel (float dB) const
+{
+    const float h = (float) getHeight();
+    const float top = h * separator + 10.0f;
+    const float c = std::pow (juce::jlimit (0.0f, 1.0f, dB / -60.0f), 2.0f / 3.0f);
+    return top + c * (h - top - 10.0f);
+}
+
+float HistoryGraph::yForGain (float dB) const
+{
+    const float band = (float) getHeight() * separator;
+    const float y = (1.0f - (juce::jlimit (-60.0f, 60.0f, dB) + 60.0f) / 120.0f) * (band - 16.0f - 4.0f) + 4.0f;
+    return juce::jlimit (0.0f, juce::jmax (0.0f, band), y);
+}
+
+bool HistoryGraph::isPlaying() const
+{
+    const auto position = sharedData->sharedPlayHead.getPosition();
+    return position.hasValue() && position->getIsPlaying();
+}
+
+//==================================================================================================
+void HistoryGraph::updateImage()
+{
+    const bool paused = isMouseOver (true) || ! isPlaying();
+
+    if (paused && ! fullRedraw)
+        return;
+
+    const LockFreeQueue::Ptr inputQueue = processor->inputHistoryQueue, outputQueue = processor->outputHistoryQueue,
+                             gainQueue = processor->gainQueue;
+
+    if (inputQueue->getNumReady() < fewestNewPoints && ! fullRedraw)
+        return;
+
+    int n = 0;
+
+    if (! paused)
+    {
+        const int start = writeIndex;
+        n = juce::jmin (inputQueue->readIntoRing (inputRing, start), outputQueue->readIntoRing (outputRing, start),
+                        gainQueue->readIntoRing (gainRing, start));
+        writeIndex = (writeIndex + n) % ringLength;
+    }
+
+    if (fullRedraw)
+    {
+        n = history.getWidth();
+        fullRedraw = false;
+    }
+
+    drawColumns (n);
+}
+
+void HistoryGraph::drawColumns (int n)
+{
+    const int width = history.getWidth(), height = history.getHeight();
+
+    if (n <= 0)
+        return;
+
+    if (n < width)
+        history.moveImageSection (0, 0, n, 0, width - n, height);
+
+    history.clear ({ width - juce::jmin (n, width), 0, juce::jmin (n, width), height });
+
+    const float h = (float) getHeight(), band = h * separator;
+    juce::Path input, output, gain;
+    const float startX = (float) (width - n - 1);
+    input.startNewSubPath (startX, lastInputY);
+    output.startNewSubPath (startX, lastOutputY);
+    gain.startNewSubPath (startX, lastGainY);
+
+    for (int k = 0; k < n; ++k)
+    {
+        const int index = (k + ringLength + writeIndex - n % ringLength) % ringLength;
+        const float x = (float) (width - n + k);
+        lastInputY = yForLevel (inputRing[index]);
+        lastOutputY = yForLevel (outputRing[index]);
+        lastGainY = juce::jlimit (0.0f, band, yForGain (gainRing[index]));
+        input.lineTo (x, lastInputY);
+        output.lineTo (x, lastOutputY);
+        gain.lineTo (x, lastGainY);
+    }
+
+    const auto closeDown = [height] (const juce::Path& trace)
+    {
+        auto area = trace;
+        const auto bounds = trace.getBounds();
+        area.lineTo (bounds.getRight(), (float) height);
+        area.lineTo (bounds.getX(), (float) height);
+        area.closeSubPath();
+        return area;
+    };
+
+    const auto shade = findColour (theme::shade1ColourId);
+    const auto fill = findColour (theme::shade2ColourId);
+    const auto background = findColour (theme::graphBackgroundColourId);
+
+    // The output area's bright band follows the newest output level.
+    const float newest = outputRing[(writeIndex + ringLength - 1) % ringLength];
+    const float q = juce::jlimit (0.1f, 0.99f, (newest + 60.0f) / 60.0f);
+    const float middle = 0.2f * q + 0.7f;
+
+    juce::Graphics g (history);
+    juce::ColourGradient inputFill (shade.withMultipliedBrightness (0.4f), 0.0f, 0.0f, background.withAlpha (0.0f),
+                                    0.0f, h, false);
+    g.setGradientFill (inputFill);
+    g.fillPath (closeDown (input));
+
+    juce::ColourGradient outputFill (fill.withAlpha (0.6f), 0.0f, 0.0f, background.withAlpha (0.0f), 0.0f, h, false);
+    outputFill.addColour (middle - 0.03f, fill.withAlpha (0.4f));
+    outputFill.addColour (middle, fill.withMultipliedBrightness (1.2f).withAlpha (0.5f));
+    outputFill.addColour (middle + 0.03f, fill.withAlpha (0.3f));
+    g.setGradientFill (outputFill);
+    g.fillPath (closeDown (output));
+
+    const juce::PathStrokeType traceStroke (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    g.setColour (shade.withMultipliedBrightness (1.2f));
+    g.strokePath (input, traceStroke);
+    g.setColour (fill.withBrightness (0.9f));
+    g.strokePath (output, traceStroke);
+    g.setColour (findColour (theme::highlightColourId));
+    g.strokePath (gain, juce::PathStrokeType (0.7f));
+}
+
+//==================================================================================================
+void HistoryGraph::paint (juce::Graphics& g)
+{
+    updateImage();
+    updateShiftedColours();
+    const float h = (float) getHeight();
+    g.fillAll (findColour (theme::graphBackgroundColourId));
+
+    auto& node = processor->outputNode;
+    const float rms = 0.5f * (node.getRMSLevel (0) + node.getRMSLevel (1));
+    const float levelDb = rms > 0.0f ? 20.0f * std::log10 (rms) : -100.0f;
+    const float q = juce::jlimit (0.0f, 1.0f, (levelDb + 60.0f) / 60.0f);
+    const auto clear = juce::Colours::transparentBlack;
+    juce::ColourGradient glow (clear, 0.0f, h * separator, clear, 0.0f, h, false);
+    glow.addColour (0.5, findColour (theme::shade1ColourId)
+                             .withBrightness (0.6f)
+                             .withSaturation (0.7f)
+                             .withRotatedHue (0.1f * q)
+                             .withMultipliedLightness (1.0f + 0.3f * q)
+                             .withAlpha (0.66f));
+    g.setGradientFill (glow);
+    g.fillAll();
+
+    g.drawImageAt (history, 0, 0);
+    paintOverlay (g);
+    drawSheen (g, *this);
+}
+
+void HistoryGraph::paintGrids (juce::Graphics& g)
+{
+    const float w = (float) getWidth();
+    const auto grid = findColour (theme::shade2ColourId);
+
+    forEachHistoryGridLevel (60.0f,
+                             [&] (int level, bool major)
+                             {
+                                 g.setColour (grid.withAlpha (major ? 0.2f : 0.1f));
+                                 g.drawHorizontalLine ((int) yForLevel ((float) -level), 4.0f, w - 4.0f);
+                             });
+
+    g.setColour (findColour (theme::textColourId));
+    float lastLabel = -1.0e9f;
+
+    for (int level : { 0, 1, 3, 6, 12, 24, 48, 60 })
+        if (const float y = yForLevel ((float) -level); y - 10.0f > lastLabel + 10.0f)
+        {
+            g.drawText (juce::String (level), juce::Rectangle<float> (0.0f, y - 10.0f, 20.0f, 20.0f),
+                        juce::Justification::centred);
+            lastLabel = y - 10.0f;
+        }
+
+    for (int level : { 3, 6, 9, 12, 18, 24, 36, 48, 60 })
+    {
+        g.setColour (grid.withAlpha (level == 3 ? 0.2f : 0.1f));
+        g.drawHorizontalLine ((int) yForGain ((float) level), 4.0f, w - 4.0f);
+        g.drawHorizontalLine ((int) yForGain ((float) -level), 4.0f, w - 4.0f);
+    }
+
+    g.setColour (findColour (theme::highlightColourId).withMultipliedBrightness (1.2f));
+    float lastBelow = -1.0e9f, lastAbove = 1.0e9f;
+
+    for (int level : { 1, 3, 6, 12, 24, 48, 60 })
+    {
+        if (const float y = yForGain ((float) -level); y > lastBelow + 10.0f)
+        {
+            g.drawText ("-" + juce::String (level), juce::Rectangle<float> (0.0f, y - 10.0f, 20.0f, 20.0f),
+                        juce::Justification::centred);
+            lastBelow = y;
+        }
+
+        if (const float y = yForGain ((float) level); y < lastAbove - 10.0f && y - 10.0f > 0.0f)
+        {
+            g.drawText (juce::String (level), juce::Rectangle<float> (0.0f, y - 10.0f, 20.0f, 20.0f),
+                        juce::Justification::centred);
+            lastAbove = y;
+        }
+    }
+}
+
+void HistoryGraph::paintOverlay (juce::Graphics& g)
+{
+    const bool over = isMouseOver (true);
+
+    if (! infoButton.getToggleState() && ! over)
+        return;
+
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const auto mouse = getMouseXYRelative().toFloat();
+
+    if ((over || (! isPlaying() && isMouseButtonDown())) && mouse.x > 0.1f)
+    {
+        const int index =
+            ((ringLength + writeIndex + (int) mouse.x - getWidth()) % ringLength + ringLength) % ringLength;
+        const auto text = findColour (theme::textColourId);
+        paintHistoryReadout (g, *this, "IN ", inputRing[index], mouse.x, yForLevel (inputRing[index]), text);
+        paintHistoryReadout (g, *this, "OUT ", outputRing[index], mouse.x, yForLevel (outputRing[index]), text);
+        paintHistoryReadout (g, *this, "GR ", gainRing[index], mouse.x, yForGain (gainRing[index]),
+                             findColour (theme::highlightColourId));
+    }
+
+    g.setColour (findColour (theme::backgroundColourId).withAlpha (0.8f));
+    g.fillRect (0.0f, 0.0f, 22.0f, h);
+    g.setFont (juce::FontOptions (10.0f));
+    paintSeparatorGrip (g, w, h * separator, findColour (theme::graphBackgroundColourId));
+    paintGrids (g);
+}
+
+//==================================================================================================
+bool HistoryGraph::isOnSeparatorGrip (juce::Point<float> p) const
+{
+    return infoButton.getToggleState() && std::abs (p.y - (float) getHeight() * separator) < 10.0f && p.x < 30.0f;
+}
+
+void HistoryGraph::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (isOnSeparatorGrip (e.position) ? juce::MouseCursor::UpDownResizeCursor
+                                                   : juce::MouseCursor::NormalCursor);
+}
+
+void HistoryGraph::mouseDown (const juce::MouseEvent& e)
+{
+    if (isOnSeparatorGrip (e.position))
+    {
+        dragging = true;
+        separatorDragOffset = e.position.y - (float) getHeight() * separator;
+    }
+}
+
+void HistoryGraph::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    separator = juce::jlimit (0.1f, 0.7f, e.position.y / juce::jmax (1.0f, (float) getHeight()));
+    fullRedraw = true;
+
+    if (auto* parent = getParentComponent())
+        parent->resized(); // the editor places the curve graph by this graph's level scale
+}
+
+void HistoryGraph::mouseUp (const juce::MouseEvent&)
+{
+    separatorDragOffset = -1.0f;
+    dragging = false;
+}
+
+void HistoryGraph::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (w < 30 || h < 30)
+        return;
+
+    history = history.rescaled (w, h);
+
+    // The rings start afresh at the new width, and so does the write index, which may lie beyond them.
+    ringLength = w;
+    inputRing.clearQuick();
+    inputRing.insertMultiple (0, floorDb, ringLength);
+    outputRing.clearQuick();
+    outputRing.insertMultiple (0, floorDb, ringLength);
+    gainRing.clearQuick();
+    gainRing.insertMultiple (0, 0.0f, ringLength);
+    writeIndex = 0;
+
+    zoomButton.setBounds (w - 25, 3, 22, 22);
+    infoButton.setBounds (w - 50, 4, 22, 22);
+    repaint();
+}
+
+} // namespace tarnwick
