@@ -145,11 +145,6 @@ juce::Component* OsselEQAP::createUI()
     return nullptr;
 }
 
-juce::Component* CompressorProcessor::createUI()
-{
-    return nullptr;
-}
-
 //==================================================================================================
 // ui/effects: the editors of the time and distortion effects. Meanwhile the generic parameter editor.
 
