@@ -100,15 +100,6 @@ std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
     return controls;
 }
 
-//==================================================================================================
-// ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
-// parameter editor, and no graph.
-
-juce::Component* CompressorProcessor::createUI()
-{
-    return nullptr;
-}
-
 //==============================================================================
 // ui/effects: the effect editors' windows.
 

@@ -351,40 +351,33 @@ bool CurveGraph::keyPressed (const juce::KeyPress& key, juce::Component*)
 //==================================================================================================
 void CurveGraph::drawLevelDots (juce::Graphics& g)
 {
-    dots.clear (dots.getBounds());
     const int v = juce::jmin (processor->detectorDotQueue->readIntoRing (detectorRing, dotWriteIndex),
                               processor->outputDotQueue->readIntoRing (outputRing, dotWriteIndex));
     const auto mark = findColour (theme::highlightColourId);
     const float w = (float) getWidth(), h = (float) getHeight();
-
+    const auto bin = [this] (float dB)
     {
-        juce::Graphics dotGraphics (dots);
-        dotGraphics.addTransform (
-            juce::AffineTransform::scale ((float) dots.getWidth() / w, (float) dots.getHeight() / h));
+        return juce::jlimit (0, histogramBins - 1,
+                             (int) ((histogramBins - 1) * (1.0f - xForLevel (dB) / (float) getWidth())));
+    };
 
-        for (int i = 0; i < v; ++i)
-        {
-            const int index = (dotWriteIndex + i) % dotRingLength;
-            const float detectorDb = toDb (detectorRing[index]), outputDb = toDb (outputRing[index]);
-            const auto bin = [this] (float dB)
-            {
-                return juce::jlimit (0, histogramBins - 1,
-                                     (int) ((histogramBins - 1) * (1.0f - xForLevel (dB) / (float) getWidth())));
-            };
+    // Only this paint's new pairs show, so they are drawn straight over the curve rather than kept in an image.
+    for (int i = 0; i < v; ++i)
+    {
+        const int index = (dotWriteIndex + i) % dotRingLength;
+        const float detectorDb = toDb (detectorRing[index]), outputDb = toDb (outputRing[index]);
 
-            for (auto* histogram : { &leftHistogram, &rightHistogram })
-                for (auto& value : *histogram)
-                    value *= 0.995f;
+        for (auto* histogram : { &leftHistogram, &rightHistogram })
+            for (auto& value : *histogram)
+                value *= 0.995f;
 
-            leftHistogram[(size_t) bin (detectorDb)] = 1.0f;
-            rightHistogram[(size_t) bin (outputDb)] = 1.0f;
+        leftHistogram[(size_t) bin (detectorDb)] = 1.0f;
+        rightHistogram[(size_t) bin (outputDb)] = 1.0f;
 
-            const float x = xForLevel (detectorDb), y = yForLevel (outputDb);
-            const float share = v > 1 ? (float) i / (float) (v - 1) : 0.0f;
-            dotGraphics.setColour (
-                mark.withAlpha ((0.9f + 0.1f * share) * 0.3f).withRotatedHue ((x + y) / 300.0f * 0.05f));
-            dotGraphics.fillEllipse (x - 2.0f, y - 2.0f, 4.0f, 4.0f);
-        }
+        const float x = xForLevel (detectorDb), y = yForLevel (outputDb);
+        const float share = v > 1 ? (float) i / (float) (v - 1) : 0.0f;
+        g.setColour (mark.withAlpha ((0.9f + 0.1f * share) * 0.3f).withRotatedHue ((x + y) / 300.0f * 0.05f));
+        g.fillEllipse (x - 2.0f, y - 2.0f, 4.0f, 4.0f);
     }
 
     // The gradients have one more stop than the histograms have bins: the last one shows nothing.
@@ -404,7 +397,6 @@ void CurveGraph::drawLevelDots (juce::Graphics& g)
     g.fillRect (w - 4.0f, 0.0f, 4.0f, h);
 
     dotWriteIndex = (dotWriteIndex + v) % dotRingLength;
-    g.drawImage (dots, getLocalBounds().toFloat());
 }
 
 void CurveGraph::paintMorphedCurve (juce::Graphics& g)
@@ -534,7 +526,6 @@ void CurveGraph::resized()
     }
 
     rebuildCurve();
-    dots = dots.rescaled (getWidth(), getHeight());
     leftGradient = edgeGradient ((float) getHeight());
     rightGradient = edgeGradient ((float) getHeight());
 }

@@ -68,7 +68,6 @@ private:
     ControlPoint* selected = nullptr;
     int shownBank = -1; // none until the first layout
     juce::Point<float> mouseDownPosition;
-    juce::Image dots { juce::Image::ARGB, 400, 400, true };
     juce::Path curve, previousBankCurve, morphedCurve;
     juce::Array<float> detectorRing, outputRing;
     int dotWriteIndex = 0;
