@@ -82,6 +82,7 @@ struct StandInService::Impl
     std::atomic<int> delayMs { 0 }, active { 0 }, peak { 0 };
     std::atomic<bool> stopping { false };
     int nextId = 1000;
+    int presetPageSize = 0;
 
     //==============================================================================
     void start()
@@ -171,6 +172,7 @@ struct StandInService::Impl
         Request out;
         out.method = str (in.method);
         out.path = str (in.path);
+        out.query = str (in.target).fromFirstOccurrenceOf ("?", false, false);
 
         const auto type = str (in.get_header_value ("Content-Type"));
 
@@ -491,7 +493,18 @@ struct StandInService::Impl
                     && (f["search"].isEmpty() || preset.name.containsIgnoreCase (f["search"])))
                     found.add (presetInfo (preset));
 
-            return object ({ { "presets", found }, { "pagination", object ({ { "page", 1 }, { "pages", 1 } }) } });
+            if (presetPageSize <= 0)
+                return object ({ { "presets", found }, { "pagination", object ({ { "page", 1 }, { "pages", 1 } }) } });
+
+            const int pages = juce::jmax (1, (found.size() + presetPageSize - 1) / presetPageSize);
+            const int page = juce::jlimit (1, pages, f["page"].getIntValue());
+            juce::Array<juce::var> onPage;
+
+            for (int i = (page - 1) * presetPageSize; i < juce::jmin (found.size(), page * presetPageSize); ++i)
+                onPage.add (found[i]);
+
+            return object (
+                { { "presets", onPage }, { "pagination", object ({ { "page", page }, { "pages", pages } }) } });
         }
 
         if (path == "presets/search_packs/" || path == "presets/list_packs/" || path == "pack/search/")
@@ -643,6 +656,12 @@ void StandInService::setNews (const juce::var& items)
 {
     const std::lock_guard<std::mutex> sl (impl->lock);
     impl->news = items;
+}
+
+void StandInService::setPresetPageSize (int presetsPerPage)
+{
+    const std::lock_guard<std::mutex> sl (impl->lock);
+    impl->presetPageSize = presetsPerPage;
 }
 
 void StandInService::setVersions (const juce::var& products)

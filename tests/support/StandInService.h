@@ -110,6 +110,10 @@ public:
     void addPack (const Pack&);
     void addClip (const Clip&);
     void setNews (const juce::var& items);
+
+    /** Answers preset searches a page at a time, that many to a page, with their page count; 0 (the default)
+        answers every match as one page. */
+    void setPresetPageSize (int presetsPerPage);
     void setVersions (const juce::var& products);
 
     /** A file served by GET at that path ("/media/a.png"). */
@@ -147,6 +151,7 @@ public:
     struct Request
     {
         juce::String method, path;
+        juce::String query;                              ///< the address's query string, without "?"
         juce::StringPairArray fields;                    ///< form fields, query parameters and plain multipart parts
         juce::StringArray fieldOrder;                    ///< names as they came
         std::map<juce::String, juce::MemoryBlock> files; ///< multipart parts with a file name, by part name

@@ -503,10 +503,17 @@ APIResponse API_Adaptor::uploadPreset (juce::ValueTree presetInfo, const juce::F
     if (asset.isValid() && readNumber (asset, idKey, -1) != -1)
         form.add ("asset_id", asset[idKey].toString());
 
-    form.addFile ("preset_file", presetFile, "txt").add ("user_email", userEmail());
-
     if (! isServiceAddressAllowed (form.url))
         return {};
+
+    // The bytes go in now: a queued upload is sent later, when the file may have been renamed or moved.
+    juce::MemoryBlock content;
+
+    if (! presetFile.loadFileAsData (content))
+        return {};
+
+    form.url = form.url.withDataToUpload ("preset_file", presetFile.getFileName(), content, "txt");
+    form.add ("user_email", userEmail());
 
     if (! synchronous)
     {

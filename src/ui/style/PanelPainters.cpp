@@ -90,4 +90,32 @@ void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Col
     g.drawRoundedRectangle (x + 0.75f, y + 0.75f, size (w - 1.5f), size (h - 1.5f), 4.0f, 1.5f);
 }
 
+void paintPanelBorder (juce::Graphics& g, juce::Component& component)
+{
+    const auto w = (float) component.getWidth();
+    const auto h = (float) component.getHeight();
+
+    if (w < 8.0f || h < 8.0f)
+        return;
+
+    const auto background = component.findColour (StyleSheet::backgroundColourId);
+    auto dark = background.withMultipliedBrightness (0.5f);
+    auto light = background.withRotatedHue (w / 15000.0f);
+
+    if (component.isMouseButtonDown (true))
+    {
+        dark = dark.withMultipliedBrightness (1.2f);
+        light = light.withMultipliedBrightness (1.25f);
+    }
+
+    if (component.hasKeyboardFocus (true))
+    {
+        dark = dark.withMultipliedBrightness (1.4f);
+        light = light.withMultipliedBrightness (1.5f);
+    }
+
+    g.setGradientFill (juce::ColourGradient (dark, 0.0f, 0.0f, light, w, h * 2.0f / 3.0f, true));
+    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, w - 1.0f, h - 1.0f), 1.0f);
+}
+
 } // namespace tarnwick

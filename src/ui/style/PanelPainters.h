@@ -24,4 +24,9 @@ void drawSheen (juce::Graphics& g, juce::Component& component);
     top left and shade the bottom right. */
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour);
 
+/** A one-pixel frame shaded from dark at the top left to a hue-turned background colour at the bottom right;
+    brighter while a mouse button is down on the component or it holds the keyboard focus. Nothing below
+    8 x 8 pixels. */
+void paintPanelBorder (juce::Graphics& g, juce::Component& component);
+
 } // namespace tarnwick

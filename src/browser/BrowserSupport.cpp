@@ -1,0 +1,78 @@
+#include "browser/BrowserSupport.h"
+
+#include "ui/style/StyleSheet.h"
+
+namespace tarnwick
+{
+
+std::unique_ptr<juce::Drawable> makeIconDrawable (theme::IconId icon)
+{
+    if (auto* sheet = dynamic_cast<StyleSheet*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        return sheet->getIcon (icon).createCopy();
+
+    return std::make_unique<juce::DrawablePath>();
+}
+
+void setButtonIcons (juce::DrawableButton& button, theme::IconId normal, std::optional<theme::IconId> over,
+                     theme::IconId normalOn, std::optional<theme::IconId> disabled)
+{
+    const auto normalImage = makeIconDrawable (normal);
+    const auto overImage = over ? makeIconDrawable (*over) : nullptr;
+    const auto onImage = makeIconDrawable (normalOn);
+    const auto disabledImage = disabled ? makeIconDrawable (*disabled) : nullptr;
+    button.setImages (normalImage.get(), overImage.get(), nullptr, disabledImage.get(), onImage.get());
+}
+
+bool isReplyTo (const APIResponse& reply, const juce::String& path)
+{
+    const auto address = API_Adaptor::endpoint (path).toString (false);
+    return address.isNotEmpty() && reply.url.toString (false) == address;
+}
+
+bool isDownloadReply (const APIResponse& reply)
+{
+    return reply.url.toString (false).startsWith ("file");
+}
+
+juce::String replyIdentity (const APIResponse& reply)
+{
+    return reply.url.toString (true) + "\n" + juce::String (reply.timeStamp) + "\n"
+           + juce::String (reply.text.hashCode64());
+}
+
+juce::String requestField (const APIResponse& reply, const juce::String& name)
+{
+    const auto names = reply.url.getParameterNames();
+    const auto index = names.indexOf (name);
+    return index >= 0 ? reply.url.getParameterValues()[index] : juce::String();
+}
+
+juce::Array<APIResponse> HandledReplies::takeNew (const APIResponseArray& stored)
+{
+    juce::Array<APIResponse> fresh;
+    juce::StringArray present;
+
+    for (const auto& reply : stored)
+    {
+        const auto identity = replyIdentity (reply);
+        present.add (identity);
+
+        if (! handled.contains (identity))
+            fresh.add (reply);
+    }
+
+    // Only what is still stored can come again; the rest need not be remembered.
+    juce::StringArray kept;
+
+    for (const auto& identity : handled)
+        if (present.contains (identity))
+            kept.add (identity);
+
+    for (const auto& reply : fresh)
+        kept.add (replyIdentity (reply));
+
+    handled = kept;
+    return fresh;
+}
+
+} // namespace tarnwick

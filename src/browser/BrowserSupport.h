@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/service/API_Adaptor.h"
+#include "core/shared/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tarnwick
+{
+
+/** Small helpers that the browser's panels share. Message thread, except where noted. */
+
+/** A copy of the style sheet's drawing of an icon; an empty drawable when no style sheet is installed. */
+std::unique_ptr<juce::Drawable> makeIconDrawable (theme::IconId icon);
+
+/** Gives a drawable button the style sheet's icons for its normal, mouse-over, normal-while-on and disabled
+    images; an over or disabled icon that is not given falls back to JUCE's own handling. */
+void setButtonIcons (juce::DrawableButton& button, theme::IconId normal, std::optional<theme::IconId> over,
+                     theme::IconId normalOn, std::optional<theme::IconId> disabled = std::nullopt);
+
+/** True when the reply answers that endpoint path of the service (its address without parameters). Any
+    thread. */
+bool isReplyTo (const APIResponse& reply, const juce::String& path);
+
+/** True for the stored reply of a finished download, whose address is the local file's. Any thread. */
+bool isDownloadReply (const APIResponse& reply);
+
+/** What tells one stored reply from every other: its address with parameters, arrival time and text. A
+    panel that shares a web client with others remembers these to handle each reply once. Any thread. */
+juce::String replyIdentity (const APIResponse& reply);
+
+/** The value of one form field of the request that a reply answers; empty when the request had none. */
+juce::String requestField (const APIResponse& reply, const juce::String& name);
+
+/** Remembers which of a shared client's stored replies one listener has handled, so that each is handled
+    exactly once, oldest first, while the reply itself stays stored for the client's other listeners. */
+class HandledReplies
+{
+public:
+    /** The stored replies not handled yet, oldest first; marks them handled. Replies that left the store
+        are forgotten. */
+    juce::Array<APIResponse> takeNew (const APIResponseArray& stored);
+
+private:
+    juce::StringArray handled;
+};
+
+} // namespace tarnwick

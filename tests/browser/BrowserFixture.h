@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/library/LibraryManager.h"
+#include "core/platform/Folders.h"
+#include "core/presets/PresetFixture.h"
+#include "core/service/API_Adaptor.h"
+#include "core/shared/MySharedData.h"
+#include "support/MessageWindows.h"
+#include "support/StandInService.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::test
+{
+
+/** A processor that keeps what the browser hands it. */
+class BrowsedProcessor final : public PresetTestProcessor
+{
+public:
+    using PresetTestProcessor::PresetTestProcessor;
+
+    void onPresetFileReady (juce::String path) override { filesOpened.add (path); }
+
+    juce::StringArray filesOpened;
+};
+
+/** A fresh content folder, the shared data, and a few ways to fake the service's replies. */
+class BrowserTest : public testing::Test
+{
+protected:
+    void SetUp() override { userContentFolder().deleteRecursively(); }
+
+    void TearDown() override
+    {
+        closeMessages();
+        shared->clearUserData();
+    }
+
+    API_Adaptor& libraryClient() { return shared->getLibraryManager()->getWebClient(); }
+
+    void logIn (int id, const juce::String& email)
+    {
+        auto user = shared->getUserData();
+        user.setProperty ("id", id, nullptr);
+        user.setProperty ("userId", id, nullptr);
+        user.setProperty ("email", email, nullptr);
+    }
+
+    /** Stores a reply as the client's worker would, and announces it. */
+    static void arrive (API_Adaptor& client, const juce::URL& request, const juce::var& reply)
+    {
+        client.storeResponse (request, juce::JSON::toString (reply));
+    }
+
+    static juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+    {
+        auto* result = new juce::DynamicObject();
+
+        for (const auto& [key, value] : members)
+            result->setProperty (key, value);
+
+        return juce::var (result);
+    }
+
+    static void turn (int ms = 50) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    std::shared_ptr<MySharedData> shared = getSharedData();
+};
+
+} // namespace tarnwick::test
