@@ -168,14 +168,9 @@ bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
 }
 
 //==============================================================================
-// fxed-c: the views that the effect editors place but others build. Meanwhile none, and the editors leave
-// their places empty.
+// fxed-c: the envelope editor that the glitch machine's editor places, built with the synth's editors.
+// Meanwhile none, and the glitch editor leaves its place empty.
 juce::Component* createEnvelopeEditor (ADSRMod&)
-{
-    return nullptr;
-}
-
-juce::Component* createPresetSearchPanel (InternalPlugin&, const juce::StringArray&)
 {
     return nullptr;
 }

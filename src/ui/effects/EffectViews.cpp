@@ -1,3 +1,4 @@
+#include "browser/search/SearchLayout.h"
 #include "ui/effects/EffectKnobs.h"
 #include "ui/graphs/FilterGraph.h"
 #include "ui/graphs/Goniometer.h"
@@ -24,6 +25,13 @@ juce::Component* createGoniometer (LockFreeQueue::Ptr left, LockFreeQueue::Ptr r
 juce::Component* createOscScope (LockFreeQueue::Ptr queue)
 {
     return new OscScope (std::move (queue));
+}
+
+juce::Component* createPresetSearchPanel (InternalPlugin& processor, const juce::StringArray& columns)
+{
+    auto* panel = new SearchLayout (&processor);
+    panel->getTable().setColumns (columns);
+    return panel;
 }
 
 void showFilterControls (juce::Component* graph, bool onHover)

@@ -13,9 +13,9 @@ class ADSRMod;
 class InternalPlugin;
 class WaveGenerator;
 
-/** Views that many effect editors place but that are built elsewhere. Each returns a new component that the
-    caller owns, or null where that view is not available; editors then leave its place empty. Message
-    thread. */
+/** Views that the effect editors place, made ready to show: built in other folders, so that an editor needs
+    only this one header. Each returns a new component that the caller owns, or null where that view is not
+    available; editors then leave its place empty. Message thread. */
 
 /** The moving wave of a generator (an `XY_Graph` without links), its selector showing the generator's wave. */
 juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator> generator);
