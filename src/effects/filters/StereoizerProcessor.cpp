@@ -232,7 +232,8 @@ void StereoizerProcessor::transformFrame()
 
     halfTransform->perform (packedFrame.data(), packedSpectrum.data(), false);
 
-    // Z's even and odd halves are the spectra of the even and odd samples; X[k] = E[k] + e^(-2 pi j k / N) O[k].
+    // E and O, the spectra of the even and odd samples, come from Z and its mirror; X[k] = E[k] + e^(-2 pi j k / N)
+    // O[k].
     for (int k = 0; k < half; ++k)
     {
         const auto z = packedSpectrum[(size_t) k];
