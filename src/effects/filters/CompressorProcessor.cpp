@@ -502,6 +502,8 @@ void CompressorProcessor::runDetector (int n)
     const float releaseSetting = (float) std::exp (-1000.0 / (release.getPlainValue() * rate));
     const bool peakDetection = usePeak.getPlainValue() > 0.0f;
     const bool automaticRelease = autoRelease.getPlainValue() > 0.0f;
+    // The window keeps both measures up to date; each is read only where the level or the release needs it.
+    const bool needsRms = automaticRelease || ! peakDetection, needsPeak = automaticRelease || peakDetection;
     const auto curve = currentCurve();
     const bool attacksOnRise = curve.mode == 0 || curve.mode == 3;
     const bool attacksOnFall = curve.mode == 1 || curve.mode == 2;
@@ -525,7 +527,7 @@ void CompressorProcessor::runDetector (int n)
         for (int i = 0; i < n; ++i)
         {
             window.push (x[i]);
-            const float rms = window.rms(), peak = window.peak();
+            const float rms = needsRms ? window.rms() : 0.0f, peak = needsPeak ? window.peak() : 0.0f;
             const float level = peakDetection ? peak : rms;
 
             if (automaticRelease && rms > 0.0f)

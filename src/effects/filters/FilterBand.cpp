@@ -23,22 +23,7 @@ FilterBand::Coefficients normalise (const std::array<double, 6>& raw)
 
 FilterBand::FilterBand()
 {
-    for (auto* cascade : { &main, &allpass })
-    {
-        for (auto& stage : cascade->filters)
-        {
-            // A default filter passes its input; a band starts from the all-zero set, which is silent.
-            juce::dsp::IIR::Coefficients<double>::Ptr silent (new juce::dsp::IIR::Coefficients<double>());
-
-            for (auto& filter : stage)
-            {
-                filter.coefficients = silent;
-                filter.reset();
-            }
-        }
-    }
-
-    usedCoefficients = juce::jmin (numCoefficients, (int) main.filters[0][0].coefficients->coefficients.size());
+    // The cascades start from the all-zero set, which is silent, until the first design glides in.
     prepare (44100.0);
 }
 
@@ -144,37 +129,151 @@ void FilterBand::processAllpass (juce::AudioBuffer<float>& buffer)
     runCascade (allpass, buffer);
 }
 
+namespace
+{
+/** One sample through one section, transposed direct form II. */
+inline double filterSample (double input, const std::array<double, 5>& k, std::array<double, 2>& state) noexcept
+{
+    const double output = (input * k[0]) + state[0];
+    state[0] = (input * k[1]) - (output * k[3]) + state[1];
+    state[1] = (input * k[2]) - (output * k[4]);
+    return output;
+}
+
+/** State values of denormal size become 0 after each run, so a decaying filter never turns slow. */
+inline void snapStateToZero (std::array<double, 2>& state) noexcept
+{
+    for (auto& value : state)
+        juce::dsp::util::snapToZero (value);
+}
+} // namespace
+
+bool FilterBand::isChannelUsed (int channel) const
+{
+    return channel == 0 ? useLeft.load() : channel == 1 ? useRight.load() : true;
+}
+
 void FilterBand::runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer)
 {
     if (! set || ! enabled)
         return;
 
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = juce::jmin (2, buffer.getNumChannels());
 
     if (numSamples == 0 || numChannels == 0)
         return;
 
     work.makeCopyOf (buffer, true);
+    const int stages = stagesOf (order.load());
+    bool anyGliding = false;
 
-    for (int s = 0; s < stagesOf (order.load()); ++s)
-        runStage (cascade, s, juce::jmin (2, numChannels), numSamples);
+    for (int s = 0; s < stages && ! anyGliding; ++s)
+        anyGliding = isGliding (cascade, s);
+
+    if (anyGliding)
+    {
+        for (int s = 0; s < stages; ++s)
+            runStage (cascade, s, numChannels, numSamples);
+    }
+    else
+    {
+        // Settled, every stage runs in one pass per channel: the same arithmetic as stage after stage, in a
+        // fraction of the time, because the stages' sums no longer wait for each other.
+        switch (stages)
+        {
+            case 1: filterSettled<1> (cascade, numChannels, numSamples); break;
+            case 2: filterSettled<2> (cascade, numChannels, numSamples); break;
+            case 3: filterSettled<3> (cascade, numChannels, numSamples); break;
+            case 4: filterSettled<4> (cascade, numChannels, numSamples); break;
+            case 5: filterSettled<5> (cascade, numChannels, numSamples); break;
+            case 6: filterSettled<6> (cascade, numChannels, numSamples); break;
+            case 7: filterSettled<7> (cascade, numChannels, numSamples); break;
+            default: filterSettled<maxStages> (cascade, numChannels, numSamples); break;
+        }
+    }
 
     buffer.makeCopyOf (work, true);
+}
+
+bool FilterBand::isGliding (const Cascade& cascade, int stage) const
+{
+    const auto& ramps = cascade.ramps[stage];
+    const auto& coefficients = cascade.coefficients[(size_t) stage];
+
+    for (int c = 0; c < usedCoefficients; ++c)
+        if (ramps[(size_t) c].isSmoothing()
+            || ! juce::exactlyEqual (coefficients[(size_t) c], ramps[(size_t) c].getTargetValue()))
+            return true;
+
+    return false;
+}
+
+namespace
+{
+/** Every stage of the cascade, sample by sample, for one or two channels at once. */
+template <size_t stages, int lanes>
+void filterLanes (double* const* x, std::array<std::array<double, 2>, stages>* laneStates,
+                  const std::array<std::array<double, 5>, FilterBand::maxStages>& k, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            double v = x[lane][i];
+
+            for (size_t s = 0; s < stages; ++s)
+                v = filterSample (v, k[s], laneStates[lane][s]);
+
+            x[lane][i] = v;
+        }
+    }
+}
+} // namespace
+
+template <size_t stages>
+void FilterBand::filterSettled (Cascade& cascade, int numChannels, int numSamples)
+{
+    double* x[2] {};
+    int channelOf[2] {};
+    int lanes = 0;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (isChannelUsed (ch))
+        {
+            x[lanes] = work.getWritePointer (ch);
+            channelOf[lanes++] = ch;
+        }
+    }
+
+    std::array<std::array<double, 2>, stages> laneStates[2];
+
+    for (int lane = 0; lane < lanes; ++lane)
+        for (size_t s = 0; s < stages; ++s)
+            laneStates[lane][s] = cascade.state[s][(size_t) channelOf[lane]];
+
+    if (lanes == 2)
+        filterLanes<stages, 2> (x, laneStates, cascade.coefficients, numSamples);
+    else if (lanes == 1)
+        filterLanes<stages, 1> (x, laneStates, cascade.coefficients, numSamples);
+
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        for (size_t s = 0; s < stages; ++s)
+        {
+            snapStateToZero (laneStates[lane][s]);
+            cascade.state[s][(size_t) channelOf[lane]] = laneStates[lane][s];
+        }
+    }
 }
 
 void FilterBand::runStage (Cascade& cascade, int stage, int numChannels, int numSamples)
 {
     auto& ramps = cascade.ramps[stage];
-    auto* coefficients = cascade.filters[stage][0].coefficients->getRawCoefficients(); // shared by both channels
+    auto& coefficients = cascade.coefficients[(size_t) stage]; // shared by both channels
 
-    bool moving = false;
-
-    for (int c = 0; c < usedCoefficients && ! moving; ++c)
-        moving = ramps[(size_t) c].isSmoothing()
-                 || ! juce::exactlyEqual (coefficients[c], ramps[(size_t) c].getTargetValue());
-
-    if (! moving)
+    if (! isGliding (cascade, stage))
     {
         filterSegment (cascade, stage, numChannels, 0, numSamples);
         return;
@@ -192,9 +291,9 @@ void FilterBand::runStage (Cascade& cascade, int stage, int numChannels, int num
         {
             auto& ramp = ramps[(size_t) c];
 
-            if (ramp.isSmoothing() || ! juce::exactlyEqual (coefficients[c], ramp.getTargetValue()))
+            if (ramp.isSmoothing() || ! juce::exactlyEqual (coefficients[(size_t) c], ramp.getTargetValue()))
             {
-                coefficients[c] = ramp.getNextValue();
+                coefficients[(size_t) c] = ramp.getNextValue();
                 changed = true;
             }
         }
@@ -212,15 +311,20 @@ void FilterBand::runStage (Cascade& cascade, int stage, int numChannels, int num
 void FilterBand::filterSegment (Cascade& cascade, int stage, int numChannels, int start, int length)
 {
     auto* const* channels = work.getArrayOfWritePointers();
+    const auto& k = cascade.coefficients[(size_t) stage];
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        if ((ch == 0 && ! useLeft) || (ch == 1 && ! useRight))
+        if (! isChannelUsed (ch))
             continue;
 
-        // The filter zeroes state values of denormal size after each call.
-        juce::dsp::AudioBlock<double> block (channels + ch, 1, (size_t) start, (size_t) length);
-        cascade.filters[stage][ch].process (juce::dsp::ProcessContextReplacing<double> (block));
+        auto& state = cascade.state[(size_t) stage][(size_t) ch];
+        double* x = channels[ch] + start;
+
+        for (int i = 0; i < length; ++i)
+            x[i] = filterSample (x[i], k, state);
+
+        snapStateToZero (state);
     }
 }
 

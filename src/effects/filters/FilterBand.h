@@ -89,23 +89,29 @@ public:
     juce::Colour colour { juce::Colours::orange };
 
 private:
-    using Filter = juce::dsp::IIR::Filter<double>;
     using Ramp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
     using StageRamps = std::array<Ramp, numCoefficients>;
+    static constexpr int usedCoefficients = 5; // b0 b1 b2 a1 a2
 
+    /** The sections in transposed direct form II: per stage one coefficient set for both channels and the
+        two state values of each channel. All-zero coefficients are silent, which is where a band starts. */
     struct Cascade
     {
-        Filter filters[maxStages][2];
+        std::array<std::array<double, usedCoefficients>, maxStages> coefficients {};
+        std::array<std::array<std::array<double, 2>, 2>, maxStages> state {}; // [stage][channel]
         StageRamps ramps[maxStages];
     };
 
     void runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer);
+    bool isGliding (const Cascade& cascade, int stage) const;
     void runStage (Cascade& cascade, int stage, int numChannels, int numSamples);
     void filterSegment (Cascade& cascade, int stage, int numChannels, int start, int length);
+    template <size_t stages>
+    void filterSettled (Cascade& cascade, int numChannels, int numSamples);
+    bool isChannelUsed (int channel) const;
 
     Cascade main, allpass;
     juce::AudioBuffer<double> work;
-    int usedCoefficients = 5;
 
     JUCE_DECLARE_NON_COPYABLE (FilterBand)
 };

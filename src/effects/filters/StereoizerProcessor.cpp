@@ -87,8 +87,19 @@ void StereoizerProcessor::prepare (double rate, int samplesPerBlock)
     for (auto* bins : { &spectrum, &leftSpectrum, &rightSpectrum, &combinedSpectrum, &combinedFrame })
         bins->assign ((size_t) frameSize, {});
 
+    const int order = juce::roundToInt (std::log2 ((double) frameSize));
+
     if (inverseTransform == nullptr || inverseTransform->getSize() != frameSize)
-        inverseTransform = std::make_unique<juce::dsp::FFT> (juce::roundToInt (std::log2 ((double) frameSize)));
+        inverseTransform = std::make_unique<juce::dsp::FFT> (order);
+
+    if (halfTransform == nullptr || halfTransform->getSize() != frameSize / 2)
+        halfTransform = std::make_unique<juce::dsp::FFT> (order - 1);
+
+    for (auto* bins : { &packedFrame, &packedSpectrum, &unfoldTurns })
+        bins->assign ((size_t) frameSize / 2, {});
+
+    for (int k = 0; k < frameSize / 2; ++k)
+        unfoldTurns[(size_t) k] = std::polar (1.0f, -juce::MathConstants<float>::twoPi * (float) k / (float) frameSize);
 
     accumulator.setSize (2, frameSize);
     accumulator.clear();
@@ -148,7 +159,7 @@ void StereoizerProcessor::processFrame (float widthAmount)
     std::copy (inputFrame.begin() + hop, inputFrame.end(), inputFrame.begin());
     std::copy (hopInput.begin(), hopInput.end(), inputFrame.end() - hop);
 
-    analyser.performForwardTransform (inputFrame.data(), spectrum, true);
+    transformFrame();
 
     const float lowHz = minFreq.getPlainValue(), highHz = maxFreq.getPlainValue();
     const float binHz = (float) sharedData->deviceSetup.sampleRate / (float) size;
@@ -206,6 +217,30 @@ void StereoizerProcessor::processFrame (float widthAmount)
         juce::FloatVectorOperations::copy (hopOutput.getWritePointer (c), sum, hop);
         std::copy (sum + hop, sum + size, sum);
         juce::FloatVectorOperations::clear (sum + size - hop, hop);
+    }
+}
+
+void StereoizerProcessor::transformFrame()
+{
+    // The windowed frame, packed in pairs: z[m] = x[2m] + j x[2m + 1].
+    const int half = frameSize / 2;
+    const float* window = analyser.getWindow().data();
+
+    for (int m = 0; m < half; ++m)
+        packedFrame[(size_t) m] = { inputFrame[(size_t) (2 * m)] * window[2 * m],
+                                    inputFrame[(size_t) (2 * m + 1)] * window[2 * m + 1] };
+
+    halfTransform->perform (packedFrame.data(), packedSpectrum.data(), false);
+
+    // E and O, the spectra of the even and odd samples, come from Z and its mirror; X[k] = E[k] + e^(-2 pi j k / N)
+    // O[k].
+    for (int k = 0; k < half; ++k)
+    {
+        const auto z = packedSpectrum[(size_t) k];
+        const auto mirrored = std::conj (packedSpectrum[(size_t) ((half - k) % half)]);
+        const auto even = 0.5f * (z + mirrored);
+        const auto odd = Complex (0.0f, -0.5f) * (z - mirrored);
+        spectrum[(size_t) k] = even + unfoldTurns[(size_t) k] * odd;
     }
 }
 

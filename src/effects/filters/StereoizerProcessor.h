@@ -58,6 +58,7 @@ private:
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     void processFrame (float widthAmount);
+    void transformFrame();
     void feedScopes (const juce::AudioBuffer<float>& buffer);
 
     static constexpr int randomPhaseCount = 4096;
@@ -71,6 +72,10 @@ private:
     std::vector<Complex> spectrum, leftSpectrum, rightSpectrum;
     std::vector<Complex> combinedSpectrum, combinedFrame; // both syntheses in one inverse transform
     std::unique_ptr<juce::dsp::FFT> inverseTransform;
+    // The real frame's spectrum from a transform of half its length: even samples as real parts, odd ones as
+    // imaginary parts, then unfolded with one turn per bin.
+    std::unique_ptr<juce::dsp::FFT> halfTransform;
+    std::vector<Complex> packedFrame, packedSpectrum, unfoldTurns;
     juce::AudioBuffer<float> accumulator; // overlap-add sum, one frame long
     juce::AudioBuffer<float> hopOutput;   // the finished hop that plays while the next one is gathered
     int hopFill = 0;

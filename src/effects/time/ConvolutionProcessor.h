@@ -49,8 +49,13 @@ private:
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** The response's first samples are convolved in partitions of the block, with no delay; the rest in
+        partitions of this many samples, which cost a fraction of the short ones per sample. The split is exact:
+        the long partitions start where the head ends, so the sum is the same convolution. */
+    static constexpr int headSamples = 8192;
+
     int lastSampleRate = 0;
-    juce::dsp::Convolution convolution;
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { headSamples } };
 };
 
 } // namespace tarnwick

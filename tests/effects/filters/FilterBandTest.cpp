@@ -233,3 +233,65 @@ TEST (FilterBand, QRangeFollowsTheShapeAndOrder)
         EXPECT_NEAR (q.getRange().end, top, 1e-5f) << type;
     }
 }
+
+TEST (FilterBand, SettledCascadeMatchesItsSectionsRunOneAfterAnother)
+{
+    // Once the glide is over, every order gives exactly what the same number of JUCE sections in a row gives,
+    // sample for sample, at ragged block lengths, with the right channel left alone.
+    constexpr double rate = 96000.0;
+
+    for (int order : { 1, 2, 3, 8 })
+    {
+        FilterBand band;
+        band.type = FilterBand::lowPass;
+        band.order = order;
+        band.useRight = false;
+        band.prepare (rate);
+        constexpr float hz = 723.6f, q = 0.70710677f;
+        band.setParameters (rate, hz, q, 1.0f);
+
+        auto settling = silence (2, 2000);
+        band.process (settling);
+
+        FilterBand::Coefficients section {}, allpass {};
+        ASSERT_TRUE (FilterBand::design (FilterBand::lowPass, rate, hz, q, 1.0, section, allpass));
+        std::vector<juce::dsp::IIR::Filter<double>> reference ((size_t) order);
+
+        for (auto& filter : reference)
+            filter.coefficients = new juce::dsp::IIR::Coefficients<double> (section[0], section[1], section[2], 1.0,
+                                                                            section[3], section[4]);
+
+        juce::Random random (order);
+        int mismatches = 0;
+
+        for (int n : { 1024, 100, 1, 777, 3000 })
+        {
+            juce::AudioBuffer<float> block (2, n);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (c, i, random.nextFloat() - 0.5f);
+
+            juce::AudioBuffer<float> input (block);
+            band.process (block);
+
+            juce::AudioBuffer<double> expected (1, n);
+            for (int i = 0; i < n; ++i)
+                expected.setSample (0, i, (double) input.getSample (0, i));
+
+            for (auto& filter : reference)
+            {
+                juce::dsp::AudioBlock<double> audio (expected);
+                filter.process (juce::dsp::ProcessContextReplacing<double> (audio));
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                mismatches += ! juce::exactlyEqual (block.getSample (0, i), (float) expected.getSample (0, i));
+                mismatches += ! juce::exactlyEqual (block.getSample (1, i), input.getSample (1, i));
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0) << order;
+    }
+}

@@ -135,3 +135,75 @@ TEST (Convolution, AsksTheServiceForAClipItCannotFindAndTakesItsDownload)
     EXPECT_EQ (convolution.impulseResponsePath, expected.getFullPathName());
     EXPECT_TRUE (expected.existsAsFile());
 }
+
+TEST (Convolution, ALongResponseArrivesOnTimeAtEveryBlockLength)
+{
+    // Spikes far beyond the first partitions: each comes out at its own delay and height, whatever the blocks.
+    constexpr double rate = 48000.0;
+    const std::pair<int, float> spikes[] = { { 0, 1.0f }, { 9000, 0.5f }, { 20000, 0.25f }, { 40000, -0.125f } };
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("spikes.wav");
+    file.deleteFile();
+
+    {
+        juce::AudioBuffer<float> samples (1, 40100);
+        samples.clear();
+
+        for (const auto& [at, height] : spikes)
+            samples.setSample (0, at, height);
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+
+    SharedRate shared { rate };
+    ConvolutionProcessor convolution;
+    ProcessorRig rig (convolution, rate, 1024);
+    ASSERT_TRUE (convolution.loadImpulseResponse (file));
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            rig.renderSamples (1024);
+            return convolution.getCurrentIRSize() == 40001;
+        }));
+    rig.renderSamples (48000); // past the crossfade from the previous response, and silent again
+
+    rig.setInput (impulseAt (0.0, 1.0, 1.0f, rate));
+    juce::AudioBuffer<float> heard (2, 42000);
+    juce::MidiBuffer midi;
+    const int lengths[] = { 1024, 100, 1, 777, 1023 };
+
+    for (int done = 0, k = 0; done < heard.getNumSamples(); ++k)
+    {
+        const int n = juce::jmin (lengths[k % 5], heard.getNumSamples() - done);
+        juce::AudioBuffer<float> block (2, n);
+        block.clear();
+        rig.process (block, midi);
+
+        for (int c = 0; c < 2; ++c)
+            heard.copyFrom (c, done, block, c, 0, n);
+
+        done += n;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float first = heard.getSample (c, 0);
+        ASSERT_GT (std::abs (first), 0.01f);
+        float strayest = 0.0f;
+
+        for (int i = 0; i < heard.getNumSamples(); ++i)
+        {
+            float expected = 0.0f;
+
+            for (const auto& [at, height] : spikes)
+                if (i == at)
+                    expected = first * height;
+
+            strayest = juce::jmax (strayest, std::abs (heard.getSample (c, i) - expected));
+        }
+
+        EXPECT_LT (strayest, 1.0e-4f * std::abs (first)) << c;
+    }
+}
