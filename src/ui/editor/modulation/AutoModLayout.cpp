@@ -16,7 +16,6 @@ constexpr int rightPanelWidth = 74;
 constexpr int slotWidth = 80;
 constexpr int tabHeight = 21;
 constexpr int arrowWidth = 15;
-constexpr int addWidth = 22;
 
 void styleScrollButton (juce::TextButton& button)
 {
@@ -459,58 +458,18 @@ void AutoModLayout::resized()
     visibleSlots = juce::jmax (1, (w - 70) / slotWidth);
     scrollOffset = juce::jlimit (0, juce::jmax (0, numTabs - visibleSlots), scrollOffset);
 
-    const float usable = (float) (w - rightPanelWidth);
-    const auto slots = (float) visibleSlots;
-    float e = usable / slots;
-    float tabStart = 0.0f;
+    const int usable = w - rightPanelWidth;
+    juce::Array<juce::Component*> tabs;
 
-    if (numTabs > visibleSlots)
-    {
-        scrollLeft.setVisible (scrollOffset != 0);
+    for (auto* tab : selectorButtons)
+        tabs.add (tab);
 
-        if (scrollLeft.isVisible())
-        {
-            scrollLeft.setBounds (0, 0, arrowWidth, 20);
-            e -= (float) arrowWidth / slots;
-            tabStart = (float) arrowWidth;
-        }
+    modulatorLook::layOutTabRow ({ 0.0f, (float) usable, visibleSlots, tabHeight, 20, arrowWidth, usable - 19 }, tabs,
+                                 scrollOffset, scrollLeft, scrollRight, addButton);
 
-        scrollRight.setVisible (scrollOffset + visibleSlots < numTabs);
+    for (auto* editor : modEditors)
+        editor->setBounds (4, 28, usable - 8, h - 36);
 
-        if (scrollRight.isVisible())
-        {
-            scrollRight.setBounds ((int) usable - 19, 0, arrowWidth, 20);
-            e -= (float) arrowWidth / slots;
-        }
-        else
-        {
-            e -= (float) addWidth / slots;
-        }
-    }
-    else
-    {
-        scrollLeft.setVisible (false);
-        scrollRight.setVisible (false);
-        e -= (float) addWidth / slots;
-    }
-
-    addButton.setVisible (! scrollRight.isVisible());
-    int lastRight = -1;
-
-    for (int i = 0; i < numTabs; ++i)
-    {
-        auto* tab = selectorButtons[i];
-        const bool shown = i >= scrollOffset && i < scrollOffset + visibleSlots;
-        tab->setVisible (shown);
-        tab->setBounds ((int) ((float) (i - scrollOffset) * e + tabStart), 0, (int) (e - 1.0f), tabHeight);
-
-        if (shown)
-            lastRight = tab->getRight();
-
-        modEditors[i]->setBounds (4, 28, (int) usable - 8, h - 36);
-    }
-
-    addButton.setBounds (lastRight >= 0 ? lastRight + 2 : 2, 0, 20, 20);
     parameterBox.setBounds (w - 70, 4, 66, 20);
     depthSlider.setBounds (w - 70, 28, 20, h - 32);
     targetSlider.setBounds (w - 24, 28, 20, h - 32);

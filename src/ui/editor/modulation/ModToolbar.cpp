@@ -17,8 +17,6 @@ namespace
 {
 constexpr int cornerPx = 20;   // the squares in a tab's top corners, and the half-size of its centre
 constexpr int slotWidth = 100; // room that one tab needs
-constexpr int arrowWidth = 15;
-constexpr int addWidth = 22;
 
 struct KindEntry
 {
@@ -446,65 +444,26 @@ void ModToolbar::resized()
 
     scrollOffset = juce::jlimit (0, juce::jmax (0, numTabs - visibleSlots), scrollOffset);
 
-    const auto slots = (float) visibleSlots;
-    float x0 = (float) recorder.getRight() + 4.0f;
-    float e = (float) usable / slots;
+    const int x0 = recorder.getRight() + 4;
+    juce::Array<juce::Component*> tabs;
 
-    if (numTabs > visibleSlots)
-    {
-        const float right = (float) usable + x0;
-        scrollLeft.setVisible (scrollOffset != 0);
+    for (auto* tab : toolbarTabs)
+        tabs.add (tab);
 
-        if (scrollLeft.isVisible())
-        {
-            scrollLeft.setBounds ((int) x0, 0, arrowWidth, h);
-            e -= 17.0f / slots;
-            x0 += 17.0f;
-        }
-
-        scrollRight.setVisible (visibleSlots + scrollOffset < numTabs);
-
-        if (scrollRight.isVisible())
-        {
-            scrollRight.setBounds ((int) right - 17, 0, arrowWidth, h);
-            e -= (float) arrowWidth / slots;
-        }
-        else
-        {
-            e -= (float) addWidth / slots;
-        }
-    }
-    else
-    {
-        scrollLeft.setVisible (false);
-        scrollRight.setVisible (false);
-        e -= (float) addWidth / slots;
-    }
-
-    addButton.setVisible (! scrollRight.isVisible());
-    int lastRight = -1;
+    modulatorLook::layOutTabRow ({ (float) x0, (float) usable, visibleSlots, h, h, 17, usable + x0 - 17 }, tabs,
+                                 scrollOffset, scrollLeft, scrollRight, addButton);
 
     for (int i = 0; i < numTabs; ++i)
     {
-        auto* tab = toolbarTabs[i];
-        const bool shown = i >= scrollOffset && i < scrollOffset + visibleSlots;
-        tab->setVisible (shown);
-        tab->setBounds ((int) ((float) (i - scrollOffset) * e + x0), 0, (int) (e - 1.0f), h);
-
-        if (shown)
-            lastRight = tab->getRight();
-
         if (auto* bar = depthBars[i])
         {
+            auto* tab = toolbarTabs[i];
             const int t = juce::jmin (tab->getHeight(), 12);
             bar->setBounds (tab->getX() + 8, tab->getBottom() - t - 3, tab->getWidth() < 17 ? 0 : tab->getWidth() - 16,
                             t);
-
-            bar->setVisible (shown && barWanted[i]);
+            bar->setVisible (tab->isVisible() && barWanted[i]);
         }
     }
-
-    addButton.setBounds (lastRight >= 0 ? lastRight + 2 : 2, 0, 20, h);
 }
 
 void ModToolbar::paint (juce::Graphics& g)

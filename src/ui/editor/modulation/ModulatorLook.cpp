@@ -10,6 +10,8 @@ namespace
 {
 constexpr int nameLength = 10;
 constexpr float historyStroke = 1.33f;
+constexpr int arrowWidth = 15;
+constexpr int addWidth = 22;
 } // namespace
 
 bool isActive (const AutoMod& modulator)
@@ -71,6 +73,46 @@ void paintHistory (juce::Graphics& g, const juce::Array<float>& history, int fir
                                                                   bounds.getBottomLeft(), area.getBottomLeft()));
     g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (historyStroke));
+}
+
+int layOutTabRow (const TabRow& row, const juce::Array<juce::Component*>& tabs, int scrollOffset,
+                  juce::Component& scrollLeft, juce::Component& scrollRight, juce::Component& add)
+{
+    const int numTabs = tabs.size();
+    const auto slots = (float) row.slots;
+    float x0 = row.startX;
+    float e = row.width / slots;
+    const bool scrolls = numTabs > row.slots;
+
+    scrollLeft.setVisible (scrolls && scrollOffset != 0);
+    scrollRight.setVisible (scrolls && scrollOffset + row.slots < numTabs);
+    add.setVisible (! scrollRight.isVisible());
+
+    if (scrollLeft.isVisible())
+    {
+        scrollLeft.setBounds ((int) x0, 0, arrowWidth, row.buttonHeight);
+        e -= (float) row.leftArrowAdvance / slots;
+        x0 += (float) row.leftArrowAdvance;
+    }
+
+    if (scrollRight.isVisible())
+        scrollRight.setBounds (row.rightArrowX, 0, arrowWidth, row.buttonHeight);
+
+    e -= (float) (scrollRight.isVisible() ? arrowWidth : addWidth) / slots;
+    int lastRight = -1;
+
+    for (int i = 0; i < numTabs; ++i)
+    {
+        const bool shown = i >= scrollOffset && i < scrollOffset + row.slots;
+        tabs[i]->setVisible (shown);
+        tabs[i]->setBounds ((int) ((float) (i - scrollOffset) * e + x0), 0, (int) (e - 1.0f), row.tabHeight);
+
+        if (shown)
+            lastRight = tabs[i]->getRight();
+    }
+
+    add.setBounds (lastRight >= 0 ? lastRight + 2 : 2, 0, 20, row.buttonHeight);
+    return lastRight;
 }
 
 void followModulatorList (InternalPlugin& plugin, const TabList& tabs)

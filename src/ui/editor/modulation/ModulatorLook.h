@@ -29,6 +29,21 @@ juce::String shortName (const MidiParam& parameter);
 void paintHistory (juce::Graphics& g, const juce::Array<float>& history, int firstValue, juce::Rectangle<float> area,
                    juce::Colour colour);
 
+/** Where a row of modulator tabs goes, with its scroll and add buttons. */
+struct TabRow
+{
+    float startX = 0.0f, width = 0.0f; ///< the row's span
+    int slots = 1;                     ///< tabs that fit at once
+    int tabHeight = 0, buttonHeight = 0;
+    int leftArrowAdvance = 0; ///< how far "<" pushes the tabs to the right
+    int rightArrowX = 0;
+};
+
+/** Shows "<" and ">" only where there is something to scroll to and "+" wherever ">" is not, and puts the
+    tabs in view side by side, hiding the others. Returns the right edge of the last tab shown, -1 for none. */
+int layOutTabRow (const TabRow& row, const juce::Array<juce::Component*>& tabs, int scrollOffset,
+                  juce::Component& scrollLeft, juce::Component& scrollRight, juce::Component& add);
+
 /** How a view's tabs are found, moved, made and dropped, for `followModulatorList`. */
 struct TabList
 {
