@@ -38,58 +38,15 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
-#include "ui/style/ParameterEditor.h"
-#include "ui/windows/Screen.h"
+#include "ui/windows/PluginWindow.h"
 
 #include <juce_core/juce_core.h>
 
 namespace tarnwick
 {
-
-//==================================================================================================
-// Editor shell
-
-namespace
-{
-/** Shows a processor's content, or the generic parameter editor when it has none. */
-class PlainEditor final : public juce::AudioProcessorEditor
-{
-public:
-    PlainEditor (InternalPlugin& owner, juce::Component* contentToOwn)
-        : juce::AudioProcessorEditor (owner), content (contentToOwn)
-    {
-        if (content == nullptr)
-            content = std::make_unique<juce::GenericAudioProcessorEditor> (owner);
-
-        addAndMakeVisible (*content);
-        setResizable (true, false);
-        setSize (juce::jmax (400, content->getWidth()), juce::jmax (300, content->getHeight()));
-    }
-
-    void resized() override { content->setBounds (getLocalBounds()); }
-
-private:
-    std::unique_ptr<juce::Component> content;
-};
-} // namespace
-
-juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce::Component* content)
-{
-    return new PlainEditor (processor, content);
-}
-
-Screen* showModulationEditorFor (InternalPlugin&, int, int)
-{
-    return nullptr;
-}
-
-//==================================================================================================
-// Windows
-
-void closeAllPluginWindows() {}
-void removeAllSettingsWindowsFromDesktop() {}
 
 //==================================================================================================
 // Effects host and effect slots
@@ -262,27 +219,11 @@ juce::Component* WaveGenProcessor::createWaveGraph()
     return nullptr;
 }
 
-void closeEditorsFor (juce::AudioProcessor&) {}
-
-void showEditorWindowFor (juce::AudioProcessor&) {}
-
 //==============================================================================
 // ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
 juce::Component* TarnwickSynthAP::createUI()
 {
     return nullptr;
-}
-
-//==============================================================================
-// ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.
-void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& plugins)
-{
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new juce::PluginListComponent (formats, plugins, {}, nullptr));
-    options.content->setSize (600, 400);
-    options.dialogTitle = "Manage Plugins";
-    options.resizable = true;
-    options.launchAsync();
 }
 
 //==============================================================================
@@ -318,11 +259,42 @@ juce::Component* SeqMod::createUI()
 void showModulationMixer (BM_Slider&, MidiParam&) {}
 
 //==============================================================================
-// ui/windows: the settings window that holds a parameter's editor. Meanwhile the editor is shown on a screen of
-// its own.
-void showParameterEditorWindow (MidiParam& parameter)
+// shell: what the editor shell shows but the modulation editors and the browser make. Meanwhile the toolbar is
+// an empty strip, and the panels are not shown.
+
+juce::Component* createModToolbar (InternalPlugin&)
 {
-    new Screen (new ParameterEditor (&parameter), {});
+    return new juce::Component ("ModToolbar");
+}
+
+juce::Component* createModulationLayout (InternalPlugin&, int, int)
+{
+    return nullptr;
+}
+
+juce::Component* createAccountPanel (InternalPlugin&)
+{
+    return nullptr;
+}
+
+juce::Component* createUpdatePanel (juce::ValueTree)
+{
+    return nullptr;
+}
+
+juce::Component* createPresetSavePanel (InternalPlugin&)
+{
+    return nullptr;
+}
+
+juce::Component* createPresetBrowser (InternalPlugin&)
+{
+    return nullptr;
+}
+
+void closeEditorsFor (juce::AudioProcessor& plugin)
+{
+    PluginWindow::closeWindowsFor (&plugin);
 }
 
 } // namespace tarnwick
