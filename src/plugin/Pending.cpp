@@ -40,23 +40,11 @@
 #include "synth/TarnwickSynthAP.h"
 #include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/BM_Slider.h"
-#include "ui/style/EffectsMixUI.h"
-#include "ui/windows/PluginWindow.h"
 
 #include <juce_core/juce_core.h>
 
 namespace tarnwick
 {
-
-//==================================================================================================
-// Effects host and effect slots
-
-std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
-{
-    std::vector<std::unique_ptr<juce::Component>> controls;
-    controls.push_back (std::make_unique<EffectsHost::EffectsMixUI>());
-    return controls;
-}
 
 //==================================================================================================
 // ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
@@ -290,11 +278,6 @@ juce::Component* createPresetSavePanel (InternalPlugin&)
 juce::Component* createPresetBrowser (InternalPlugin&)
 {
     return nullptr;
-}
-
-void closeEditorsFor (juce::AudioProcessor& plugin)
-{
-    PluginWindow::closeWindowsFor (&plugin);
 }
 
 } // namespace tarnwick
