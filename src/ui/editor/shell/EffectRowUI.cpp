@@ -513,7 +513,17 @@ void EffectRowUI::resized()
         {
             if (w > 140)
             {
-                presets->setBounds (w / 2 - 50, 3, 100, 17);
+                // Centred, unless that would run into the view and load buttons at the right of a narrow row.
+                const int presetGroupEnd = w - 32 - 2 - 2 * 17;
+                int boxX = w / 2 - 50, boxWidth = 100;
+
+                if (boxX + boxWidth > presetGroupEnd)
+                {
+                    boxX = juce::jmax (20, presetGroupEnd - boxWidth);
+                    boxWidth = juce::jlimit (0, 100, presetGroupEnd - boxX);
+                }
+
+                presets->setBounds (boxX, 3, boxWidth, 17);
                 saveButton.setBounds (presets->getRight(), presets->getY(), 17, 17);
                 browseButton.setBounds (saveButton.getRight(), presets->getY(), 17, 17);
             }

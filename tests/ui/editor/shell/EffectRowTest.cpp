@@ -42,6 +42,16 @@ TEST (EffectRowUI, EmbedsABuiltInEffectsEditorAndDropsItBeforeTheEffectIsReplace
                juce::Rectangle<int> (20, 22, row.getWidth() - 40, row.getHeight() - 30));
     EXPECT_TRUE (row.getLoadButton().getToggleState());
 
+    // However narrow the row, its preset controls stay clear of the view and load buttons.
+    for (auto* child : row.getChildren())
+    {
+        if (child->isVisible() && child != &row.getViewButton() && child != &row.getLoadButton() && child->getY() < 20
+            && child->getHeight() <= 17 && child->getWidth() > 0)
+        {
+            EXPECT_LE (child->getRight(), row.getViewButton().getX()) << child->getName();
+        }
+    }
+
     // Replacing the effect: the row lets go of the editor first and keeps the new effect the user chose.
     ASSERT_TRUE (rig.load (0, builtIn (InternalPluginType::tremolo)));
     EXPECT_NE (slot->getEffect().getPluginInstance(), gain);
