@@ -3,6 +3,7 @@
 #include "core/shared/MySharedData.h"
 #include "ui/style/BM_Button.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/windows/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,31 @@ TEST (EditorShell, TheFavouritesStarStaysClearOfTheCpuMeterAtAnyWidth)
             EXPECT_TRUE (shell.getCpuMeter().isVisible()) << contentWidth;
         }
     }
+}
+
+TEST (EditorFrame, ClosesCleanlyWhileAStateLoadsWithItsWindowsOpen)
+{
+    auto synth = makeTopLevelSynth();
+    juce::MemoryBlock state;
+    synth->getStateInformation (state);
+    const auto stateBefore = synth->createStateTree (true).toXmlString();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto editor = openEditor (*synth);
+        AP_Layout::handleMenuResult (AP_Layout::audioSettingsItem, &editor->getShell());
+        AP_Layout::handleMenuResult (AP_Layout::coloursItem, &editor->getShell());
+        editor->getShell().getFavouritesToggle().triggerClick();
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (150));
+        synth->setStateInformation (state.getData(), (int) state.getSize());
+        editor.reset(); // while the state loads
+    }
+
+    for (int i = 0; i < 500 && synth->isBusy(); ++i)
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (10));
+
+    EXPECT_EQ (synth->createStateTree (true).toXmlString(), stateBefore); // opening and closing changed nothing
+    synth.reset();
+    EXPECT_TRUE (SettingsWindow::getAllWindows().isEmpty());
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
 }
