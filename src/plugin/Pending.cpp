@@ -2,6 +2,11 @@
 // names its future owner; an entry goes when the real definition arrives.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/modulation/ADSRMod.h"
+#include "core/modulation/AutoMod.h"
+#include "core/modulation/EnvFollMod.h"
+#include "core/modulation/SeqMod.h"
+#include "core/modulation/WaveGenMod.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "effects/filters/AudioVisualAP.h"
@@ -35,6 +40,7 @@
 #include "synth/TarnwickSynthAP.h"
 #include "ui/editor/modulation/ADSRModUI.h"
 #include "ui/editor/modulation/ModToolbar.h"
+#include "ui/editor/shell/ShellPanels.h"
 #include "ui/graphs/ModulationEditorSlot.h"
 #include "ui/graphs/SharedViews.h"
 #include "ui/style/BM_Slider.h"
@@ -48,64 +54,13 @@ namespace tarnwick
 {
 
 //==================================================================================================
-// Editor shell
-
-namespace
-{
-/** Shows a processor's content, or the generic parameter editor when it has none. */
-class PlainEditor final : public juce::AudioProcessorEditor
-{
-public:
-    PlainEditor (InternalPlugin& owner, juce::Component* contentToOwn)
-        : juce::AudioProcessorEditor (owner), content (contentToOwn)
-    {
-        if (content == nullptr)
-            content = std::make_unique<juce::GenericAudioProcessorEditor> (owner);
-
-        addAndMakeVisible (*content);
-        setResizable (true, false);
-        setSize (juce::jmax (400, content->getWidth()), juce::jmax (300, content->getHeight()));
-    }
-
-    void resized() override { content->setBounds (getLocalBounds()); }
-
-private:
-    std::unique_ptr<juce::Component> content;
-};
-} // namespace
-
-juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce::Component* content)
-{
-    return new PlainEditor (processor, content);
-}
-
-Screen* showModulationEditorFor (InternalPlugin&, int, int)
-{
-    return nullptr;
-}
-
-//==================================================================================================
 // Windows
-
-void closeAllPluginWindows() {}
-void removeAllSettingsWindowsFromDesktop() {}
 
 //==================================================================================================
 // Effects host and effect slots
 
-std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
-{
-    std::vector<std::unique_ptr<juce::Component>> controls;
-    controls.push_back (std::make_unique<EffectsHost::EffectsMixUI>());
-    return controls;
-}
-
 //==============================================================================
 // ui/effects: the effect editors' windows.
-
-void closeEditorsFor (juce::AudioProcessor&) {}
-
-void showEditorWindowFor (juce::AudioProcessor&) {}
 
 //==============================================================================
 // ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
@@ -115,16 +70,6 @@ juce::Component* TarnwickSynthAP::createUI()
 }
 
 //==============================================================================
-// ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.
-void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& plugins)
-{
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new juce::PluginListComponent (formats, plugins, {}, nullptr));
-    options.content->setSize (600, 400);
-    options.dialogTitle = "Manage Plugins";
-    options.resizable = true;
-    options.launchAsync();
-}
 
 //==============================================================================
 // ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
@@ -132,12 +77,6 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
 void showModulationMixer (BM_Slider&, MidiParam&) {}
 
 //==============================================================================
-// ui/windows: the settings window that holds a parameter's editor. Meanwhile the editor is shown on a screen of
-// its own.
-void showParameterEditorWindow (MidiParam& parameter)
-{
-    new Screen (new ParameterEditor (&parameter), {});
-}
 
 //==============================================================================
 // graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
@@ -171,6 +110,40 @@ bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
 // fxed-c: the envelope editor that the glitch machine's editor places, built with the synth's editors.
 // Meanwhile none, and the glitch editor leaves its place empty.
 juce::Component* createEnvelopeEditor (ADSRMod&)
+{
+    return nullptr;
+}
+
+//==============================================================================
+// shell: what the editor shell shows but the modulation editors and the browser make. Meanwhile the toolbar is
+// an empty strip, and the panels are not shown.
+
+juce::Component* createModToolbar (InternalPlugin&)
+{
+    return new juce::Component ("ModToolbar");
+}
+
+juce::Component* createModulationLayout (InternalPlugin&, int, int)
+{
+    return nullptr;
+}
+
+juce::Component* createAccountPanel (InternalPlugin&)
+{
+    return nullptr;
+}
+
+juce::Component* createUpdatePanel (juce::ValueTree)
+{
+    return nullptr;
+}
+
+juce::Component* createPresetSavePanel (InternalPlugin&)
+{
+    return nullptr;
+}
+
+juce::Component* createPresetBrowser (InternalPlugin&)
 {
     return nullptr;
 }

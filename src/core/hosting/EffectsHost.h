@@ -38,6 +38,12 @@ public:
         takes them over. Defined by the rack. */
     virtual std::vector<std::unique_ptr<juce::Component>> createControls();
 
+    /** The entries that the rack's controls container offers, the control it shows for entry i (the caller
+        owns it) and what a click on a rack control does. The plain host offers none and does nothing. */
+    virtual juce::StringArray getControlNames() { return {}; }
+    virtual juce::Component* createControl (int) { return nullptr; }
+    virtual void controlClicked() {}
+
     //==============================================================================================
     // Slots
 

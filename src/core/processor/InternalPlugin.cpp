@@ -106,6 +106,10 @@ void InternalPlugin::configureBaseParameters()
 
 InternalPlugin::~InternalPlugin()
 {
+    // Panels that opened after the workers stopped.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        deleteSettingsWindowsOf (*this);
+
     sharedData->removePluginInstance (this);
     closeModulationMixersFor (*this);
 
@@ -123,16 +127,18 @@ InternalPlugin::~InternalPlugin()
     webClient->stopThread (10000);
 
     if (topLevel)
-    {
-        removeAllSettingsWindowsFromDesktop();
         saveSettings();
-    }
 
     clearParams();
 }
 
 void InternalPlugin::stopWorkers()
 {
+    // Every subclass stops its workers first when it goes, and a slot before it unloads its effect: the panels
+    // that work on the processor go then, while all of it is still there for them to let go of.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        deleteSettingsWindowsOf (*this);
+
     if (workersStopped)
         return;
 

@@ -61,7 +61,8 @@ public:
     void registerParameters();
     void refreshUserInfo (bool synchronous);
 
-    /** Stops the load/save thread, the preset searcher and the content rescanner. Idempotent. */
+    /** Stops the load/save thread, the preset searcher and the content rescanner, and on the message thread
+        deletes the panel windows that work on the processor. Idempotent. */
     void stopWorkers();
 
     juce::WeakReference<InternalPlugin> getWeakReference() { return this; }
@@ -255,6 +256,12 @@ public:
     std::atomic<bool> stateLoaded { false };
     int oversamplingFactor = 1;
 
+    /** What the editor's busy overlay frames besides loading and saving: a status text with its progress in
+        percent (0 for none), and whether an upload runs. Plain values of the message thread. */
+    juce::String statusText;
+    float statusProgress = 0.0f;
+    bool uploading = false;
+
     juce::ChangeBroadcaster stateChanged, savePresetRequested, modulatorsChanged;
 
     MidiParam recordLength, recordSync;
@@ -370,9 +377,11 @@ juce::AudioProcessorEditor* createPluginEditor (InternalPlugin& processor, juce:
 Screen* showModulationEditorFor (InternalPlugin& processor, int parameterIndex, int modulatorIndex);
 /** Closes the modulation mixers open on a processor's parameters; defined with the mixer. */
 void closeModulationMixersFor (InternalPlugin& processor);
-/** Closes the windows of hosted plug-ins and removes the settings windows; defined by the windows. */
+/** Closes the windows of hosted plug-ins; defined by the windows. */
 void closeAllPluginWindows();
-void removeAllSettingsWindowsFromDesktop();
+/** Deletes the panel windows that work on this processor, leaving those of others; defined by the windows.
+    Message thread. */
+void deleteSettingsWindowsOf (InternalPlugin& processor);
 
 /** The load/save thread: applies states, saves user presets and loads the settings, one job at a time. */
 class InternalPlugin::PlugLoadSave final : public juce::Thread

@@ -14,10 +14,22 @@ CustomMenuItem::CustomMenuItem (const juce::DrawablePath& iconTemplate, const ju
     icon.setStrokeThickness (1.0f);
 }
 
+namespace
+{
+constexpr int itemHeight = 25, minimumWidth = 100, textMargin = 10;
+
+juce::Font itemFont()
+{
+    return juce::Font (juce::FontOptions (15.0f));
+}
+} // namespace
+
 void CustomMenuItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    idealWidth = 100;
-    idealHeight = 25;
+    // The icon takes a square of the item's height at the left; the text must fit beside it.
+    const int textWidth = text.isEmpty() ? 0 : juce::GlyphArrangement::getStringWidthInt (itemFont(), text);
+    idealWidth = juce::jmax (minimumWidth, itemHeight + textWidth + textMargin);
+    idealHeight = itemHeight;
 }
 
 void CustomMenuItem::paint (juce::Graphics& g)
@@ -43,6 +55,7 @@ void CustomMenuItem::paint (juce::Graphics& g)
         const auto side = (float) juce::jmax (h - 12, 0);
         icon.drawWithin (g, { 6.0f, 6.0f, side, side }, juce::RectanglePlacement::centred, 1.0f);
         g.setColour (findColour (StyleSheet::textColourId));
+        g.setFont (itemFont());
         g.drawText (text, h, 0, w - h, h, juce::Justification::centredLeft, true);
     }
     else

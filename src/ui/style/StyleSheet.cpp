@@ -179,4 +179,17 @@ void StyleSheet::publishTheme()
     tarnwick::publishTheme (std::move (snapshot));
 }
 
+StyleSheet* findDefaultStyleSheet()
+{
+    return dynamic_cast<StyleSheet*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+const juce::DrawablePath* findStyleIcon (theme::IconId icon)
+{
+    if (auto* sheet = findDefaultStyleSheet())
+        return &sheet->getIcon (icon);
+
+    return nullptr;
+}
+
 } // namespace tarnwick

@@ -186,4 +186,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StyleSheet)
 };
 
+/** The default look-and-feel as a style sheet; null while the default is another. Message thread. */
+StyleSheet* findDefaultStyleSheet();
+
+/** One of the default style sheet's icons; null while the default look-and-feel is another. Message thread. */
+const juce::DrawablePath* findStyleIcon (theme::IconId icon);
+
 } // namespace tarnwick

@@ -4,6 +4,8 @@
 #include "ui/style/ParameterEditor.h"
 #include "ui/style/WidgetTestRig.h"
 
+#include "ui/windows/SettingsWindow.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -279,8 +281,9 @@ TEST (ParameterMenus, TheLastItemOpensTheParameterEditorWhichOutlivesItsParamete
     ASSERT_EQ (desktop.getNumComponents(), before + 1);
 
     auto* screen = desktop.getComponent (desktop.getNumComponents() - 1);
-    auto* editor =
-        screen->getNumChildComponents() > 0 ? dynamic_cast<ParameterEditor*> (screen->getChildComponent (0)) : nullptr;
+    auto* window =
+        screen->getNumChildComponents() > 0 ? dynamic_cast<SettingsWindow*> (screen->getChildComponent (0)) : nullptr;
+    auto* editor = window != nullptr ? dynamic_cast<ParameterEditor*> (window->getContent()) : nullptr;
     ASSERT_NE (editor, nullptr);
 
     h.reset(); // the effect goes while its parameter's window is open

@@ -1,0 +1,187 @@
+#include "ui/editor/shell/ColorShifter.h"
+
+#include "core/shared/MySharedData.h"
+#include "ui/style/StyleSheet.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+constexpr float minSaturation = 0.1f, maxSaturation = 0.66f;
+
+void setUpSlider (juce::Slider& slider, double low, double high, double value, juce::Slider::Listener* listener)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setRange (low, high);
+    slider.setValue (value, juce::dontSendNotification);
+    slider.addListener (listener);
+}
+} // namespace
+
+ColorShifter::ColorShifter (juce::Colour seed)
+{
+    const auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto background = defaultLook.findColour (StyleSheet::backgroundColourId);
+
+    if (background.getBrightness() < 0.5f)
+        lightToggle.setButtonText ("Dark");
+
+    lightToggle.setClickingTogglesState (true);
+    lightToggle.setToggleState (background.getBrightness() >= 0.5f, juce::dontSendNotification);
+    lightToggle.addListener (this);
+    addAndMakeVisible (lightToggle); // never given bounds: it takes no part in the colour
+
+    setUpSlider (hue, 0.0, 1.0, seed.getHue(), this);
+    setUpSlider (contrast, 0.0, 0.25,
+                 defaultLook.findColour (StyleSheet::shade1ColourId).getSaturation() - background.getSaturation(),
+                 this);
+    setUpSlider (saturation, minSaturation, maxSaturation,
+                 juce::jlimit (minSaturation, maxSaturation, seed.getSaturation()), this);
+    setUpSlider (brightness, 0.05, 0.95, seed.getBrightness(), this);
+
+    addAndMakeVisible (hue);
+    addChildComponent (contrast);
+    addAndMakeVisible (saturation);
+    addAndMakeVisible (brightness);
+
+    removeMouseListener (this);
+    addMouseListener (this, true);
+    setAlwaysOnTop (true);
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+    startTimer (100);
+}
+
+ColorShifter::~ColorShifter() = default;
+
+void ColorShifter::applyColour()
+{
+    colour = juce::Colour::fromHSV ((float) hue.getValue(), (float) saturation.getValue(),
+                                    (float) brightness.getValue(), 1.0f);
+    repaint();
+
+    if (auto* sheet = findDefaultStyleSheet())
+        sheet->setBaseColour (colour);
+
+    getTopLevelComponent()->sendLookAndFeelChange();
+}
+
+void ColorShifter::resized()
+{
+    const float r = (float) (getHeight() - 8) / 3.0f;
+    hue.setBounds (10, (int) (r * 0.5f + 4.0f), getWidth() - 20, 15);
+    saturation.setBounds (10, (int) (r * 1.5f + 4.0f), getWidth() - 20, 15);
+    brightness.setBounds (10, (int) (r * 2.5f + 4.0f), getWidth() - 20, 15);
+    contrast.setVisible (false);
+    repaint();
+}
+
+void ColorShifter::paint (juce::Graphics& g)
+{
+    updateShiftedColours();
+    g.fillAll (findColour (StyleSheet::shade1ColourId));
+
+    const juce::Colour red (0xffff0000);
+    juce::ColourGradient rainbow (red, 0.0f, 0.0f, red, (float) getWidth(), 0.0f, false);
+
+    for (int stop = 1; stop <= 9; ++stop)
+        rainbow.addColour (stop / 10.0, red.withRotatedHue ((float) stop / 10.0f));
+
+    g.setGradientFill (rainbow);
+    g.fillRect (hue.getX(), hue.getBottom(), hue.getWidth(), 4);
+
+    g.setFont (juce::FontOptions (12.0f, juce::Font::italic));
+    g.setColour (findColour (StyleSheet::textColourId));
+
+    const std::pair<const juce::Slider*, const char*> captions[] { { &saturation, "Saturation" },
+                                                                   { &brightness, "Brightness" },
+                                                                   { &hue, "Color" } };
+
+    for (const auto& [slider, text] : captions)
+        g.drawText (text, slider->getX(), slider->getY() - 14, slider->getWidth(), 12, juce::Justification::centred,
+                    true);
+
+    if (getWidth() < 8 || getHeight() < 8)
+        return;
+
+    const auto background = findColour (StyleSheet::backgroundColourId);
+    auto a = background.withMultipliedBrightness (0.5f);
+    auto b = background.withRotatedHue ((float) getWidth() / 15000.0f);
+
+    if (isMouseButtonDown (true))
+    {
+        a = a.withMultipliedBrightness (1.2f);
+        b = b.withMultipliedBrightness (1.25f);
+    }
+
+    if (hasKeyboardFocus (true))
+    {
+        b = b.withMultipliedBrightness (1.5f);
+        a = a.withMultipliedBrightness (1.4f);
+    }
+
+    g.setGradientFill (
+        juce::ColourGradient (a, 0.0f, 0.0f, b, (float) getWidth(), (float) getHeight() * 2.0f / 3.0f, true));
+    g.drawRect (getLocalBounds().toFloat().reduced (0.5f), 1.0f);
+}
+
+void ColorShifter::timerCallback()
+{
+    if (! hasKeyboardFocus (true))
+    {
+        stopTimer();
+
+        if (auto* parent = getParentComponent())
+            parent->removeChildComponent (this);
+
+        delete this;
+    }
+}
+
+//==================================================================================================
+
+BM_AudioDevSelector::BM_AudioDevSelector (juce::AudioDeviceManager& manager)
+    : juce::AudioDeviceSelectorComponent (manager, 0, 16, 0, 16, true, true, true, false)
+{}
+
+void BM_AudioDevSelector::colourChanged()
+{
+    for (auto* child : getChildren())
+    {
+        copyAllExplicitColoursTo (*child);
+        child->setColour (juce::Slider::thumbColourId, juce::Colour (0xff008000));
+
+        for (auto* grandChild : child->getChildren())
+        {
+            copyAllExplicitColoursTo (*grandChild);
+            grandChild->setColour (juce::Slider::thumbColourId, juce::Colour (0xff008000));
+        }
+    }
+}
+
+AudioSettingsLayout::AudioSettingsLayout()
+    : sharedData (getSharedData()),
+      deviceManager (sharedData->getAudioDeviceManager()),
+      selector (std::make_unique<BM_AudioDevSelector> (*deviceManager))
+{
+    addAndMakeVisible (*selector);
+    setSize (400, 500);
+    setOpaque (false);
+    setRepaintsOnMouseActivity (true);
+}
+
+AudioSettingsLayout::~AudioSettingsLayout()
+{
+    selector.reset();
+}
+
+void AudioSettingsLayout::resized()
+{
+    selector->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    selector->sendLookAndFeelChange();
+    selector->setBounds (10, 10, getWidth() - 20, getHeight() - 20);
+}
+
+} // namespace tarnwick

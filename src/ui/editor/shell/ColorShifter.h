@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ui/style/ColorShiftingComponent.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tarnwick
+{
+
+class MySharedData;
+
+/** "Change Colors": a small panel over the shell in which the user picks the base colour of the whole
+    look-and-feel by hue, saturation and brightness. It deletes itself once the keyboard focus has left it,
+    and at shutdown at the latest. Message thread only.
+*/
+class ColorShifter final : public ColorShiftingComponent,
+                           private juce::Button::Listener,
+                           private juce::Slider::Listener,
+                           private juce::Timer,
+                           private juce::DeletedAtShutdown
+{
+public:
+    explicit ColorShifter (juce::Colour seed);
+    ~ColorShifter() override;
+
+    /** Makes the base colour from the three visible sliders and re-themes the editor. */
+    void applyColour();
+
+    juce::Colour getColour() const noexcept { return colour; }
+    juce::Slider& getHueSlider() noexcept { return hue; }
+    juce::Slider& getSaturationSlider() noexcept { return saturation; }
+    juce::Slider& getBrightnessSlider() noexcept { return brightness; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDrag (const juce::MouseEvent&) override { applyColour(); }
+    void timerCallback() override;
+
+private:
+    void buttonClicked (juce::Button*) override { applyColour(); }
+    void sliderValueChanged (juce::Slider*) override { applyColour(); }
+
+    juce::TextButton lightToggle { "Light" };
+    juce::Slider hue, contrast, saturation, brightness;
+    juce::Colour colour { juce::Colours::black };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColorShifter)
+};
+
+/** JUCE's audio and MIDI device settings, with our colours passed on to every part. */
+class BM_AudioDevSelector final : public juce::AudioDeviceSelectorComponent
+{
+public:
+    explicit BM_AudioDevSelector (juce::AudioDeviceManager& manager);
+
+    void colourChanged() override;
+};
+
+/** "Audio & Midi": the device settings of the shared audio device manager, for a stand-alone processor. */
+class AudioSettingsLayout final : public juce::Component
+{
+public:
+    AudioSettingsLayout();
+    ~AudioSettingsLayout() override;
+
+    BM_AudioDevSelector& getSelector() noexcept { return *selector; }
+
+    void resized() override;
+
+private:
+    std::shared_ptr<MySharedData> sharedData;
+    juce::AudioDeviceManager* deviceManager;
+    std::unique_ptr<BM_AudioDevSelector> selector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSettingsLayout)
+};
+
+} // namespace tarnwick
