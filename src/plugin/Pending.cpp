@@ -53,15 +53,6 @@
 namespace tarnwick
 {
 
-//==================================================================================================
-// Windows
-
-//==================================================================================================
-// Effects host and effect slots
-
-//==============================================================================
-// ui/effects: the effect editors' windows.
-
 //==============================================================================
 // ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
 juce::Component* TarnwickSynthAP::createUI()
@@ -70,21 +61,17 @@ juce::Component* TarnwickSynthAP::createUI()
 }
 
 //==============================================================================
-
-//==============================================================================
 // ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
 // the mixer opens nowhere.
 void showModulationMixer (BM_Slider&, MidiParam&) {}
 
 //==============================================================================
-
-//==============================================================================
-// graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
+// ui/editor: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
 // shell can find the plug-in that encloses a graph, it opens nowhere.
 void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
 
 //==============================================================================
-// graphs: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
+// ui/editor: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
 // its place.
 juce::Component* createModulationEditor (InternalPlugin&, int)
 {
@@ -92,7 +79,7 @@ juce::Component* createModulationEditor (InternalPlugin&, int)
 }
 
 //==============================================================================
-// modui
+// ui/editor: the modulation editors' pieces that other editors embed.
 
 /** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
 juce::Component* createEnvelopeGraph (ADSRMod*)
@@ -107,7 +94,7 @@ bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
 }
 
 //==============================================================================
-// fxed-c: the envelope editor that the glitch machine's editor places, built with the synth's editors.
+// ui/editor: the envelope editor that the glitch machine's editor places, built with the synth's editors.
 // Meanwhile none, and the glitch editor leaves its place empty.
 juce::Component* createEnvelopeEditor (ADSRMod&)
 {
@@ -115,7 +102,7 @@ juce::Component* createEnvelopeEditor (ADSRMod&)
 }
 
 //==============================================================================
-// shell: what the editor shell shows but the modulation editors and the browser make. Meanwhile the toolbar is
+// ui/editor: what the editor shell shows but the modulation editors and the browser make. Meanwhile the toolbar is
 // an empty strip, and the panels are not shown.
 
 juce::Component* createModToolbar (InternalPlugin&)
