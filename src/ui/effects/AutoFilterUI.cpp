@@ -15,6 +15,10 @@ constexpr int shortNameLength = 10;
 AutoFilterUI::AutoFilterUI (AutoFilterProcessor* processorToEdit) : processor (processorToEdit)
 {
     modEditor.reset (createModulationEditor (*processor, AutoFilterProcessor::freqIndex));
+
+    if (modEditor == nullptr)
+        modEditor = std::make_unique<juce::Component>();
+
     setName ("filter control");
     getProperties().set ("miniview", true);
     addAndMakeVisible (*modEditor);
