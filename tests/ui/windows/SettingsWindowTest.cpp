@@ -35,24 +35,6 @@ int countWindowsTitled (const juce::String& title)
     return count;
 }
 
-juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
-{
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             1.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             juce::Time::getCurrentTime(),
-             position,
-             juce::Time::getCurrentTime(),
-             1,
-             false };
-}
 } // namespace
 
 TEST (SettingsWindow, FramesItsPanelScaledAndFollowsThePanelsSize)
@@ -97,10 +79,10 @@ TEST (SettingsWindow, OnlyAPressOnTheTitleBarTakesItToTheDesktop)
     auto* window = showPanelWindow ("drag", new Panel (200, 200), nullptr);
     auto* other = showPanelWindow ("stays", new Panel (200, 200), nullptr);
 
-    window->mouseDown (pressAt (*window, { 50.0f, 40.0f }));
+    window->mouseDown (mouseEventAt (*window, { 50.0f, 40.0f }));
     EXPECT_FALSE (window->isMovedToDesktop());
 
-    window->mouseDown (pressAt (*window, { 50.0f, 10.0f }));
+    window->mouseDown (mouseEventAt (*window, { 50.0f, 10.0f }));
     EXPECT_TRUE (window->isMovedToDesktop());
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_EQ (window->getParentComponent(), nullptr);

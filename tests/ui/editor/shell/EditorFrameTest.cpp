@@ -96,10 +96,7 @@ TEST (EditorFrame, LiveModeMakesEveryClickAMomentarySwitch)
 
     const auto click = [&] (bool down)
     {
-        const auto position = content->getLocalBounds().getCentre().toFloat();
-        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f,
-                                  0.0f, 0.0f, content, content, juce::Time::getCurrentTime(), position,
-                                  juce::Time::getCurrentTime(), 1, false);
+        const auto e = mouseEventAt (*content, content->getLocalBounds().getCentre().toFloat());
         if (down)
             editor->mouseDown (e);
         else

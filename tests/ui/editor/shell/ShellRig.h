@@ -32,6 +32,27 @@ struct SizedContent final : juce::Component
     int layouts = 0;
 };
 
+/** A left press, or its release, at a point of the component, as the mouse would send it. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys::leftButtonModifier,
+             1.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             false };
+}
+
 /** The synth editor's own size: the editor opens 8 wider and 29 taller. */
 constexpr int synthContentWidth = 1078, synthContentHeight = 715;
 

@@ -15,22 +15,7 @@ namespace
 {
 juce::MouseEvent pressAt (juce::Component& component, float x)
 {
-    const juce::Point<float> position (x, (float) component.getHeight() / 2.0f);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             1.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             juce::Time::getCurrentTime(),
-             position,
-             juce::Time::getCurrentTime(),
-             1,
-             false };
+    return mouseEventAt (component, { x, (float) component.getHeight() / 2.0f });
 }
 
 void paintInto (juce::Component& component)
