@@ -79,12 +79,11 @@ void StereoizerProcessor::prepare (double rate, int samplesPerBlock)
     frameSize = analyser.getFFTSize();
     hop = frameSize / 4;
 
-    for (auto* frame : { &inputFrame, &leftFrame, &rightFrame })
-        frame->assign ((size_t) frameSize, 0.0f);
+    inputFrame.assign ((size_t) frameSize, 0.0f);
 
     hopInput.assign ((size_t) hop, 0.0f);
 
-    for (auto* bins : { &spectrum, &leftSpectrum, &rightSpectrum, &combinedSpectrum, &combinedFrame })
+    for (auto* bins : { &spectrum, &combinedSpectrum, &combinedFrame })
         bins->assign ((size_t) frameSize, {});
 
     const int order = juce::roundToInt (std::log2 ((double) frameSize));
@@ -165,6 +164,9 @@ void StereoizerProcessor::processFrame (float widthAmount)
     const float binHz = (float) sharedData->deviceSetup.sampleRate / (float) size;
     const float wobbleAmount = widthAmount * wobbleDepth;
 
+    // Both frames are real, so one complex inverse of left + j right gives the left frame as its real part and
+    // the right frame as its imaginary part. Left is the spectrum as it is, right the turned one; the upper
+    // half of each is the conjugate mirror of the lower.
     for (int i = 0; i < half; ++i)
     {
         const auto bin = spectrum[(size_t) i];
@@ -178,42 +180,31 @@ void StereoizerProcessor::processFrame (float widthAmount)
             turned = bin * Complex (std::cos (turn), std::sin (turn));
         }
 
-        leftSpectrum[(size_t) i] = bin;
-        rightSpectrum[(size_t) i] = turned;
+        combinedSpectrum[(size_t) i] = { bin.real() - turned.imag(), bin.imag() + turned.real() };
 
         if (i > 0)
-        {
-            leftSpectrum[(size_t) (size - i)] = std::conj (bin);
-            rightSpectrum[(size_t) (size - i)] = std::conj (turned);
-        }
+            combinedSpectrum[(size_t) (size - i)] = { bin.real() + turned.imag(), turned.real() - bin.imag() };
     }
 
-    leftSpectrum[(size_t) half] = rightSpectrum[(size_t) half] = {};
+    combinedSpectrum[(size_t) half] = {};
     wobblePhase += wobbleStep;
-
-    // Both frames are real, so one complex inverse of left + j right gives the left frame as its real part and
-    // the right frame as its imaginary part.
-    for (int k = 0; k < size; ++k)
-        combinedSpectrum[(size_t) k] = leftSpectrum[(size_t) k] + Complex (0.0f, 1.0f) * rightSpectrum[(size_t) k];
 
     inverseTransform->perform (combinedSpectrum.data(), combinedFrame.data(), true);
 
+    // Windowed again and added in: the accumulator is one frame long and starts where this frame starts.
+    // Once the frame is in, its oldest hop is complete, and the rest moves up by a hop for the next frame.
     const float* window = analyser.getWindow().data();
+    float* sums[2] = { accumulator.getWritePointer (0), accumulator.getWritePointer (1) };
 
     for (int k = 0; k < size; ++k)
     {
-        leftFrame[(size_t) k] = combinedFrame[(size_t) k].real() * window[k];
-        rightFrame[(size_t) k] = combinedFrame[(size_t) k].imag() * window[k];
+        sums[0][k] += combinedFrame[(size_t) k].real() * window[k];
+        sums[1][k] += combinedFrame[(size_t) k].imag() * window[k];
     }
-
-    // The accumulator is one frame long and starts where this frame starts: once the frame is added its
-    // oldest hop is complete, and the rest moves up by a hop for the next frame.
-    const float* frames[2] = { leftFrame.data(), rightFrame.data() };
 
     for (int c = 0; c < 2; ++c)
     {
-        float* sum = accumulator.getWritePointer (c);
-        juce::FloatVectorOperations::add (sum, frames[c], size);
+        float* sum = sums[c];
         juce::FloatVectorOperations::copy (hopOutput.getWritePointer (c), sum, hop);
         std::copy (sum + hop, sum + size, sum);
         juce::FloatVectorOperations::clear (sum + size - hop, hop);

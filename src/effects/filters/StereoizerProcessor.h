@@ -68,8 +68,8 @@ private:
     std::array<float, randomPhaseCount> randomPhases {};
     float wobblePhase = 0.0f;
 
-    std::vector<float> inputFrame, hopInput, leftFrame, rightFrame;
-    std::vector<Complex> spectrum, leftSpectrum, rightSpectrum;
+    std::vector<float> inputFrame, hopInput;
+    std::vector<Complex> spectrum;
     std::vector<Complex> combinedSpectrum, combinedFrame; // both syntheses in one inverse transform
     std::unique_ptr<juce::dsp::FFT> inverseTransform;
     // The real frame's spectrum from a transform of half its length: even samples as real parts, odd ones as
