@@ -4,6 +4,8 @@
 #include "core/processor/InternalPlugin.h"
 #include "ui/style/StyleSheet.h"
 
+#include <atomic>
+
 namespace tarnwick
 {
 
@@ -15,6 +17,8 @@ constexpr int edge = 10;
 constexpr int poppedHeight = 150;
 constexpr int buttonHeight = 26;
 constexpr int belowAnchorPx = 2;
+
+std::atomic<int> numOpenMixers { 0 }; // read by any thread that destroys a processor
 
 juce::Array<ModMixer*>& openMixers()
 {
@@ -31,6 +35,9 @@ bool mayTouchComponents()
 
 void closeModulationMixersFor (InternalPlugin& plugin)
 {
+    if (numOpenMixers.load() == 0)
+        return;
+
     if (! mayTouchComponents())
     {
         // The pop-ups hold their plug-ins weakly, so until the sweep runs they only find them gone.
@@ -52,6 +59,7 @@ void closeModulationMixersFor (InternalPlugin& plugin)
 ModMixer::ModMixer (InternalPlugin* owner, int index) : plugin (owner), parameterIndex (index)
 {
     openMixers().add (this);
+    ++numOpenMixers;
     setAlwaysOnTop (true);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -68,6 +76,7 @@ ModMixer::ModMixer (InternalPlugin* owner, int index) : plugin (owner), paramete
 ModMixer::~ModMixer()
 {
     openMixers().removeFirstMatchingValue (this);
+    --numOpenMixers;
 
     if (auto* owner = plugin.get())
     {
