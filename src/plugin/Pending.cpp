@@ -61,36 +61,12 @@ juce::Component* TarnwickSynthAP::createUI()
 }
 
 //==============================================================================
-// ui/editor: the modulation mixer that a slider's menu opens. Meanwhile no editor shell encloses a slider, and
-// the mixer opens nowhere.
-void showModulationMixer (BM_Slider&, MidiParam&) {}
-
-//==============================================================================
-// ui/editor: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
-// shell can find the plug-in that encloses a graph, it opens nowhere.
-void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
-
-//==============================================================================
-// ui/editor: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
-// its place.
-juce::Component* createModulationEditor (InternalPlugin&, int)
-{
-    return new juce::Component ("Mods");
-}
-
-//==============================================================================
 // ui/editor: the modulation editors' pieces that other editors embed.
 
 /** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
 juce::Component* createEnvelopeGraph (ADSRMod*)
 {
     return new juce::Component ("Envelope");
-}
-
-/** The editor shell's way to open the full modulation editor; meanwhile nothing opens it from the toolbar. */
-bool openModulationEditorFrom (juce::Component&, MidiParam*, int)
-{
-    return false;
 }
 
 //==============================================================================
@@ -102,18 +78,7 @@ juce::Component* createEnvelopeEditor (ADSRMod&)
 }
 
 //==============================================================================
-// ui/editor: what the editor shell shows but the modulation editors and the browser make. Meanwhile the toolbar is
-// an empty strip, and the panels are not shown.
-
-juce::Component* createModToolbar (InternalPlugin&)
-{
-    return new juce::Component ("ModToolbar");
-}
-
-juce::Component* createModulationLayout (InternalPlugin&, int, int)
-{
-    return nullptr;
-}
+// browser: the panels that the editor shell's menu opens. Meanwhile they are not shown.
 
 juce::Component* createAccountPanel (InternalPlugin&)
 {

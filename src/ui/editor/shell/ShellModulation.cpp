@@ -1,0 +1,80 @@
+// How the editor shell reaches the modulation views: the toolbar and editor it shows, and the mixers and
+// editors that sliders, graphs and tabs inside it open.
+
+#include "core/processor/InternalPlugin.h"
+#include "ui/editor/modulation/AutoModLayout.h"
+#include "ui/editor/modulation/ModMixer.h"
+#include "ui/editor/modulation/ModToolbar.h"
+#include "ui/editor/shell/AP_Layout.h"
+#include "ui/editor/shell/ShellPanels.h"
+#include "ui/graphs/ModulationEditorSlot.h"
+#include "ui/style/BM_Slider.h"
+
+namespace tarnwick
+{
+
+namespace
+{
+/** The plug-in of the editor shell that encloses a component, or null outside any shell. */
+InternalPlugin* pluginShownAround (juce::Component& component)
+{
+    auto* shell = dynamic_cast<AP_Layout*> (&component);
+
+    if (shell == nullptr)
+        shell = component.findParentComponentOfClass<AP_Layout>();
+
+    return shell != nullptr ? shell->getPlugin() : nullptr;
+}
+} // namespace
+
+juce::Component* createModToolbar (InternalPlugin& plugin)
+{
+    return new ModToolbar (&plugin);
+}
+
+juce::Component* createModulationLayout (InternalPlugin& plugin, int parameterIndex, int modulatorIndex)
+{
+    auto* layout = new AutoModLayout (&plugin, parameterIndex);
+
+    if (modulatorIndex >= 0)
+        layout->selectModulator (modulatorIndex);
+
+    return layout;
+}
+
+juce::Component* createModulationEditor (InternalPlugin& processor, int targetParameterIndex)
+{
+    return new AutoModLayout (&processor, targetParameterIndex);
+}
+
+void showModulationMixer (BM_Slider& slider, MidiParam& parameter)
+{
+    if (auto* plugin = pluginShownAround (slider))
+        ModMixer::popUpBelow (*plugin, parameter, slider);
+}
+
+void showModulationMixerAt (juce::Component& from, MidiParam& parameter, juce::Point<int> screenTopLeft)
+{
+    auto* plugin = pluginShownAround (from);
+
+    if (plugin == nullptr)
+        return;
+
+    const int index = plugin->getParams().indexOf (&parameter);
+
+    if (index >= 0)
+        (new ModMixer (plugin, index))->popUpAt (screenTopLeft);
+}
+
+bool openModulationEditorFrom (juce::Component& component, MidiParam* parameter, int modulatorIndex)
+{
+    auto* shell = component.findParentComponentOfClass<AP_Layout>();
+
+    if (shell == nullptr)
+        return false;
+
+    shell->openModulationEditor (parameter, modulatorIndex);
+    return true;
+}
+
+} // namespace tarnwick
