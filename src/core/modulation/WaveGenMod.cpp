@@ -125,10 +125,7 @@ void WaveGenMod::process (const ModState::Ptr& state)
         cycles = played - std::floor (played);
     }
 
-    const bool unipolar = range.getPlainValue() < 0.5f;
-    const float gain = amp.getPlainValue() / 100.0f * (unipolar ? 0.5f : 1.0f);
-    generator->offset = unipolar ? 1.0f : 0.0f;
-    generator->volume = juce::jlimit (0.0f, 1.0f, gain);
+    applyDepth();
 
     const double phaseOffset = generator->advancePhaseTarget (state->numSamples);
     generator->setPhase ((float) std::fmod (cycles * twoPi + phaseOffset + twoPi, twoPi));
@@ -139,9 +136,21 @@ void WaveGenMod::process (const ModState::Ptr& state)
     history.pushSample (value);
 }
 
+void WaveGenMod::applyDepth()
+{
+    const bool unipolar = range.getPlainValue() < 0.5f;
+    const float gain = amp.getPlainValue() / 100.0f * (unipolar ? 0.5f : 1.0f);
+    generator->offset = unipolar ? 1.0f : 0.0f;
+    generator->volume = juce::jlimit (0.0f, 1.0f, gain);
+}
+
 void WaveGenMod::saveState (juce::ValueTree tree)
 {
     saveParameters (tree, { &freq, &amp, &skew, &phase, &offset, &range, &sync });
+
+    // The generator's depth follows "Amp" only when a change message or a block arrives; a save in between
+    // would store whichever came last. Store the depth that the next block plays at.
+    applyDepth();
     generator->saveState (tree);
 }
 

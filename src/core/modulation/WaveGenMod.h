@@ -44,6 +44,9 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    /** Sets the generator's depth and offset from "Amp" and "Range", as every block plays them. */
+    void applyDepth();
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveGenMod)
     JUCE_DECLARE_NON_COPYABLE (WaveGenMod)
 };
