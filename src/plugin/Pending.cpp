@@ -38,6 +38,7 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/graphs/ModulationEditorSlot.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
@@ -105,21 +106,6 @@ std::vector<std::unique_ptr<juce::Component>> EffectsHost::createControls()
 // ui/effects and ui/graphs: the filter and analyser editors and the filter graph. Meanwhile the generic
 // parameter editor, and no graph.
 
-juce::Component* AutoFilterProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* AutoFilterProcessor::createFilterGraph()
-{
-    return nullptr;
-}
-
-juce::Component* StereoizerProcessor::createUI()
-{
-    return nullptr;
-}
-
 juce::Component* Vocoder::createUI()
 {
     return nullptr;
@@ -131,16 +117,6 @@ juce::Component* EnvFollowerProcessor::createUI()
 }
 
 juce::Component* GaterProcessor::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* AudioVisualAP::createUI()
-{
-    return nullptr;
-}
-
-juce::Component* OsselEQAP::createUI()
 {
     return nullptr;
 }
@@ -288,6 +264,19 @@ void showModulationMixer (BM_Slider&, MidiParam&) {}
 void showParameterEditorWindow (MidiParam& parameter)
 {
     new Screen (new ParameterEditor (&parameter), {});
+}
+
+//==============================================================================
+// graphs: the equaliser graph opens a parameter's modulation mixer at the mouse. Meanwhile, until the editor
+// shell can find the plug-in that encloses a graph, it opens nowhere.
+void showModulationMixerAt (juce::Component&, MidiParam&, juce::Point<int>) {}
+
+//==============================================================================
+// graphs: the auto filter's editor embeds the modulation editor of its cutoff. Meanwhile an empty component holds
+// its place.
+juce::Component* createModulationEditor (InternalPlugin&, int)
+{
+    return new juce::Component ("Mods");
 }
 
 } // namespace tarnwick

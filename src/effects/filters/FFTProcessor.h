@@ -43,6 +43,10 @@ public:
 
     int getNumReadySamples() const;
 
+    /** The queue of the first input, for a view that draws the samples themselves. A spectrum call then finds
+        only what that view left. */
+    LockFreeQueue::Ptr getInputQueue() const { return readerA.queue; }
+
     /** The band values of the newest samples, recomputed only when more than an eighth of a transform has
         arrived since. The first bandCount entries are meaningful, -1 marking a band that covers no bin. The
         pointer stays valid until the next spectrum call or change of length. Message thread. */

@@ -286,12 +286,58 @@ void OsselEQAP::applyPostGain (juce::AudioBuffer<float>& buffer)
     lastPostGain = target;
 }
 
-void OsselEQAP::computeResponseCurves (int numPoints)
+OsselEQAP::CurveSource OsselEQAP::curveSourceOf (int j) const
 {
-    if (numPoints <= 0)
+    const auto& band = bands[(size_t) j];
+    CurveSource source;
+    source.active = band.set && band.enabled;
+    source.bothChannels = band.useLeft && band.useRight;
+    source.rate = getSharedSampleRate();
+
+    if (source.active)
+    {
+        source.type = band.type;
+        source.order = band.order;
+        source.frequency = frequencyParameter (j).getPlainValue();
+        source.gain = targetGainOf (j);
+        source.q = targetQOf (j);
+    }
+
+    return source;
+}
+
+void OsselEQAP::requestBandDesign (int j)
+{
+    if (juce::isPositiveAndBelow (j, numBands))
+        designPending[(size_t) j] = true;
+}
+
+void OsselEQAP::selectBand (int j)
+{
+    if (j == selectedBand)
         return;
 
+    if (juce::isPositiveAndBelow (j, numBands) && ! bands[(size_t) j].set)
+    {
+        frequencyParameter (j).setNormalisedValue (0.5f, true, 0.0);
+        bands[(size_t) j].enabled = true;
+        bands[(size_t) j].set = true;
+
+        // A band that has never been designed would silence the signal until one of its parameters moves.
+        requestBandDesign (j);
+    }
+
+    selectedBand = j;
+    sendChangeMessage();
+}
+
+bool OsselEQAP::computeResponseCurves (int numPoints)
+{
+    if (numPoints <= 0)
+        return false;
+
     const double rate = getSharedSampleRate();
+    bool changed = false;
 
     if (frequencyTable.size() != numPoints)
     {
@@ -303,30 +349,39 @@ void OsselEQAP::computeResponseCurves (int numPoints)
             frequencyTable.set (
                 k, convertSpectrumFullRange_Mel (20.0f, 20000.0f,
                                                  juce::jlimit (0.0f, 1.0f, (float) (k + 1) / (float) numPoints)));
+
+        // Every curve is now of the wrong length: all of them are computed again below.
+        drawnCurveSources.fill (CurveSource { .type = -1 });
+        changed = true;
     }
 
     for (int j = 0; j < numBands; ++j)
     {
         auto& band = bands[(size_t) j];
+        const auto source = curveSourceOf (j);
+
+        if (source == drawnCurveSources[(size_t) j] && band.response.size() == numPoints)
+            continue;
+
+        changed = true;
+        drawnCurveSources[(size_t) j] = source;
         const juce::ScopedLock sl (band.lock);
 
         if (band.response.size() != numPoints)
-        {
             band.response.resize (numPoints);
-            band.response.fill (1.0);
-        }
 
-        if (! band.set || ! band.enabled || ! (rate > 0.0))
+        band.response.fill (1.0);
+
+        if (! source.active || ! (rate > 0.0))
             continue;
 
         // From the design the parameters ask for, so a change of shape or order shows at once, not the
         // coefficients that happen to be gliding there.
-        const int stages = juce::jlimit (1, FilterBand::maxStages, band.order.load());
-        const double stageGain = std::pow ((double) targetGainOf (j), 1.0 / stages);
+        const int stages = juce::jlimit (1, FilterBand::maxStages, source.order);
+        const double stageGain = std::pow ((double) source.gain, 1.0 / stages);
         FilterBand::Coefficients section {}, allpass {};
 
-        if (! FilterBand::design (band.type, rate, frequencyParameter (j).getPlainValue(), targetQOf (j), stageGain,
-                                  section, allpass))
+        if (! FilterBand::design (source.type, rate, source.frequency, source.q, stageGain, section, allpass))
             continue;
 
         for (int k = 0; k < numPoints; ++k)
@@ -334,6 +389,9 @@ void OsselEQAP::computeResponseCurves (int numPoints)
 
         band.responseDirty = false;
     }
+
+    if (! changed && totalResponse.size() == numPoints)
+        return false;
 
     totalResponse.resize (numPoints);
     totalResponse.fill (1.0);
@@ -360,6 +418,8 @@ void OsselEQAP::computeResponseCurves (int numPoints)
                 eq->sendChangeMessage();
             }
         });
+
+    return true;
 }
 
 void OsselEQAP::rebuildPath (juce::Path& path, const juce::Array<double>& values, bool withPoints)

@@ -47,9 +47,20 @@ public:
         again. Message or load thread. */
     void updateBandRanges (int band);
 
-    /** Recomputes every band's response and the total of the bands that act on both channels, from the
-        designs the parameters ask for, at numPoints points of the mel-scaled axis. Message thread. */
-    void computeResponseCurves (int numPoints);
+    /** Has the audio thread design a band at its next block, as a band put in use or switched on needs even
+        when none of its parameters moves. Any thread. */
+    void requestBandDesign (int band);
+
+    /** Makes a band the selected one; a band not yet in use is first placed at mid-range, switched on and put
+        in use. Broadcasts a change. Message thread. */
+    void selectBand (int band);
+
+    /** Recomputes the responses of the bands whose settings changed (every active band when the number of
+        points changes) and then the total of the bands that act on both channels, from the designs the
+        parameters ask for, at numPoints points of the mel-scaled axis. Only when a curve changed does it post
+        the refresh of the paths and a change message, so a view that draws on every change does not keep
+        itself busy. Returns whether a curve changed. Message thread. */
+    bool computeResponseCurves (int numPoints);
     /** A band's response path, or the total's for -1. Message thread. */
     const juce::Path& getResponsePath (int band);
     const juce::Array<double>& getTotalResponse() const noexcept { return totalResponse; }
@@ -83,7 +94,21 @@ private:
 
     bool isSettledIdentity (int band) const;
 
+    /** What a band's drawn curve was computed from: a curve is recomputed only when this changes. */
+    struct CurveSource
+    {
+        bool active = false, bothChannels = true;
+        int type = 0, order = 0;
+        float frequency = 0.0f, gain = 0.0f, q = 0.0f;
+        double rate = 0.0;
+
+        bool operator== (const CurveSource&) const = default;
+    };
+
+    CurveSource curveSourceOf (int band) const;
+
     std::array<BandParameters, numBands> bandParams;
+    std::array<CurveSource, numBands> drawnCurveSources {};
     std::array<std::atomic<bool>, numBands> designPending {};
     std::array<int, numBands> samplesSinceDesign {};            // audio thread; -1 before a band's first design
     std::array<std::atomic<int>, numBands> coefficientGlide {}; // the length of each band's coefficient ramps

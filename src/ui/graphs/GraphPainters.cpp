@@ -76,6 +76,32 @@ juce::Path makeCurveAreaPath (const juce::Path& curve, float baseY)
     return area;
 }
 
+void paintCurveOverBaseline (juce::Graphics& g, juce::Component& component, const juce::Path& pixelCurve, float baseY,
+                             float strokeWidth)
+{
+    const auto background = component.findColour (StyleSheet::graphBackgroundColourId);
+    const auto w = (float) component.getWidth();
+    const auto fh = (float) component.getHeight();
+
+    // A dark background gives a light curve, and the reverse.
+    const auto curveColour = background.withBrightness (std::fmod (background.getBrightness() + 0.5f, 1.0f));
+
+    const auto areaEnds = curveColour.withAlpha (0.66f).withRotatedHue (0.1f);
+    juce::ColourGradient shade (areaEnds, 0.0f, 0.0f, areaEnds, 0.0f, fh, false);
+
+    if (fh > 0.0f)
+        shade.addColour (juce::jlimit (0.0, 1.0, (double) (baseY / fh)), curveColour.withAlpha (0.0f));
+
+    g.setGradientFill (shade);
+    g.fillPath (makeCurveAreaPath (pixelCurve, baseY));
+
+    juce::ColourGradient line (curveColour, w * 0.5f, fh * 0.5f, curveColour.withRotatedHue (0.2f).withAlpha (0.2f),
+                               0.0f, 0.0f, true);
+    line.addColour (0.7, curveColour.withAlpha (0.8f));
+    g.setGradientFill (line);
+    g.strokePath (pixelCurve, juce::PathStrokeType (strokeWidth));
+}
+
 juce::AffineTransform paintCurveGraph (juce::Graphics& g, juce::Component& component, juce::Path curve,
                                        juce::Point<float> valueRange, float baseLevel, float marginPx)
 {
@@ -103,23 +129,7 @@ juce::AffineTransform paintCurveGraph (juce::Graphics& g, juce::Component& compo
     transform.transformPoint (baseX, baseY);
     baseY = juce::jlimit (0.0f, fh, baseY);
 
-    // A dark background gives a light curve, and the reverse.
-    const auto curveColour = background.withBrightness (std::fmod (background.getBrightness() + 0.5f, 1.0f));
-
-    const auto areaEnds = curveColour.withAlpha (0.66f).withRotatedHue (0.1f);
-    juce::ColourGradient shade (areaEnds, 0.0f, 0.0f, areaEnds, 0.0f, fh, false);
-
-    if (h > 0)
-        shade.addColour (juce::jlimit (0.0, 1.0, (double) (baseY / fh)), curveColour.withAlpha (0.0f));
-
-    g.setGradientFill (shade);
-    g.fillPath (makeCurveAreaPath (curve, baseY));
-
-    juce::ColourGradient line (curveColour, (float) w * 0.5f, fh * 0.5f,
-                               curveColour.withRotatedHue (0.2f).withAlpha (0.2f), 0.0f, 0.0f, true);
-    line.addColour (0.7, curveColour.withAlpha (0.8f));
-    g.setGradientFill (line);
-    g.strokePath (curve, juce::PathStrokeType (1.5f));
+    paintCurveOverBaseline (g, component, curve, baseY, 1.5f);
 
     return transform;
 }

@@ -152,4 +152,9 @@ private:
     editor shell encloses the slider and its plug-in lists the parameter. Defined with the editor shell. */
 void showModulationMixer (BM_Slider& slider, MidiParam& parameter);
 
+/** Opens the modulation mixer of a parameter with its top-left corner at a screen position, as a temporary
+    desktop window, when an editor shell encloses the component and its plug-in lists the parameter. Defined
+    with the editor shell. */
+void showModulationMixerAt (juce::Component& from, MidiParam& parameter, juce::Point<int> screenTopLeft);
+
 } // namespace tarnwick
