@@ -76,7 +76,8 @@ void editors (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
 
-    for (const int typeId : { autoFilter, osselEQ, stereoizer, audioVisual, fft })
+    for (const int typeId : { autoFilter, osselEQ, stereoizer, audioVisual, fft, compressor, talvine, multiBandEQ,
+                              graphicEQ, multibandCompressor })
         bench->Args ({ typeId, 0 });
 
     bench->Args ({ osselEQ, 1 }); // with "No Graph Painting" on

@@ -64,7 +64,9 @@ CompressorUI::CompressorUI (CompressorProcessor* compressor)
       outputMeter (&compressor->outputNode, "Out"),
       autoReleaseButton (&compressor->autoRelease),
       autoMakeupButton (&compressor->autoMakeup),
-      enableEQButton (&compressor->enableEQ)
+      enableEQButton (&compressor->enableEQ),
+      detectorGraph (&compressor->detectorEQ),
+      bandControls (&compressor->detectorEQ)
 {
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i] = std::make_unique<BM_Slider> (processor->getParam (knobParameters[i]));
@@ -80,6 +82,9 @@ CompressorUI::CompressorUI (CompressorProcessor* compressor)
     processor->ratio.textPrefix = ":1";
     processor->threshold.addChangeListener (this);
     processor->addChangeListener (this);
+    processor->detectorEQ.addChangeListener (this);
+    detectorGraph.addChangeListener (this);
+    detectorGraph.onBandSelected = [this] { bandControls.refresh(); };
     updateView();
     setSize (fullWidth, fullHeight);
 }
@@ -90,6 +95,8 @@ CompressorUI::~CompressorUI()
     settings.setProperty (responseViewKey, responseButton.getToggleState(), nullptr);
     settings.setProperty (historyFullKey, historyFull, nullptr);
     settings.setProperty (inputViewKey, inputButton.getToggleState(), nullptr);
+    detectorGraph.removeChangeListener (this);
+    processor->detectorEQ.removeChangeListener (this);
     processor->removeChangeListener (this);
     processor->threshold.removeChangeListener (this);
 }
@@ -117,6 +124,8 @@ void CompressorUI::setUpWidgets()
 {
     addAndMakeVisible (historyGraph);
     addAndMakeVisible (curveGraph);
+    addChildComponent (detectorGraph);
+    addChildComponent (bandControls);
     addAndMakeVisible (inputMeter);
     inputMeter.setParameter (&processor->preGain, false);
     addAndMakeVisible (outputMeter);
@@ -239,6 +248,14 @@ void CompressorUI::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &processor->threshold)
         historyGraph.requestFullRedraw();
 
+    // The strip edits the band that the graph or a loaded state picked, never one picked before.
+    if (source == &detectorGraph || source == &processor->detectorEQ)
+    {
+        detectorGraph.selectBand (processor->detectorEQ.selectedBand);
+        bandControls.refresh();
+        return;
+    }
+
     updateView();
 }
 
@@ -284,9 +301,8 @@ void CompressorUI::updateView()
 
     historyGraph.setVisible (true);
 
-    for (auto* c : { detectorGraph.get(), bandControls.get() })
-        if (c != nullptr)
-            c->setVisible (in);
+    detectorGraph.setVisible (in);
+    bandControls.setVisible (in);
 
     enableEQButton.setVisible (in);
     curveGraph.setVisible (r);
@@ -383,11 +399,8 @@ void CompressorUI::layOutInputView()
     const int top = (2 * h) / 3 + 18;
     const juce::Rectangle<int> eqArea ((int) (3.0f * c + 4.0f), top, (int) (8.0f * c - 8.0f), h - top - 15);
 
-    if (detectorGraph != nullptr)
-        detectorGraph->setBounds (eqArea);
-
-    if (bandControls != nullptr)
-        bandControls->setBounds ((int) (3.0f * c + 4.0f), h - 19, (int) (8.0f * c - 4.0f), 15);
+    detectorGraph.setBounds (eqArea);
+    bandControls.setBounds ((int) (3.0f * c + 4.0f), h - 19, (int) (8.0f * c - 4.0f), 15);
 
     enableEQButton.setBounds (eqArea.getX() + 5, eqArea.getY() + 5, 15, 15);
     enableEQButton.toFront (false);
@@ -483,8 +496,7 @@ void CompressorUI::paint (juce::Graphics& g)
     titleOver (getModeButton (Mode::compress), "Mode", 2);
     titleOver (triggerBox, "Trigger", 1);
 
-    if (detectorGraph != nullptr)
-        titleOver (*detectorGraph, "Input Filter", 1);
+    titleOver (detectorGraph, "Input Filter", 1);
 
     titleOver (stereoButton, "Stereo", 1);
     titleOver (peakButton, "Detector", 2);

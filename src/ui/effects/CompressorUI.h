@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shared/Theme.h"
+#include "ui/effects/OsselEditor.h"
 #include "ui/graphs/CompHistGraph.h"
 #include "ui/graphs/DynamicsCurveGraph.h"
 #include "ui/style/AudioLevelIndicator.h"
@@ -57,8 +58,8 @@ public:
     CompHistGraph& getHistoryGraph() noexcept { return historyGraph; }
     DynamicsCurveGraph& getCurveGraph() noexcept { return curveGraph; }
     AudioLevelIndicator& getOutputMeter() noexcept { return outputMeter; }
-    juce::Component* getDetectorEQGraph() const noexcept { return detectorGraph.get(); }
-    juce::Component* getBandControls() const noexcept { return bandControls.get(); }
+    ParaFreqGraph& getDetectorEQGraph() noexcept { return detectorGraph; }
+    OsselEditor::FilterBandControls& getBandControls() noexcept { return bandControls; }
 
 private:
     void setUpViewButton (juce::DrawableButton& button, theme::IconId icon, juce::Colour outline, juce::Colour offFill,
@@ -86,7 +87,8 @@ private:
     juce::TextButton stereoButton;
     std::array<juce::TextButton, 4> routing { juce::TextButton ("M"), juce::TextButton ("S"), juce::TextButton ("M"),
                                               juce::TextButton ("S") };
-    std::unique_ptr<juce::Component> detectorGraph, bandControls;
+    ParaFreqGraph detectorGraph;
+    OsselEditor::FilterBandControls bandControls;
     bool historyFull = false; // kept for the settings; nothing changes it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorUI)

@@ -1,6 +1,8 @@
 #include "effects/filters/CompressorProcessor.h"
+#include "support/StateDifference.h"
 #include "ui/effects/CompressorUI.h"
 #include "ui/style/WidgetRig.h"
+#include "ui/style/WidgetTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +152,34 @@ TEST (CompressorEditor, AutomaticReleaseAndMakeupDisableTheirControls)
 
     EXPECT_TRUE (releaseDisabled);
     EXPECT_FALSE (editor.getOutputMeter().getFader()->isEnabled());
+}
+
+TEST (CompressorEditor, TheDetectorStripEditsOnlyTheBandPickedInItsGraph)
+{
+    CompressorProcessor compressor;
+    CompressorUI editor (&compressor);
+    click (editor.getInputButton());
+    ASSERT_TRUE (editor.getDetectorEQGraph().isVisible());
+    ASSERT_TRUE (editor.getBandControls().isVisible());
+
+    editor.getDetectorEQGraph().selectBand (2); // the third band, "Freq 3"
+    tarnwick::testing::runMessageLoop (50);
+    juce::ValueTree before ("state");
+    compressor.saveCustomState (before);
+
+    auto& knob = editor.getBandControls().freqSlider;
+    ASSERT_EQ (knob.getParameter(), &compressor.detectorEQ.frequencyParameter (2));
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    test::Press turn (knob, centre);
+    turn.dragTo (centre.translated (0.0f, -30.0f));
+    turn.release();
+    tarnwick::testing::runMessageLoop (50);
+
+    juce::ValueTree after ("state");
+    compressor.saveCustomState (after);
+    const auto freq3 = compressor.detectorEQ.frequencyParameter (2).getIdentifier();
+    EXPECT_NE (before.getChildWithName (freq3)["value"], after.getChildWithName (freq3)["value"]);
+
+    after.getChildWithName (freq3).copyPropertiesFrom (before.getChildWithName (freq3), nullptr);
+    EXPECT_EQ (differenceBetween (before, after), juce::String());
 }
