@@ -79,6 +79,10 @@ void editors (benchmark::internal::Benchmark* bench)
     for (const int typeId : { autoFilter, osselEQ, stereoizer, audioVisual, fft })
         bench->Args ({ typeId, 0 });
 
+    for (const int typeId : { glitch, stutter, chanceGate, ringMod, bitCrusher, delay, chorus, flanger, tremolo,
+                              vibrato, overdrive, reverb, envelopeFollower })
+        bench->Args ({ typeId, 0 });
+
     bench->Args ({ osselEQ, 1 }); // with "No Graph Painting" on
 }
 
