@@ -80,6 +80,10 @@ void editors (benchmark::internal::Benchmark* bench)
                               graphicEQ, multibandCompressor })
         bench->Args ({ typeId, 0 });
 
+    for (const int typeId : { glitch, stutter, chanceGate, ringMod, bitCrusher, delay, chorus, flanger, tremolo,
+                              vibrato, overdrive, reverb, envelopeFollower })
+        bench->Args ({ typeId, 0 });
+
     bench->Args ({ osselEQ, 1 }); // with "No Graph Painting" on
 }
 
