@@ -24,11 +24,26 @@ public:
     juce::StringArray filesOpened;
 };
 
+/** Types into a label as a user does: through its editor. */
+inline void type (juce::Label& field, const juce::String& text)
+{
+    field.showEditor();
+
+    if (auto* editor = field.getCurrentTextEditor())
+        editor->setText (text, true);
+
+    field.hideEditor (false);
+}
+
 /** A fresh content folder, the shared data, and a few ways to fake the service's replies. */
 class BrowserTest : public testing::Test
 {
 protected:
-    void SetUp() override { userContentFolder().deleteRecursively(); }
+    void SetUp() override
+    {
+        userContentFolder().deleteRecursively();
+        API_Adaptor::setUserData (shared->getUserData()); // as every processor does
+    }
 
     void TearDown() override
     {

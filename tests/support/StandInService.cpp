@@ -461,7 +461,8 @@ struct StandInService::Impl
             if (accountByEmail (f["email"]) != nullptr)
                 return object ({ { "error_message", "Already Registered" } });
 
-            accounts.push_back ({ ++nextId, f["email"], f["password"], f["user_name"] });
+            // A new customer starts with a little credit, enough to buy a preset right after signing up.
+            accounts.push_back ({ ++nextId, f["email"], f["password"], f["user_name"], 5.0 });
             return object ({ { "id", nextId }, { "email", f["email"] } });
         }
 

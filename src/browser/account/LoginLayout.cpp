@@ -59,11 +59,8 @@ void FormField::clear()
 
 void FormField::textWasEdited()
 {
-    // An emptied field shows its hint again; anything typed, even the hint's own word, is input.
     if (getText().isEmpty())
         clear();
-    else
-        showingHint = false;
 }
 
 void FormField::editorShown (juce::TextEditor* shownEditor)
@@ -73,6 +70,25 @@ void FormField::editorShown (juce::TextEditor* shownEditor)
 
     if (showingHint)
         shownEditor->setText ({}, false);
+}
+
+void FormField::editorAboutToBeHidden (juce::TextEditor* outgoingEditor)
+{
+    // Anything typed is input, even the hint's own word; an emptied field shows its hint again.
+    if (outgoingEditor->getText().isEmpty())
+    {
+        showingHint = true;
+        outgoingEditor->setText (hint, false);
+    }
+    else
+    {
+        showingHint = false;
+    }
+}
+
+juce::String FormField::getShownText() const
+{
+    return password && ! showingHint ? juce::String::repeatedString ("*", getText().length()) : getText();
 }
 
 void FormField::paint (juce::Graphics& g)
@@ -89,8 +105,7 @@ void FormField::paint (juce::Graphics& g)
     g.setFont (getFont());
 
     if (! isBeingEdited())
-        g.drawFittedText (juce::String::repeatedString ("*", getText().length()), getLocalBounds().reduced (3),
-                          getJustificationType(), 1);
+        g.drawFittedText (getShownText(), getLocalBounds().reduced (3), getJustificationType(), 1);
 
     g.setColour (findColour (juce::Label::outlineColourId));
     g.drawRect (getLocalBounds());

@@ -20,6 +20,9 @@ public:
     juce::String getValue() const;
     void setValue (const juce::String& value);
     bool isShowingHint() const noexcept { return showingHint; }
+
+    /** What the field draws: the hint, plain text, or one "*" for each typed character of a password. */
+    juce::String getShownText() const;
     const juce::String& getHint() const noexcept { return hint; }
 
     /** Shows another hint (the user field's differs between the two modes) and, when empty, puts it in. */
@@ -29,6 +32,7 @@ public:
     void paint (juce::Graphics&) override;
     void textWasEdited() override;
     void editorShown (juce::TextEditor*) override;
+    void editorAboutToBeHidden (juce::TextEditor*) override;
 
 private:
     juce::String hint;

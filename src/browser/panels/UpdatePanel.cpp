@@ -146,6 +146,7 @@ void UpdatePanel::refreshRows()
             auto* button = stateButtons.add (std::make_unique<juce::TextButton> ("Download"));
             button->setTooltip ("Download");
             button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffffa500));
+            button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffa500));
             button->setToggleState (true, juce::dontSendNotification);
             button->setConnectedEdges (juce::Button::ConnectedOnLeft);
             button->addListener (this);
@@ -166,6 +167,7 @@ void UpdatePanel::refreshRows()
             button->setButtonText ("Get Update");
             button->setEnabled (true);
             button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff008000));
+            button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff008000));
             button->setColour (StyleSheet::shade2ColourId, juce::Colour (0xff9acd32));
             button->setToggleState (true, juce::dontSendNotification);
         }

@@ -738,6 +738,10 @@ void SearchLayout::scanWaitTick()
 
     scanWait.stopTimer();
 
+    // What the thread reads is taken here, before it starts, so it never reads members the message thread writes.
+    localSearchText = adaptor != nullptr ? adaptor->query.searchText : juce::String();
+    localSearchResults = results;
+
     if (p != nullptr)
         searchThread->startThread();
 }
@@ -751,8 +755,8 @@ void SearchLayout::runLocalSearch()
 {
     auto* library = sharedData->getLibraryManager();
     auto* thread = juce::Thread::getCurrentThread();
-    const auto text = adaptor != nullptr ? adaptor->query.searchText : juce::String();
-    const auto resultsAtStart = results;
+    const auto text = localSearchText;
+    const auto resultsAtStart = localSearchResults;
 
     if (library == nullptr || thread == nullptr)
         return;

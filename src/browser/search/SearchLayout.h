@@ -120,6 +120,8 @@ private:
     std::unique_ptr<SearchThread> searchThread;
     HandledReplies handledReplies;
     juce::TimedCallback scanWait;
+    juce::String localSearchText;       ///< set before the search thread starts; read by it
+    juce::ValueTree localSearchResults; ///< the results tree the thread's matches belong to
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SearchLayout)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchLayout)

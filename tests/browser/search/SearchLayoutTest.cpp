@@ -238,7 +238,13 @@ TEST_F (BrowserTest, ATileAsksForMissingArtworkOncePerLinkHoweverOftenItPaints)
     {
         tile.refreshButtons();
         tile.createComponentSnapshot (tile.getLocalBounds());
-        waitUntil ([&] { return ! libraryClient().isDownloading(); });
+        waitUntil (
+            [&]
+            {
+                return service.countRequests ("/media/art.png") > 0 && ! libraryClient().isDownloading()
+                       && libraryClient().getNumQueuedRequests() == 0;
+            },
+            std::chrono::seconds (2));
     }
 
     EXPECT_EQ (service.countRequests ("/media/art.png"), 1);

@@ -1,0 +1,135 @@
+#include "browser/account/UserProfile.h"
+#include "browser/BrowserFixture.h"
+#include "browser/BrowserSupport.h"
+#include "browser/account/NewsList.h"
+
+namespace tarnwick::test
+{
+
+TEST_F (BrowserTest, OnlyEditedProfileTextIsStoredAndSentUnderBothKeys)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    shared->getUserData().setProperty ("user_name", "Ann", nullptr);
+    UserProfileLayout profile;
+    UserInfoBox card (-1);
+    card.setInfo (shared->getUserData());
+    turn (100);
+    service.clearRequests();
+
+    // Leaving fields untouched, the card's "-" placeholders included, sends and stores nothing.
+    profile.textEditorFocusLost (profile.nameEditor);
+    card.textEditorFocusLost (card.headlineEditor);
+    EXPECT_EQ (service.countRequests ("/registration/set_user_info/"), 0);
+    EXPECT_FALSE (shared->getUserData().hasProperty ("headline"));
+
+    profile.nameEditor.setText ("Ann Lee", false);
+    profile.textEditorFocusLost (profile.nameEditor);
+    ASSERT_EQ (service.countRequests ("/registration/set_user_info/"), 1);
+    EXPECT_EQ (service.requestsTo ("/registration/set_user_info/")[0].fields["name"], "Ann Lee");
+    EXPECT_EQ (shared->getUserName(), "Ann Lee") << "the edit stays, whichever key is read";
+    EXPECT_EQ (shared->getUserData()["user_name"].toString(), "Ann Lee");
+}
+
+TEST_F (BrowserTest, AProfileRecordIsTakenOnlyForTheUserStillLoggedInAndNeverItsPassword)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    UserProfileLayout profile;
+    turn (100);
+    auto& client = profile.getWebClient();
+    const auto asked = API_Adaptor::endpoint ("registration/get_user_info/").withParameter ("user_id", "21");
+    const auto record =
+        object ({ { "userId", 21 }, { "user_name", "Ann" }, { "userHeadline", "Hi" }, { "password", "leak" } });
+
+    arrive (client, asked, record);
+    profile.changeListenerCallback (&client);
+    EXPECT_EQ (shared->getUserData()["userHeadline"].toString(), "Hi");
+    EXPECT_FALSE (shared->getUserData().hasProperty ("password"));
+
+    shared->clearUserData();
+    arrive (client, asked, record);
+    profile.changeListenerCallback (&client);
+    EXPECT_FALSE (shared->isLoggedIn());
+    EXPECT_EQ (shared->getUserData().getNumProperties(), 0) << "a late record brings no account back";
+}
+
+TEST_F (BrowserTest, AChosenPictureBecomesAnEightyPixelJpegOfItsCentreAndIsUploaded)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    juce::Image picture (juce::Image::RGB, 300, 200, true);
+    picture.clear (picture.getBounds(), juce::Colours::blue);
+    picture.clear ({ 50, 0, 200, 200 }, juce::Colours::red);
+    const auto chosen = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("chosen.png");
+    {
+        chosen.deleteFile();
+        juce::FileOutputStream out (chosen);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    UserImageBox box;
+    ASSERT_TRUE (box.takePicture (chosen));
+
+    const auto stored = juce::ImageFileFormat::loadFrom (getProfileImageFile());
+    ASSERT_TRUE (stored.isValid());
+    EXPECT_EQ (stored.getBounds(), juce::Rectangle<int> (80, 80));
+    EXPECT_TRUE (juce::JPEGImageFormat().canUnderstand (*getProfileImageFile().createInputStream()));
+
+    for (const auto& at : { juce::Point<int> (1, 40), juce::Point<int> (40, 40), juce::Point<int> (78, 40) })
+        EXPECT_GT (stored.getPixelAt (at.x, at.y).getRed(), 200) << "only the red centre is kept";
+
+    const auto uploads = service.requestsTo ("/registration/upload_profile_image/");
+    ASSERT_EQ (uploads.size(), 1u);
+    juce::MemoryBlock onDisk;
+    getProfileImageFile().loadFileAsData (onDisk);
+    EXPECT_EQ (uploads[0].files.at ("profile_image"), onDisk);
+    chosen.deleteFile();
+}
+
+TEST_F (BrowserTest, NewsActionsOpenOnlyWebAddressesAndInstallOnlyZipPacks)
+{
+    const struct
+    {
+        const char* url;
+        NewsAction action;
+    } cases[] {
+        { "https://example.org/packs/deep.zip", NewsAction::installPack },
+        { "https://example.org/packs/deep.ZIP", NewsAction::openPage },
+        { "http://example.org/news", NewsAction::openPage },
+        { "$(touch x)", NewsAction::refuse },
+        { "file:///usr/bin/xterm", NewsAction::refuse },
+        { "javascript:alert(1)", NewsAction::refuse },
+        { "https://", NewsAction::refuse },
+        { "", NewsAction::refuse },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (classifyNewsAction (c.url), c.action) << c.url;
+}
+
+TEST_F (BrowserTest, NewsBecomeCardsAndAShellTextActionStartsNothing)
+{
+    StandInService service;
+    auto entry = [&] (const char* headline, const char* action, const char* url) {
+        return object ({ { "headline", headline }, { "body", "text" }, { "action", action }, { "action_url", url } });
+    };
+    service.setNews (juce::Array<juce::var> { entry ("One", "Run", "$(touch x)"), entry ("Two", "", ""),
+                                              entry ("Three", "Open", "file:///bin/sh") });
+
+    const auto marker = juce::File::getCurrentWorkingDirectory().getChildFile ("x");
+    marker.deleteFile();
+    NewsList news;
+    news.setSize (400, 10);
+    ASSERT_TRUE (waitUntil ([&] { return news.getNumItems() == 3; }));
+    EXPECT_EQ (news.getHeight(), 3 * 160 + 4);
+    EXPECT_TRUE (news.getItem (0)->getActionButton().isVisible());
+    EXPECT_FALSE (news.getItem (1)->getActionButton().isVisible());
+
+    news.getItem (0)->buttonClicked (&news.getItem (0)->getActionButton());
+    news.getItem (2)->buttonClicked (&news.getItem (2)->getActionButton());
+    turn (300);
+    EXPECT_FALSE (marker.exists());
+}
+
+} // namespace tarnwick::test

@@ -1,0 +1,77 @@
+#include "browser/panels/PresetSavePanel.h"
+#include "browser/BrowserFixture.h"
+#include "browser/search/PresetBrowserLayout.h"
+
+namespace tarnwick::test
+{
+
+TEST_F (BrowserTest, SavingNeedsANameAndSharesTheFileAsItWasSaved)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    BrowsedProcessor processor;
+    PresetSavePanel panel (&processor);
+    panel.setSize (300, 420);
+    panel.setVisible (true);
+    EXPECT_TRUE (panel.saveButton.isEnabled());
+
+    for (const auto* name : { "name", "", ":?*" })
+    {
+        panel.nameEditor.setText (name, false);
+        EXPECT_FALSE (panel.save()) << name;
+        EXPECT_TRUE (shownMessages().contains ("You must name the preset")) << name;
+        EXPECT_TRUE (panel.isVisible());
+        closeMessages();
+    }
+
+    panel.nameEditor.setText ("My: Pad?", false);
+    ASSERT_TRUE (panel.save());
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (processor.getMetaTree()["name"].toString(), "My Pad");
+    EXPECT_EQ (processor.getMetaTree()["preset_name"].toString(), "My Pad");
+
+    // The file is read when the upload is queued: whatever happens to it afterwards, its bytes go out.
+    const juce::File saved (findUserPresetFile (processor.getName(), "My Pad"));
+    const auto content = saved.loadFileAsString();
+    saved.deleteFile();
+    ASSERT_TRUE (waitUntil ([&] { return service.countRequests ("/presets/upload_preset/") == 1; }));
+    EXPECT_EQ (service.requestsTo ("/presets/upload_preset/")[0].files.at ("preset_file").toString(), content);
+    EXPECT_TRUE (content.contains ("My Pad"));
+}
+
+TEST_F (BrowserTest, AFailedSaveStaysOpenAndUploadsNothingAndLoggedOutUsersCannotSave)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    BrowsedProcessor processor;
+
+    // A file where the pack folder should be: the preset cannot be written.
+    getUserPresetFolder (processor.getName()).getChildFile ("User").create();
+
+    PresetSavePanel panel (&processor);
+    panel.setVisible (true);
+    panel.nameEditor.setText ("Blocked", false);
+    EXPECT_FALSE (panel.save());
+    EXPECT_TRUE (panel.isVisible());
+    turn (300);
+    EXPECT_EQ (service.countRequests ("/presets/upload_preset/"), 0);
+
+    shared->clearUserData();
+    panel.resized();
+    EXPECT_FALSE (panel.saveButton.isEnabled());
+}
+
+TEST_F (BrowserTest, TheBrowserAndTheSavePanelCloseWhenTheirProcessorGoes)
+{
+    auto processor = std::make_unique<BrowsedProcessor>();
+    PresetSavePanel save (processor.get());
+    PresetBrowserLayout browser (processor.get());
+    save.setVisible (true);
+    EXPECT_TRUE (browser.isVisible());
+
+    processor.reset();
+    EXPECT_TRUE (waitUntil ([&] { return ! save.isVisible() && ! browser.isVisible(); }));
+    EXPECT_FALSE (save.save());
+}
+
+} // namespace tarnwick::test
