@@ -77,27 +77,4 @@ juce::Component* createEnvelopeEditor (ADSRMod&)
     return nullptr;
 }
 
-//==============================================================================
-// browser: the panels that the editor shell's menu opens. Meanwhile they are not shown.
-
-juce::Component* createAccountPanel (InternalPlugin&)
-{
-    return nullptr;
-}
-
-juce::Component* createUpdatePanel (juce::ValueTree)
-{
-    return nullptr;
-}
-
-juce::Component* createPresetSavePanel (InternalPlugin&)
-{
-    return nullptr;
-}
-
-juce::Component* createPresetBrowser (InternalPlugin&)
-{
-    return nullptr;
-}
-
 } // namespace tarnwick

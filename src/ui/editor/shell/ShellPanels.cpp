@@ -1,6 +1,7 @@
-// How the editor shell reaches the modulation views: the toolbar and editor it shows, and the mixers and
-// editors that sliders, graphs and tabs inside it open.
+// How the editor shell reaches what other folders make: the modulator toolbar and editor it shows, the
+// mixers and editors that sliders, graphs and tabs inside it open, and the browser's panels of its menu.
 
+#include "browser/BrowserPanels.h"
 #include "core/processor/InternalPlugin.h"
 #include "ui/editor/modulation/AutoModLayout.h"
 #include "ui/editor/modulation/ModMixer.h"
@@ -64,6 +65,26 @@ void showModulationMixerAt (juce::Component& from, MidiParam& parameter, juce::P
 
     if (index >= 0)
         (new ModMixer (plugin, index))->popUpAt (screenTopLeft);
+}
+
+juce::Component* createAccountPanel (InternalPlugin& plugin)
+{
+    return makeAccountPanel (plugin).release();
+}
+
+juce::Component* createUpdatePanel (juce::ValueTree)
+{
+    return makeUpdatePanel().release();
+}
+
+juce::Component* createPresetSavePanel (InternalPlugin& plugin)
+{
+    return makePresetSavePanel (plugin).release();
+}
+
+juce::Component* createPresetBrowser (InternalPlugin& plugin)
+{
+    return makePresetBrowser (plugin).release();
 }
 
 bool openModulationEditorFrom (juce::Component& component, MidiParam* parameter, int modulatorIndex)
