@@ -1,13 +1,13 @@
 // How the editor shell reaches what other folders make: the modulator toolbar and editor it shows, the
 // mixers and editors that sliders, graphs and tabs inside it open, and the browser's panels of its menu.
 
+#include "ui/editor/shell/ShellPanels.h"
 #include "browser/BrowserPanels.h"
 #include "core/processor/InternalPlugin.h"
 #include "ui/editor/modulation/AutoModLayout.h"
 #include "ui/editor/modulation/ModMixer.h"
 #include "ui/editor/modulation/ModToolbar.h"
 #include "ui/editor/shell/AP_Layout.h"
-#include "ui/editor/shell/ShellPanels.h"
 #include "ui/graphs/ModulationEditorSlot.h"
 #include "ui/style/BM_Slider.h"
 
