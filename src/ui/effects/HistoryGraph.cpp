@@ -39,6 +39,7 @@ HistoryGraph::HistoryGraph (TalvineAP* talvine) : processor (talvine), zoomButto
     infoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::lightblue);
     infoButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     infoButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    setOpaque (true); // every paint fills the whole graph first
 }
 
 HistoryGraph::~HistoryGraph()
