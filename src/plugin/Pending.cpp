@@ -1,6 +1,7 @@
 // Plain stand-ins for what higher layers, or parts of the core still to come, will define. Each group
 // names its future owner; an entry goes when the real definition arrives.
 
+#include "browser/BrowserPanels.h"
 #include "core/hosting/EffectsHost.h"
 #include "core/modulation/ADSRMod.h"
 #include "core/modulation/AutoMod.h"
@@ -38,9 +39,11 @@
 #include "effects/time/VibratoProcessor.h"
 #include "effects/time/WaveGenProcessor.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/editor/modulation/ModulationEditors.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
 #include "ui/style/ParameterEditor.h"
+#include "ui/windows/PanelWindows.h"
 #include "ui/windows/Screen.h"
 
 #include <juce_core/juce_core.h>
@@ -247,13 +250,6 @@ void closeEditorsFor (juce::AudioProcessor&) {}
 void showEditorWindowFor (juce::AudioProcessor&) {}
 
 //==============================================================================
-// ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
-juce::Component* TarnwickSynthAP::createUI()
-{
-    return nullptr;
-}
-
-//==============================================================================
 // ui/windows: the plug-in list window. Meanwhile JUCE's own list component, in a plain dialog.
 void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownPluginList& plugins)
 {
@@ -303,6 +299,31 @@ void showModulationMixer (BM_Slider&, MidiParam&) {}
 void showParameterEditorWindow (MidiParam& parameter)
 {
     new Screen (new ParameterEditor (&parameter), {});
+}
+
+//==============================================================================
+// synthui: the panels that the synth editor and the effect panels open, and the modulation editor. Meanwhile
+// empty panels, shown on a screen of their own.
+
+juce::Component* createSearchPanel (InternalPlugin&)
+{
+    return new juce::Component ("Search");
+}
+
+juce::Component* createPresetBrowser (InternalPlugin&)
+{
+    return new juce::Component ("Presets");
+}
+
+juce::Component* createModulationEditor (InternalPlugin&, int)
+{
+    return new juce::Component ("Modulation");
+}
+
+void showPanelWindow (juce::Component* panel, const juce::String&)
+{
+    if (panel != nullptr)
+        new Screen (panel, {});
 }
 
 } // namespace tarnwick
