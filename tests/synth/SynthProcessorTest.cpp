@@ -394,19 +394,6 @@ TEST (SynthScope, FeedsEveryTenthSampleAndCarriesItsPhase)
     EXPECT_LE (second, 52);
 }
 
-namespace
-{
-std::vector<float> hostValuesOf (TarnwickSynthAP& synth)
-{
-    std::vector<float> values;
-
-    for (auto* p : synth.getParameters())
-        values.push_back (p->getValue());
-
-    return values;
-}
-} // namespace
-
 TEST (SynthState, SavingAndReloadingKeepsEveryHostValue)
 {
     for (bool edited : { false, true })

@@ -14,16 +14,6 @@ using P = TarnwickSynthAP;
 
 namespace
 {
-std::vector<float> hostValues (TarnwickSynthAP& synth)
-{
-    std::vector<float> values;
-
-    for (auto* p : synth.getParameters())
-        values.push_back (p->getValue());
-
-    return values;
-}
-
 void expectSameValues (const std::vector<float>& before, const std::vector<float>& after, const char* when)
 {
     ASSERT_EQ (before.size(), after.size());
@@ -116,7 +106,7 @@ TEST (SynthEditor, OpeningAndClosingLeavesTheSoundAsLoaded)
         SynthRig rig;
         applyState (rig.synth, state);
         expectEdits (rig.synth, "loaded");
-        const auto before = hostValues (rig.synth);
+        const auto before = hostValuesOf (rig.synth);
 
         {
             auto editor = std::make_unique<TarnwickSynthUI> (&rig.synth);
@@ -126,7 +116,7 @@ TEST (SynthEditor, OpeningAndClosingLeavesTheSoundAsLoaded)
         }
 
         ProcessorRig::runMessageLoop (100ms);
-        expectSameValues (before, hostValues (rig.synth), "after the editor closed");
+        expectSameValues (before, hostValuesOf (rig.synth), "after the editor closed");
         expectEdits (rig.synth, "after the editor closed");
     }
 
@@ -140,7 +130,7 @@ TEST (SynthEditor, OpeningAndClosingLeavesTheSoundAsLoaded)
 
     SynthRig reference;
     applyState (reference.synth, state);
-    expectSameValues (hostValues (reference.synth), hostValues (rig.synth), "loaded with the editor open");
+    expectSameValues (hostValuesOf (reference.synth), hostValuesOf (rig.synth), "loaded with the editor open");
 }
 
 TEST (SynthEditor, AHeldNoteChangesTheScopeSoon)
