@@ -126,6 +126,9 @@ TarnwickSynthUI::TarnwickSynthUI (TarnwickSynthAP* synth)
     if (auto* modWheelParam = paramOf (processor, P::modWheelParam))
         pad.yParam.linkTo (modWheelParam, true);
 
+    if (auto* modWheelParam = paramOf (processor, P::modWheelParam))
+        modWheelParam->addChangeListener (this);
+
     scope = std::make_unique<SynthOscScope> (processor);
     addAndMakeVisible (*scope);
     levelMeter = std::make_unique<AudioLevelIndicator> (&processor->outputNode, juce::String());
@@ -212,6 +215,8 @@ TarnwickSynthUI::TarnwickSynthUI (TarnwickSynthAP* synth)
 TarnwickSynthUI::~TarnwickSynthUI()
 {
     stopTimer();
+    if (auto* modWheelParam = paramOf (processor, P::modWheelParam))
+        modWheelParam->removeChangeListener (this);
     processor->removeChangeListener (this);
 }
 
@@ -506,8 +511,18 @@ void TarnwickSynthUI::buttonClicked (juce::Button* button)
     refreshFromProcessor();
 }
 
-void TarnwickSynthUI::changeListenerCallback (juce::ChangeBroadcaster*)
+void TarnwickSynthUI::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (auto* modWheelParam = paramOf (processor, P::modWheelParam); source == modWheelParam)
+    {
+        // The mod wheel and the pad move "Mod Wheel", which shares its value with "Filter Freq"; while the
+        // filter LFO modulates "Filter Freq" it tells nobody of a new value, so the voices are told here.
+        if (auto* filterFreq = paramOf (processor, P::filterFreqParam))
+            filterFreq->notifyHost();
+
+        return;
+    }
+
     refreshFromProcessor();
 }
 

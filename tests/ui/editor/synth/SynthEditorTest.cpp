@@ -183,3 +183,22 @@ TEST (SynthEditor, FilterSelectorsWriteOnlyTheUsersChoice)
         EXPECT_EQ (rig.synth.getVoice (v)->filter.getOrder(), 3) << v;
     }
 }
+
+TEST (SynthEditor, ThePadsVerticalAxisMovesTheFilterOfEveryVoice)
+{
+    SynthRig rig;
+    TarnwickSynthUI editor (&rig.synth);
+    auto& pad = editor.pad;
+
+    {
+        test::Press press (pad, { 0.5f * (float) pad.getWidth(), 0.25f * (float) pad.getHeight() });
+        press.release();
+    }
+
+    rig.rig.render (100ms);
+    EXPECT_NEAR (rig.synth.getParam (P::modWheelParam)->getValue(), 0.75f, 1e-3f);
+    EXPECT_NEAR (rig.synth.getParam (P::filterFreqParam)->getValue(), 0.75f, 1e-3f);
+
+    for (int v = 0; v < rig.synth.getNumVoices(); ++v)
+        EXPECT_NEAR (rig.voice (v).getParam (AddSynthVoice::filterFreqParam)->getValue(), 0.75f, 1e-3f) << v;
+}
