@@ -54,27 +54,10 @@ namespace tarnwick
 {
 
 //==============================================================================
-// ui/editor: the synth editor. Meanwhile the plain editor shows the generic parameter editor.
-juce::Component* TarnwickSynthAP::createUI()
-{
-    return nullptr;
-}
 
 //==============================================================================
 // ui/editor: the modulation editors' pieces that other editors embed.
 
-/** The envelope graph of the synth's envelope editor; meanwhile the envelope's editor shows no curve. */
-juce::Component* createEnvelopeGraph (ADSRMod*)
-{
-    return new juce::Component ("Envelope");
-}
-
 //==============================================================================
-// ui/editor: the envelope editor that the glitch machine's editor places, built with the synth's editors.
-// Meanwhile none, and the glitch editor leaves its place empty.
-juce::Component* createEnvelopeEditor (ADSRMod&)
-{
-    return nullptr;
-}
 
 } // namespace tarnwick

@@ -124,11 +124,13 @@ void TarnwickSynthAP::loadFilterLfo()
 
 void TarnwickSynthAP::applyFixedSettings()
 {
-    // Each setter keeps the plain value it finds, so a loaded value survives a change of range or skew.
+    // Each setter keeps the plain value it finds, so a loaded value survives a change of range or skew. The
+    // ranges and skews are those the parameters are built with: any other would move their host values, and
+    // so the host's automation, at every load.
     auto* volume = getParam (volumeParam);
     volume->setRange (-100.0f, 6.0f);
     volume->setUnits ("dB");
-    volume->setSkewFactor (5.0);
+    volume->setSkewForCentre (-20.0f);
 
     auto* pan = getParam (panParam);
     pan->setRange (-100.0f, 100.0f);
@@ -173,10 +175,10 @@ void TarnwickSynthAP::applyFixedSettings()
 
     getParam (attackParam)->setRange (1.0f, 6000.0f);
     getParam (decayParam)->setRange (1.0f, 6000.0f);
-    getParam (releaseParam)->setRange (5.0f, 6000.0f);
+    getParam (releaseParam)->setRange (1.0f, 6000.0f);
 
     auto* sustain = getParam (sustainParam);
-    sustain->setRange (-100.0f, 0.0f);
+    sustain->setRange (-120.0f, 0.0f);
     sustain->setSkewForCentre (-12.0f);
     sustain->setUnits ("dB");
 

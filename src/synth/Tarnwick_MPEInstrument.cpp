@@ -86,4 +86,17 @@ int Tarnwick_MPEInstrument::getNumHeldNotes() const
     return numHeld;
 }
 
+juce::Array<juce::MPENote> Tarnwick_MPEInstrument::copyPlayingNotes() const
+{
+    juce::Array<juce::MPENote> copy;
+    const juce::ScopedLock sl (lock);
+    const int n = getNumPlayingNotes();
+    copy.ensureStorageAllocated (n);
+
+    for (int i = 0; i < n; ++i)
+        copy.add (getNote (i));
+
+    return copy;
+}
+
 } // namespace tarnwick

@@ -36,6 +36,9 @@ public:
 
     int getNumHeldNotes() const;
 
+    /** A copy of the playing notes, taken under the instrument's lock, for views on the message thread. */
+    juce::Array<juce::MPENote> copyPlayingNotes() const;
+
     /** True in poly mode, which turns the stack off. */
     std::atomic<bool> polyFlag { true };
 

@@ -2,7 +2,9 @@
 
 #include "core/hosting/EffectsHost.h"
 #include "effects/filters/AutoFilterProcessor.h"
+#include "support/ApplyState.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -390,4 +392,30 @@ TEST (SynthScope, FeedsEveryTenthSampleAndCarriesItsPhase)
     EXPECT_LE (first, 52);
     EXPECT_GE (second, 51);
     EXPECT_LE (second, 52);
+}
+
+TEST (SynthState, SavingAndReloadingKeepsEveryHostValue)
+{
+    for (bool edited : { false, true })
+    {
+        SynthRig first;
+
+        if (edited)
+            for (const auto& [index, plain] : { std::pair { P::volumeParam, -6.0f },
+                                                { P::sustainParam, -30.0f },
+                                                { P::releaseParam, 800.0f },
+                                                { P::oscVolumeParam, -12.0f } })
+                first.setPlain (index, plain);
+
+        const auto before = hostValuesOf (first.synth);
+        SynthRig second;
+        applyState (second.synth, first.getState());
+        EXPECT_THAT (hostValuesOf (second.synth), ::testing::Pointwise (::testing::FloatNear (1e-6f), before))
+            << edited;
+
+        // A second round trip, from the reloaded synth, lands in the same place.
+        SynthRig third;
+        applyState (third.synth, second.getState());
+        EXPECT_THAT (hostValuesOf (third.synth), ::testing::Pointwise (::testing::FloatNear (1e-6f), before)) << edited;
+    }
 }

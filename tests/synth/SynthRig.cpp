@@ -73,6 +73,16 @@ void SynthRig::soloOscillator (int oscillator)
             setPlain (TarnwickSynthAP::oscVolumeParam + o, -100.0f);
 }
 
+std::vector<float> hostValuesOf (TarnwickSynthAP& synth)
+{
+    std::vector<float> values;
+
+    for (auto* p : synth.getParameters())
+        values.push_back (p->getValue());
+
+    return values;
+}
+
 double levelOfNote (const Signal& signal, int note, int fftOrder)
 {
     return Spectrum::of (signal, 0, fftOrder).levelDbAt (juce::MidiMessage::getMidiNoteInHertz (note));

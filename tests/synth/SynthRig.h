@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarnwick
 {
@@ -34,6 +35,9 @@ struct SynthRig
 
     static void waitUntilIdle (InternalPlugin& processor);
 };
+
+/** The synth's host values, in the order of its parameters. */
+std::vector<float> hostValuesOf (TarnwickSynthAP& synth);
 
 /** The level of a note's fundamental in a signal, in dB of RMS. */
 double levelOfNote (const Signal& signal, int note, int fftOrder = 13);

@@ -1,4 +1,5 @@
 #include "browser/search/SearchLayout.h"
+#include "ui/editor/synth/ADSR_GenGraph.h"
 #include "ui/effects/EffectKnobs.h"
 #include "ui/graphs/FilterGraph.h"
 #include "ui/graphs/Goniometer.h"
@@ -8,6 +9,11 @@
 
 namespace tarnwick
 {
+
+juce::Component* createEnvelopeEditor (ADSRMod& envelope)
+{
+    return new ADSR_ControlUI (&envelope);
+}
 
 juce::Component* createWaveGeneratorGraph (std::shared_ptr<WaveGenerator> generator)
 {

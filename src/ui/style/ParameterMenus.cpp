@@ -6,6 +6,7 @@
 #include "core/shared/Theme.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/CustomMenuItem.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/ParameterEditor.h"
 #include "ui/style/StyleSheet.h"
 
@@ -14,33 +15,12 @@ namespace tarnwick
 
 namespace
 {
-/** A copy of one of the style sheet's icons, or the theme's path in the text colour when the default
-    look-and-feel is another. */
-juce::DrawablePath menuIcon (theme::IconId id)
-{
-    if (auto* sheet = dynamic_cast<StyleSheet*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-    {
-        juce::DrawablePath copy;
-        const auto& icon = sheet->getIcon (id);
-        copy.setPath (icon.getPath());
-        copy.setFill (icon.getFill());
-        copy.setStrokeFill (icon.getStrokeFill());
-        copy.setStrokeType (icon.getStrokeType());
-        return copy;
-    }
-
-    juce::DrawablePath plain;
-    plain.setPath (theme::getIconPath (id));
-    plain.setFill (theme::getThemeColour (theme::textColourId));
-    return plain;
-}
-
 void addCustomItem (juce::PopupMenu& menu, int id, theme::IconId icon, const juce::String& text, bool ticked,
                     const juce::String& title)
 {
     juce::PopupMenu::Item item (title);
     item.itemID = id;
-    item.customComponent = new CustomMenuItem (menuIcon (icon), text, ticked);
+    item.customComponent = new CustomMenuItem (themeIconDrawable (icon), text, ticked);
     item.isTicked = ticked;
     menu.addItem (std::move (item));
 }
@@ -77,7 +57,7 @@ void openModulationMixer (BM_Slider& slider, MidiParam& param)
 
 std::unique_ptr<juce::Drawable> menuIconDrawable (theme::IconId id)
 {
-    return std::make_unique<juce::DrawablePath> (menuIcon (id));
+    return std::make_unique<juce::DrawablePath> (themeIconDrawable (id));
 }
 
 const std::vector<QuantizationScale>& getQuantizationScales()
