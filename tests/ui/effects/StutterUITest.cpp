@@ -117,6 +117,15 @@ TEST (StutterUI, TheMeasureViewDrawsOnlyWhenTheRecordingMoves)
 
     EXPECT_GT (changedLeft, w / 4);
     EXPECT_EQ (changedRight, 0);
+
+    // A measure shorter than the picture is wide leaves less than a sample a column: nothing is drawn.
+    const auto before = picture.createCopy();
+    stutter->capture.reset (w - 1);
+    stutter->capture.record (loud, 0);
+    stutter->capture.setWritePosition (w / 2);
+    viewer.timerCallback();
+    EXPECT_EQ (tarnwick::testing::differingPixels (before, viewer.getPicture()), 0);
+    EXPECT_NO_FATAL_FAILURE (tarnwick::testing::snapshot (viewer));
 }
 
 TEST (EffectEditors, GlitchAndStutterEditorsSurviveTempoChangesWhileAudioRuns)
