@@ -1,10 +1,10 @@
 #include "ADSR_GenGraph.h"
 
 #include "core/modulation/ADSRMod.h"
-#include "ui/editor/modulation/ADSRModUI.h"
 #include "core/shared/Theme.h"
 #include "synth/AddSynthVoice.h"
 #include "synth/TarnwickSynthAP.h"
+#include "ui/editor/modulation/ADSRModUI.h"
 #include "ui/graphs/GraphPainters.h"
 #include "ui/style/BM_Slider.h"
 

@@ -1,9 +1,9 @@
 #include "EffectPanel.h"
 
-#include "ui/editor/shell/ShellPanels.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
+#include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/IconButtons.h"
 #include "ui/windows/SettingsWindow.h"
 

@@ -5,8 +5,8 @@
 #include "core/shared/Theme.h"
 #include "synth/AddSynthVoice.h"
 #include "synth/TarnwickSynthAP.h"
-#include "ui/style/PanelPainters.h"
 #include "ui/graphs/ModulationEditorSlot.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/windows/SettingsWindow.h"
 
 namespace tarnwick
