@@ -32,6 +32,9 @@ RingModProcessor::RingModProcessor() : BuiltInEffect()
     setBeatRange (carrier.freq, 1.0f / 256.0f, 2.0f, 0.25f);
     carrier.freq.setBeatQuantisation (ParameterValueObject::beatStraight);
     settleIntoQuantisation (carrier.freq);
+    // The carrier's "Tone Depth" says 8 too: the generator takes that parameter's value whenever it is
+    // pushed, and would otherwise drop back to the parameter's own start of 4 a few blocks in.
+    carrier.toneDepth.setPlainValue (8.0f);
     carrier.generator->setBlepOvertoneDepth (8.0f);
 
     scopeQueue->setSize (scopeQueueSize);

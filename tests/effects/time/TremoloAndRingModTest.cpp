@@ -3,6 +3,7 @@
 #include "effects/time/TremoloProcessor.h"
 
 #include "TimeFixtures.h"
+#include "support/StateDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,23 @@ TEST (RingMod, MultipliesByTwiceACarrierOfOneCycleAMeasureWithTheRightChannelInv
 
     // The scope takes one sample in sixteen; its queue holds 511.
     EXPECT_EQ (ring->scopeQueue->getNumReady(), 511);
+}
+
+TEST (RingMod, KeepsItsCarriersOvertoneDepthWhileItPlays)
+{
+    SharedRate shared { rate };
+    auto ring = makeEffect<RingModProcessor> (InternalPluginType::ringMod);
+    ASSERT_NE (ring, nullptr);
+    const auto before = ring->createStateTree (false).createCopy();
+
+    ProcessorRig rig { *ring, rate, 512 };
+    rig.setInput (constant (0.5f, 1.0));
+    rig.render (Seconds (1.0));
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (100));
+
+    EXPECT_FLOAT_EQ (ring->carrier.generator->blepOvertoneDepth.load(), 8.0f);
+    EXPECT_FLOAT_EQ (ring->getParam (RingModProcessor::toneDepthIndex)->getPlainValue(), 8.0f);
+    EXPECT_EQ (differenceBetween (before, ring->createStateTree (false).createCopy()), juce::String());
 }
 
 TEST (RingMod, RunsItsSectionsInOrderEachWithItsOwnMix)
