@@ -148,9 +148,17 @@ void WaveGenMod::saveState (juce::ValueTree tree)
 {
     saveParameters (tree, { &freq, &amp, &skew, &phase, &offset, &range, &sync });
 
-    // The generator's depth follows "Amp" only when a change message or a block arrives; a save in between
-    // would store whichever came last. Store the depth that the next block plays at.
+    // The generator follows "Amp", "Skew" and "Phase" only when a change message or a block arrives; a
+    // save in between would store whichever came last. Store what the parameters ask for.
     applyDepth();
+
+    if (const float shape = skew.getPlainValue() / 100.0f; ! juce::exactlyEqual (generator->skew.load(), shape))
+    {
+        generator->skew = shape;
+        generator->requestRender();
+    }
+
+    generator->setPhaseTarget (phaseRadians (phase.getPlainValue()));
     generator->saveState (tree);
 }
 

@@ -279,6 +279,23 @@ void SynthOscScope::paint (juce::Graphics& g)
         const int read = queue->readIntoRing (ring, writePosition);
         writePosition = (writePosition + read) % size;
 
+        // A trail fed the same trace again and again settles: each frame halves the older picture, so
+        // after a dozen frames nothing of it is left to change a pixel. Drawing it again would repaint
+        // the same image (a silent synth sends zeros without end), so the settled picture is kept.
+        const auto shade = findColour (theme::shade2ColourId);
+        const bool sameAsLastFrame = ring == lastRing && shade == lastShade;
+        settledFrames = sameAsLastFrame ? settledFrames + 1 : 0;
+        lastRing = ring;
+        lastShade = shade;
+
+        if (settledFrames > framesToSettle)
+        {
+            g.drawImage (trace,
+                         juce::Rectangle<float> (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f));
+            paintBackgroundGlow (g, *this);
+            return;
+        }
+
         juce::Path path;
         float peak = 0.0f;
 
@@ -307,7 +324,7 @@ void SynthOscScope::paint (juce::Graphics& g)
             ig.drawImageTransformed (copy, juce::AffineTransform::scale (1.01f, 1.01f, w / 2.0f, h / 2.0f - 3.0f));
 
             const float m = juce::jlimit (0.0f, 1.0f, peak);
-            const auto base = findColour (theme::shade2ColourId);
+            const auto base = shade;
             const auto centre =
                 base.withRotatedHue (0.4f * m).withBrightness (0.5f * m + 0.5f).withSaturation (0.7f * m + 0.3f);
             const auto edge = base.withRotatedHue (0.05f * m)

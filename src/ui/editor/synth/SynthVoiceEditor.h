@@ -91,6 +91,12 @@ private:
     juce::Image trace { juce::Image::ARGB, 200, 50, true };
     juce::Array<float> ring;
     int writePosition = 0;
+
+    // Frames in a row that brought the same trace in the same colour; past this the trail has settled.
+    static constexpr int framesToSettle = 12;
+    juce::Array<float> lastRing;
+    juce::Colour lastShade;
+    int settledFrames = 0;
 };
 
 /** The debug view that the editor's "Wave" button opens. Message thread. */
