@@ -214,6 +214,12 @@ TEST_F (BrowserTest, OfflineFivePresetsWithoutIdsInTwoPacksGiveFiveRowsAndThreeT
     auto* row = panel.getColumns().getItemColumn().rows[3];
     panel.getColumns().mouseDoubleClick (tarnwick::testing::mouseAt (*row, { 10.0f, 10.0f }, {}, 2));
     EXPECT_TRUE (waitUntil ([&] { return processor.getPresetName() == row->item["name"].toString(); }));
+
+    // Typed text finds the local presets that hold it, whatever its case.
+    panel.getSearchBox().setText ("thr", juce::sendNotificationSync);
+    EXPECT_TRUE (waitUntil ([&] { return allItems (panel).getNumChildren() == 1 && ! panel.isLocalSearchRunning(); }))
+        << allItems (panel).getNumChildren();
+    EXPECT_EQ (allItems (panel).getChild (0)["name"].toString(), "Three");
 }
 
 TEST_F (BrowserTest, ARowActsOnItsOwnItemAndNothingWithoutAnIdIsBought)
