@@ -1,6 +1,7 @@
 #include "browser/BrowserFixture.h"
 #include "browser/account/AccountUI.h"
 #include "browser/search/PresetBrowserLayout.h"
+#include "synth/SynthRig.h"
 #include "synth/TarnwickSynthAP.h"
 #include "ui/style/WidgetRig.h"
 
@@ -8,36 +9,43 @@ namespace tarnwick::test
 {
 namespace
 {
-float presetValue = 0.0f;
+using namespace std::chrono_literals;
 
-/** The filter's resonance: a sound parameter that every preset stores. */
-juce::AudioProcessorParameter& resonance (juce::AudioProcessor& synth)
-{
-    for (auto* parameter : synth.getParameters())
-        if (parameter->getName (100) == "Filter Res")
-            return *parameter;
-
-    return *synth.getParameters()[0];
-}
-
-/** A preset of the synth whose one change from the start-up sound is one parameter; remembers the value that
-    the parameter then holds. */
+/** A preset of the synth that plays its second oscillator, a sine, alone: the start-up sound's square, with
+    its odd harmonics, is silent in it. */
 juce::MemoryBlock makeSynthPreset (const juce::String& name)
 {
-    TarnwickSynthAP synth;
-    resonance (synth).setValueNotifyingHost (0.8125f);
-    presetValue = resonance (synth).getValue();
-    const auto text = presetFileText (makePresetTree (synth, name));
+    SynthRig maker;
+    maker.soloOscillator (1);
+    const auto text = presetFileText (makePresetTree (maker.synth, name));
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+/** How far the third harmonic of an A held for a second lies below its fundamental, in dB. */
+double thirdHarmonicDb (SynthRig& s)
+{
+    const auto spectrum = Spectrum::of (s.rig.hold (69, 1s).section (0.5, 0.5));
+    return spectrum.levelDbAt (3 * 440.0) - spectrum.levelDbAt (440.0);
+}
+
+int downloadsOf (const StandInService& service, const juce::String& presetName)
+{
+    int count = 0;
+
+    for (const auto& request : service.requestsTo ("/presets/download_preset/"))
+        count += request.fields["preset_name"] == presetName ? 1 : 0;
+
+    return count;
 }
 } // namespace
 
 TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
 {
     StandInService service;
-    TarnwickSynthAP synth;
+    SynthRig s;
+    auto& synth = s.synth;
     service.addPreset ({ 21, "Glass Pad", synth.getName(), 2, "Deep Pads", makeSynthPreset ("Glass Pad"), -1, 0.99 });
-    ASSERT_NE (resonance (synth).getValue(), presetValue);
+    ASSERT_GT (thirdHarmonicDb (s), -20.0); // the start-up square
 
     // Sign up.
     AccountUI account (&synth);
@@ -77,7 +85,7 @@ TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
     EXPECT_TRUE (shownMessages().contains ("Purchase Complete!")) << shownMessages().joinIntoString (" | ");
     EXPECT_NEAR ((double) shared->getUserData()["balance"], 4.01, 1.0e-6);
 
-    // Open it: it is downloaded and sounds.
+    // Open it: it is downloaded, loaded and heard.
     SearchCols::PresetColumn::PresetItem* row = nullptr;
 
     for (auto* r : search.getColumns().getItemColumn().rows)
@@ -86,9 +94,19 @@ TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
 
     ASSERT_NE (row, nullptr);
     search.getColumns().mouseDoubleClick (tarnwick::testing::mouseAt (*row, { 10.0f, 10.0f }, {}, 2));
-    EXPECT_TRUE (waitUntil ([&] { return std::abs (resonance (synth).getValue() - presetValue) < 1.0e-4f; }));
-    EXPECT_EQ (synth.getPresetName(), "Glass Pad");
-    EXPECT_EQ (service.countRequests ("/presets/download_preset/"), 1);
+    ASSERT_TRUE (waitUntil ([&] { return synth.getPresetName() == "Glass Pad"; }));
+    SynthRig::waitUntilIdle (synth);
+    EXPECT_EQ (downloadsOf (service, "Glass Pad"), 1);
+
+    // The same note now sounds as the preset's lone sine: its square's third harmonic is gone.
+    // While the preset loads the synth is silent; the load goes ahead once blocks pause, as a host's do.
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            ProcessorRig::runMessageLoop (20ms);
+            return rmsDb (s.rig.hold (69, 200ms)) > -40.0;
+        }));
+    EXPECT_LT (thirdHarmonicDb (s), -45.0);
 }
 
 } // namespace tarnwick::test

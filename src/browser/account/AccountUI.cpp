@@ -18,8 +18,8 @@ AccountUI::AccountUI (InternalPlugin* plugin)
     : selector (std::make_unique<SectionSelector>()), sharedData (getSharedData())
 {
     sections.add (new NewsList());
-    auto* profile = new UserProfileLayout();
-    sections.add (profile);
+    profile = new UserProfileLayout();
+    sections.add (profile.getComponent());
     sections.add (new SearchLayout (plugin));
     profile->addChangeListener (this);
 
@@ -38,8 +38,12 @@ AccountUI::~AccountUI()
     selector->removeChangeListener (this);
     login.removeChangeListener (this);
 
-    if (auto* profile = dynamic_cast<UserProfileLayout*> (sections[1]))
+    // The profile is made after this panel, so when nothing else deletes the panel first, the shutdown deletes
+    // the profile before it: then it is no longer ours to delete.
+    if (profile != nullptr)
         profile->removeChangeListener (this);
+    else
+        sections.set (1, nullptr, false);
 
     viewport.setViewedComponent (nullptr, false);
     sections.clear();

@@ -12,6 +12,7 @@ namespace tarnwick
 
 class InternalPlugin;
 class MySharedData;
+class UserProfileLayout;
 
 /** The "My Account" panel: the login form while nobody is logged in; otherwise a list of three sections
     ("NEWS", "MY ACCOUNT", "LATEST PRESETS") and the chosen one in a scrolling view. It follows the login
@@ -35,6 +36,7 @@ public:
 
 private:
     juce::OwnedArray<juce::Component> sections;
+    juce::Component::SafePointer<UserProfileLayout> profile; ///< the second section; the shutdown may delete it first
     juce::Viewport viewport;
     std::unique_ptr<SectionSelector> selector;
     LoginLayout login;

@@ -67,6 +67,49 @@ TEST_F (BrowserTest, ThirtyPagesOfResultsFetchTwentyOnceEachAndEveryNewSearchSta
     EXPECT_FALSE (service.requestsTo ("/presets/get_presets/").front().fields.containsKey ("search"));
 }
 
+TEST_F (BrowserTest, ScrollingAndPaintingFourHundredResultsAsksTheServiceNothing)
+{
+    StandInService service;
+    service.setPresetPageSize (20);
+
+    for (int i = 1; i <= 400; ++i)
+        service.addPreset ({ i,
+                             "Preset " + juce::String (i),
+                             "Preset Tester",
+                             1 + i % 3,
+                             "Pack " + juce::String (i % 3),
+                             {},
+                             -1,
+                             0.99 });
+
+    BrowsedProcessor processor;
+    SearchLayout panel (&processor);
+
+    for (const int width : { 1000, 300 }) // the table, then the pack and item columns
+    {
+        panel.setSize (width, 500);
+        ASSERT_TRUE (
+            waitUntil ([&] { return allItems (panel).getNumChildren() == 400 && settle (panel, libraryClient()); }));
+        turn (200);
+        service.clearRequests();
+
+        auto& viewport =
+            width > 500 ? *panel.getTable().getListBox().getViewport() : panel.getColumns().getItemViewport();
+        juce::Component& list = width > 500 ? static_cast<juce::Component&> (panel.getTable()) : panel.getColumns();
+        const int end = viewport.getViewedComponent()->getHeight() - viewport.getHeight() - 100;
+        ASSERT_GT (end, 5000) << width; // the rows of all 400 results are there to scroll through
+
+        for (int y = 0; y < end; y += 37)
+        {
+            viewport.setViewPosition (0, y);
+            list.createComponentSnapshot (list.getLocalBounds());
+        }
+
+        turn (200);
+        EXPECT_EQ (service.countRequests(), 0) << width;
+    }
+}
+
 TEST_F (BrowserTest, EveryPanelFilesEachReplyOnceOldestFirstAndOnlyForItsOwnProduct)
 {
     StandInService service;
@@ -171,6 +214,12 @@ TEST_F (BrowserTest, OfflineFivePresetsWithoutIdsInTwoPacksGiveFiveRowsAndThreeT
     auto* row = panel.getColumns().getItemColumn().rows[3];
     panel.getColumns().mouseDoubleClick (tarnwick::testing::mouseAt (*row, { 10.0f, 10.0f }, {}, 2));
     EXPECT_TRUE (waitUntil ([&] { return processor.getPresetName() == row->item["name"].toString(); }));
+
+    // Typed text finds the local presets that hold it, whatever its case.
+    panel.getSearchBox().setText ("thr", juce::sendNotificationSync);
+    EXPECT_TRUE (waitUntil ([&] { return allItems (panel).getNumChildren() == 1 && ! panel.isLocalSearchRunning(); }))
+        << allItems (panel).getNumChildren();
+    EXPECT_EQ (allItems (panel).getChild (0)["name"].toString(), "Three");
 }
 
 TEST_F (BrowserTest, ARowActsOnItsOwnItemAndNothingWithoutAnIdIsBought)

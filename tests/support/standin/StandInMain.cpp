@@ -4,6 +4,7 @@
 //   TarnwickStandIn [--port N]
 
 #include "core/presets/PresetFiles.h"
+#include "core/shared/MySharedData.h"
 #include "support/StandInService.h"
 #include "synth/TarnwickSynthAP.h"
 
@@ -74,6 +75,22 @@ void fill (tarnwick::StandInService& service)
     item->setProperty ("action_url", "");
     item->setProperty ("news_image", service.addressOf ("media/news.png"));
     service.setNews (juce::Array<juce::var> { juce::var (item) });
+
+    // The update panel's rows: a newer release of the synth, and another product that is not installed.
+    juce::Array<juce::var> versions;
+
+    for (const auto& [product, version] :
+         { std::pair { tarnwick::getProductName(), tarnwick::getProductVersion() + 0.01f },
+           std::pair { juce::String ("Tarnwick Effects"), 1.5f } })
+    {
+        auto* row = new juce::DynamicObject();
+        row->setProperty ("product", product);
+        row->setProperty ("version", juce::String (version, 2));
+        row->setProperty ("download", service.addressOf ("media/" + product.removeCharacters (" ") + "Setup.zip"));
+        versions.add (juce::var (row));
+    }
+
+    service.setVersions (versions);
 }
 } // namespace
 
