@@ -2,7 +2,10 @@
 
 #include "ui/style/StyleSheet.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace tarnwick
 {
@@ -63,8 +66,59 @@ void drawSheen (juce::Graphics& g, juce::Component& component)
                                light + juce::Point<float> (spread, spread), true);
     glow.addColour (0.4, c.withAlpha (0.0f).withRotatedHue (0.1f));
     glow.addColour (0.6, c.withAlpha (0.0f).withRotatedHue (0.15f));
-    g.setGradientFill (glow);
-    g.fillAll();
+    fillWithCachedGradient (g, w, h, glow);
+}
+
+void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient)
+{
+    // A scaled context would resample the picture: there the gradient is worked out directly.
+    if (w <= 0 || h <= 0 || ! juce::exactlyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+    {
+        g.setGradientFill (gradient);
+        g.fillAll();
+        return;
+    }
+
+    struct Picture
+    {
+        int w, h;
+        juce::ColourGradient gradient;
+        juce::Image image;
+        std::uint32_t lastUse;
+    };
+
+    // A few pictures cover the views of open editors; the one used least recently makes room.
+    constexpr size_t maxPictures = 32;
+    static std::vector<Picture> pictures;
+    static std::uint32_t clock = 0;
+    ++clock;
+
+    for (auto& picture : pictures)
+    {
+        if (picture.w == w && picture.h == h && picture.gradient == gradient)
+        {
+            picture.lastUse = clock;
+            g.drawImageAt (picture.image, 0, 0);
+            return;
+        }
+    }
+
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics ig (image);
+        ig.setGradientFill (gradient);
+        ig.fillAll();
+    }
+
+    if (pictures.size() >= maxPictures)
+    {
+        auto oldest = std::min_element (pictures.begin(), pictures.end(),
+                                        [] (const Picture& a, const Picture& b) { return a.lastUse < b.lastUse; });
+        pictures.erase (oldest);
+    }
+
+    pictures.push_back ({ w, h, gradient, image, clock });
+    g.drawImageAt (image, 0, 0);
 }
 
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour)

@@ -20,6 +20,11 @@ void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::
     component's monitor, as if the light hung above the screen. */
 void drawSheen (juce::Graphics& g, juce::Component& component);
 
+/** Fills a w x h area from the origin with a gradient. The gradients that are drawn every frame over large
+    areas (the editor's light, the graphs' sheen) are rendered once into an image and then only composited,
+    which costs a fraction of working out a radial gradient again for every pixel. Message thread. */
+void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient);
+
 /** A slightly raised, lit rounded panel in the given colour: a fill and two gradient rims that light the
     top left and shade the bottom right. */
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour);

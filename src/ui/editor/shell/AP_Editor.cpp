@@ -1,4 +1,5 @@
 #include "ui/editor/shell/AP_Editor.h"
+#include "ui/style/PanelPainters.h"
 
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -233,8 +234,7 @@ void AP_Editor::paintOverChildren (juce::Graphics& g)
     juce::ColourGradient gradient (juce::Colours::white.withAlpha (0.05f), light, outer, second, true);
     gradient.addColour (0.35, juce::Colours::white.withAlpha (0.0f));
     gradient.addColour (0.38, background.withAlpha (0.0f).withRotatedHue (0.05f));
-    g.setGradientFill (gradient);
-    g.fillAll();
+    fillWithCachedGradient (g, getWidth(), getHeight(), gradient);
 }
 
 //==================================================================================================
