@@ -240,7 +240,13 @@ StutterUI::StutterUI (StutterProcessor* p)
         button->setToggleState (flag->load(), juce::dontSendNotification);
     }
 
-    gateButton.onClick = [this] { processor->gateOn = gateButton.getToggleState(); };
+    gateButton.onClick = [this]
+    {
+        processor->gateOn = gateButton.getToggleState();
+
+        if (gateButton.getToggleState())
+            processor->gateLevel = 1.0f;
+    };
     dynamicsButton.onClick = [this] { processor->dynamicsOn = dynamicsButton.getToggleState(); };
 
     setSize (700, 250);
