@@ -215,7 +215,7 @@ void StutterProcessor::applyParameterChanges()
             if (juce::exactlyEqual (engageNow, 1.0f))
                 setGrainPosition (-1);
             else
-                gateRamp.setTargetValue (1.0f);
+                gateLevel = 1.0f;
 
             readPosition = 0.0f;
         }
@@ -237,6 +237,8 @@ void StutterProcessor::applyParameterChanges()
         seenFade = fadeNow;
         rebuildGrain = true;
     }
+
+    gateRamp.setTargetValue (gateLevel.load (std::memory_order_relaxed));
 }
 
 void StutterProcessor::setGrainPosition (int position)
@@ -267,7 +269,7 @@ void StutterProcessor::setGrainPosition (int position)
     rebuildGrain = true;
 
     if (gateOn)
-        gateRamp.setTargetValue (0.0f);
+        gateLevel = 0.0f;
 }
 
 void StutterProcessor::buildGrain (bool handOverTail)

@@ -69,6 +69,9 @@ public:
 
     /** Switched by the editor's buttons; not saved. */
     std::atomic<bool> gateOn { false }, dynamicsOn { false };
+    /** Where the gate ramp heads: 0 when a gated grain moves, 1 when the gate opens or a live stutter lets
+        go. The block hands it to the ramp; the ramp shapes no signal yet. */
+    std::atomic<float> gateLevel { 0.0f };
 
 private:
     void prepare (double rate, int samplesPerBlock) override;

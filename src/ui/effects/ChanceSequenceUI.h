@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,11 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override
+    {
+        if (! isGraphPaintingOff())
+            repaint();
+    }
     float chanceAt (int stepOnScreen) const;
 
     ChanceSequence* sequence;

@@ -492,8 +492,15 @@ void CurveGraph::paint (juce::Graphics& g)
         rebuildCurve();
 
     const auto shade = findColour (theme::shade2ColourId);
+    // The shade below the diagonal fades out within a twentieth of the way across; only that strip is filled.
     juce::Path below;
-    below.addTriangle (0.0f, h, w, 0.0f, w, h);
+    const float stripRight = w > 0.0f ? 0.05f * (w + h * h / w) : h;
+    const float stripBottom = h > 0.0f ? 0.05f * (h + w * w / h) : w;
+
+    if (stripRight < h && stripBottom < w)
+        below.addQuadrilateral (0.0f, h, w, 0.0f, w, stripRight, stripBottom, h);
+    else
+        below.addTriangle (0.0f, h, w, 0.0f, w, h);
     g.setGradientFill (juce::ColourGradient (shade.withAlpha (0.25f), w / 2.0f, h / 2.0f, shade.withAlpha (0.0f),
                                              w / 2.0f + 0.05f * h, h / 2.0f + 0.05f * w, false));
     g.fillPath (below);

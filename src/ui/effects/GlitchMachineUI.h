@@ -3,6 +3,7 @@
 #include "ui/effects/ChanceSequenceUI.h"
 #include "ui/effects/EffectKnobs.h"
 #include "ui/style/AudioLevelIndicator.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <memory>
 
@@ -30,7 +31,11 @@ public:
         static float levelOf (float rms);
 
     private:
-        void timerCallback() override { repaint(); }
+        void timerCallback() override
+        {
+            if (! isGraphPaintingOff())
+                repaint();
+        }
         GlitchProcessor* processor;
         std::shared_ptr<MySharedData> sharedData;
     };

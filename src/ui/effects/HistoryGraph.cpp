@@ -196,11 +196,13 @@ void HistoryGraph::paint (juce::Graphics& g)
                              .withMultipliedLightness (1.0f + 0.3f * q)
                              .withAlpha (0.66f));
     g.setGradientFill (glow);
-    g.fillAll();
+    // Above the gradient's start it is clear, so only the band below it needs filling.
+    const int bandTop = juce::jmax (0, (int) std::floor (h * separator));
+    g.fillRect (0, bandTop, getWidth(), getHeight() - bandTop);
 
     g.drawImageAt (history, 0, 0);
     paintOverlay (g);
-    drawSheen (g, *this);
+    sheen.draw (g, *this);
 }
 
 void HistoryGraph::paintGrids (juce::Graphics& g)

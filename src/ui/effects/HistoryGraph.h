@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/graphs/HistoryOverlay.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/SyncRepaintComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,7 @@ private:
     bool dragging = false;
     ZoomButton zoomButton;
     juce::TextButton infoButton { "i", "info" };
+    SheenCache sheen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryGraph)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <array>
 #include <memory>
@@ -24,7 +25,11 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override
+    {
+        if (! isGraphPaintingOff())
+            repaint();
+    }
 
     MBandCompressorProcessor* processor;
 

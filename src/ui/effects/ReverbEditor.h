@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/effects/EffectKnobs.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <memory>
 
@@ -53,7 +54,11 @@ public:
         void paint (juce::Graphics& g) override;
 
     private:
-        void timerCallback() override { repaint(); }
+        void timerCallback() override
+        {
+            if (! isGraphPaintingOff())
+                repaint();
+        }
         ConvolutionProcessor* processor;
     };
 

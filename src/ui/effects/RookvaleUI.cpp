@@ -72,7 +72,11 @@ void setIcon (juce::DrawableButton& button, juce::Component& owner, int iconNumb
 //==================================================================================================
 // The knob panel
 
-RookvaleUI::ParamPanel::ParamPanel (RookvaleProcessor* p) : knobs (*this, *p) {}
+RookvaleUI::ParamPanel::ParamPanel (RookvaleProcessor* p) : knobs (*this, *p)
+{
+    // The bars too are dragged from where they stand, so a press never makes the reverb jump.
+    knobs.forceRotary (0, knobs.size() - 1);
+}
 
 void RookvaleUI::ParamPanel::resized()
 {

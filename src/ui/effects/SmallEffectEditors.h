@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/effects/EffectKnobs.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +35,11 @@ public:
     static constexpr int historyLength = 300;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override
+    {
+        if (! isGraphPaintingOff())
+            repaint();
+    }
     void readQueue (int which);
 
     EnvFollowerProcessor* processor;

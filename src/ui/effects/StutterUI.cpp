@@ -4,6 +4,7 @@
 #include "core/shared/Theme.h"
 #include "effects/time/StutterProcessor.h"
 #include "ui/graphs/GraphPainters.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <vector>
 
@@ -114,6 +115,9 @@ void StutterUI::MeasureViewer::resized()
 
 void StutterUI::MeasureViewer::timerCallback()
 {
+    if (isGraphPaintingOff())
+        return; // the picture catches up from where it stopped
+
     const auto& capture = processor->capture;
     const int length = capture.getLength();
     const int writePosition = capture.getWritePosition();
@@ -240,7 +244,13 @@ StutterUI::StutterUI (StutterProcessor* p)
         button->setToggleState (flag->load(), juce::dontSendNotification);
     }
 
-    gateButton.onClick = [this] { processor->gateOn = gateButton.getToggleState(); };
+    gateButton.onClick = [this]
+    {
+        processor->gateOn = gateButton.getToggleState();
+
+        if (gateButton.getToggleState())
+            processor->gateLevel = 1.0f;
+    };
     dynamicsButton.onClick = [this] { processor->dynamicsOn = dynamicsButton.getToggleState(); };
 
     setSize (700, 250);

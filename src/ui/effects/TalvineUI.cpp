@@ -25,11 +25,11 @@ void startPanelDrag (juce::Component& panel, juce::ComponentDragger& dragger, co
     dragger.startDraggingComponent (&panel, e);
 }
 
-void paintPanel (juce::Graphics& g, juce::Component& panel, const juce::String& title)
+void paintPanel (juce::Graphics& g, juce::Component& panel, const juce::String& title, SheenCache& sheen)
 {
     drawGroupPanel (g, panel, title, panel.getLocalBounds().toFloat().withHeight (17.0f));
     g.fillAll (panel.findColour (theme::backgroundColourId).withAlpha (0.75f));
-    drawSheen (g, panel);
+    sheen.draw (g, panel);
 }
 
 void colourBankButton (juce::TextButton& button)
@@ -263,7 +263,7 @@ void TalvineUI::ControlContainer::mouseDrag (const juce::MouseEvent& e)
 void TalvineUI::ControlContainer::paint (juce::Graphics& g)
 {
     updateShiftedColours();
-    paintPanel (g, *this, "Controls");
+    paintPanel (g, *this, "Controls", sheen);
 }
 
 void TalvineUI::ControlContainer::resized()
@@ -342,7 +342,7 @@ void TalvineUI::MorphContainer::mouseDrag (const juce::MouseEvent& e)
 void TalvineUI::MorphContainer::paint (juce::Graphics& g)
 {
     updateShiftedColours();
-    paintPanel (g, *this, "Morph");
+    paintPanel (g, *this, "Morph", sheen);
 }
 
 void TalvineUI::MorphContainer::resized()
@@ -476,7 +476,7 @@ void TalvineUI::FFTBand::paint (juce::Graphics& g)
     g.fillAll();
     g.setGradientFill (
         juce::ColourGradient (background.withAlpha (0.0f), 0.0f, hf / 4.0f, background, 0.0f, 3.0f * hf / 4.0f, false));
-    g.fillAll();
+    g.fillRect (0, h / 4, w, h - h / 4); // clear above its start
 
     const auto text = findColour (theme::textColourId);
     g.setFont (juce::FontOptions (9.0f).withStyle ("Italic"));
@@ -527,7 +527,7 @@ void TalvineUI::FFTBand::paint (juce::Graphics& g)
         g.drawRect (juce::Rectangle<float> (wf * low, 0.0f, (high - low) * wf, hf), 1.0f);
     }
 
-    drawSheen (g, *this);
+    sheen.draw (g, *this);
 }
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "ui/style/BM_Button.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/PanelPainters.h"
 
 #include <memory>
 #include <vector>
@@ -48,6 +49,7 @@ public:
     private:
         juce::ComponentDragger dragger;
         std::vector<std::unique_ptr<BM_Slider>> sliders;
+        SheenCache sheen;
     };
 
     /** The morph switch, the bank that the curve editor shows ("A" or "B") and the Morph knob, in a panel that
@@ -73,6 +75,7 @@ public:
         TalvineAP& processor;
         juce::ComponentDragger dragger;
         BM_Slider morphSlider;
+        SheenCache sheen;
     };
 
     /** The input spectrum with the crossover band: drag its edges, or drag inside to move it sideways and
@@ -106,6 +109,7 @@ public:
         float lowAtDown = 0.0f, highAtDown = 1.0f;
         Grip grip = Grip::none;
         bool gesturesBegun = false;
+        SheenCache sheen;
     };
 
     CurveGraph& getCurveGraph() noexcept { return curveGraph; }

@@ -44,7 +44,7 @@ void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::
                 juce::Justification::centred, false);
 }
 
-void drawSheen (juce::Graphics& g, juce::Component& component)
+juce::ColourGradient makeSheenGradient (juce::Component& component)
 {
     const int w = component.getWidth();
     const int h = component.getHeight();
@@ -66,7 +66,12 @@ void drawSheen (juce::Graphics& g, juce::Component& component)
                                light + juce::Point<float> (spread, spread), true);
     glow.addColour (0.4, c.withAlpha (0.0f).withRotatedHue (0.1f));
     glow.addColour (0.6, c.withAlpha (0.0f).withRotatedHue (0.15f));
-    fillWithCachedGradient (g, w, h, glow);
+    return glow;
+}
+
+void drawSheen (juce::Graphics& g, juce::Component& component)
+{
+    fillWithCachedGradient (g, component.getWidth(), component.getHeight(), makeSheenGradient (component));
 }
 
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient)
@@ -119,6 +124,34 @@ void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::Colour
 
     pictures.push_back ({ w, h, gradient, image, clock });
     g.drawImageAt (image, 0, 0);
+}
+
+void SheenCache::draw (juce::Graphics& g, juce::Component& component)
+{
+    const int w = component.getWidth(), h = component.getHeight();
+
+    if (w <= 0 || h <= 0)
+        return;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int imageW = juce::roundToInt ((float) w * scale), imageH = juce::roundToInt ((float) h * scale);
+    auto gradient = makeSheenGradient (component);
+
+    if (image.isNull() || image.getWidth() != imageW || image.getHeight() != imageH || ! (gradient == shown))
+    {
+        image = juce::Image (juce::Image::ARGB, juce::jmax (1, imageW), juce::jmax (1, imageH), true);
+        juce::Graphics painter (image);
+        painter.addTransform (
+            juce::AffineTransform::scale ((float) image.getWidth() / (float) w, (float) image.getHeight() / (float) h));
+        painter.setGradientFill (gradient);
+        painter.fillAll();
+        shown = std::move (gradient);
+    }
+
+    if (image.getWidth() == w && image.getHeight() == h)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImage (image, juce::Rectangle<float> ((float) w, (float) h));
 }
 
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour)

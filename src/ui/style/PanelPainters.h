@@ -19,6 +19,19 @@ void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::
 /** A faint radial light over the whole component, its centre pulled towards the centre of the top of the
     component's monitor, as if the light hung above the screen. */
 void drawSheen (juce::Graphics& g, juce::Component& component);
+juce::ColourGradient makeSheenGradient (juce::Component& component);
+
+/** The sheen of one component, kept as a picture and drawn again until the component's size, tint or place
+    on the screen changes, for graphs that repaint many times a second. */
+class SheenCache
+{
+public:
+    void draw (juce::Graphics& g, juce::Component& component);
+
+private:
+    juce::Image image;
+    juce::ColourGradient shown;
+};
 
 /** Fills a w x h area from the origin with a gradient. The gradients that are drawn every frame over large
     areas (the editor's light, the graphs' sheen) are rendered once into an image and then only composited,

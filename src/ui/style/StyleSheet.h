@@ -120,6 +120,8 @@ public:
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
                        int buttonH, juce::ComboBox&) override;
+    /** The text takes all but the arrow's square, in a font small enough for the longest item. */
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
 

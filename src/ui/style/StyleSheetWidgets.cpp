@@ -207,6 +207,25 @@ void StyleSheet::drawComboBox (juce::Graphics& g, int width, int height, bool, i
     g.fillPath (triangle ({ o + 0.5f * m, 0.65f * m }, { o + 0.7f * m, 0.45f * m }, { o + 0.3f * m, 0.45f * m }));
 }
 
+void StyleSheet::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const int w = box.getWidth(), h = box.getHeight();
+    label.setBounds (1, 1, juce::jmax (0, w - juce::jmin (w, h)), juce::jmax (0, h - 2));
+
+    // drawLabel keeps 3 pixels free at either side and squeezes a text to 70 % before it cuts it short.
+    const float room = (float) (label.getWidth() - 6) / 0.7f;
+    auto font = getComboBoxFont (box);
+    float widest = 0.0f;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        widest = juce::jmax (widest, juce::GlyphArrangement::getStringWidth (font, box.getItemText (i)));
+
+    if (widest > room && room > 0.0f)
+        font = font.withHeight (juce::jmax (9.0f, font.getHeight() * room / widest));
+
+    label.setFont (font);
+}
+
 //==============================================================================
 // Labels
 
@@ -395,8 +414,9 @@ void StyleSheet::drawRotarySlider (juce::Graphics& g, int, int, int, int, float 
     g.setColour (text.withAlpha (0.6f));
     g.drawText (slider.getName(), 0, 0, slider.getWidth(), slider.getHeight() / 2, juce::Justification::centred, true);
     g.setColour (text);
-    g.drawText (slider.getTextFromValue (slider.getValue()), slider.getLocalBounds(), juce::Justification::centred,
-                false);
+    // A long value on a small knob is narrowed rather than cut short.
+    g.drawFittedText (slider.getTextFromValue (slider.getValue()), slider.getLocalBounds(),
+                      juce::Justification::centred, 1, 0.6f);
 }
 
 //==============================================================================

@@ -18,6 +18,11 @@ bool periodHasPassed (double elapsedSeconds, float maxRepaintRate)
 }
 } // namespace
 
+bool isGraphPaintingOff()
+{
+    return graphPaintingIsOff (getSharedData());
+}
+
 SyncRepaintComponent::SyncRepaintComponent()
     : sharedData (getSharedData()), vBlankAttachment (this, [this] { vBlankCallback(); })
 {}

@@ -11,6 +11,10 @@ namespace tarnwick
 
 class MySharedData;
 
+/** True while the shared "No Graph Painting" switch is on: views that redraw on a timer of their own skip the
+    tick then, as the vertical-blank views below do. */
+bool isGraphPaintingOff();
+
 /** Base of views that redraw continuously (graphs, scopes, meters): repaints on the display's vertical blank,
     skipping blanks so that at most `maxRepaintRate` repaints happen a second, and not at all while the shared
     "No Graph Painting" switch is on or the view is disabled.

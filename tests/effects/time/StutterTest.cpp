@@ -191,3 +191,27 @@ TEST (Stutter, PositionsSnapToTheWindow)
         EXPECT_EQ (stutter->getGrainStart(), c.expectedStart) << c.positionPercent;
     }
 }
+
+TEST (Stutter, TheGateClosesWhenAGatedGrainMovesAndOpensWhenALiveStutterLetsGo)
+{
+    SharedRate shared { rate };
+    auto stutter = makeStutter();
+    ProcessorRig rig { *stutter, rate, 512 };
+    rig.setInput (noise (2.0, rate));
+    renderInSong (rig, measure);
+
+    stutter->gateLevel = 1.0f;
+    stutter->grainPosition.setPlainValue (25.0f);
+    renderInSong (rig, 512);
+    EXPECT_EQ (stutter->gateLevel.load(), 1.0f) << "without the gate switch a move leaves the gate alone";
+
+    stutter->gateOn = true;
+    stutter->grainPosition.setPlainValue (60.0f);
+    renderInSong (rig, 512);
+    EXPECT_EQ (stutter->gateLevel.load(), 0.0f);
+
+    stutter->liveParam.setPlainValue (1.0f);
+    stutter->engage.setPlainValue (0.0f);
+    renderInSong (rig, 512);
+    EXPECT_EQ (stutter->gateLevel.load(), 1.0f);
+}

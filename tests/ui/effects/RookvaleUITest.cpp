@@ -6,6 +6,7 @@
 #include "effects/time/RookvaleProcessor.h"
 #include "support/StandInService.h"
 #include "ui/style/WidgetRig.h"
+#include "ui/style/WidgetTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +152,14 @@ TEST (RookvaleUI, TheTogglesShowTheKnobsAndTheBrowser)
     EXPECT_EQ (knobs[0]->getBounds(), juce::Rectangle<int> (4, 0, 107, 65));
     EXPECT_EQ (knobs[3]->getWidth(), knobs[3]->getHeight());
     EXPECT_TRUE (knobs[RookvaleProcessor::outIndex]->getBounds().isEmpty());
+
+    // Every knob, the wide bars too, moves from its own value: a press at a bar's end leaves it, and
+    // 150 pixels to the right add half the range.
+    auto& push = *knobs[RookvaleProcessor::pushIndex];
+    const float before = reverb->push.getValue();
+    tarnwick::test::Press press (push, { (float) push.getWidth() - 2.0f, 30.0f });
+    EXPECT_FLOAT_EQ (reverb->push.getValue(), before);
+    press.dragTo ({ (float) push.getWidth() + 148.0f, 30.0f });
+    press.release();
+    EXPECT_NEAR (reverb->push.getValue(), juce::jmin (1.0f, before + 0.5f), 0.005f);
 }

@@ -80,6 +80,20 @@ TEST (StutterUI, TheSwitchesShowAndSetTheProcessorsFlags)
     EXPECT_TRUE (stutter->dynamicsOn.load());
     EXPECT_FALSE (stutter->gateOn.load());
     EXPECT_EQ (StutterUI (stutter.get()).getDynamicsButton().getToggleState(), true);
+
+    // Turning the gate on opens it; turning it off leaves the level where it is.
+    StutterUI editor (stutter.get());
+    stutter->gateLevel = 0.0f;
+    editor.getGateButton().triggerClick();
+    tarnwick::testing::runMessageLoop (50);
+    EXPECT_TRUE (stutter->gateOn.load());
+    EXPECT_EQ (stutter->gateLevel.load(), 1.0f);
+
+    stutter->gateLevel = 0.0f;
+    editor.getGateButton().triggerClick();
+    tarnwick::testing::runMessageLoop (50);
+    EXPECT_FALSE (stutter->gateOn.load());
+    EXPECT_EQ (stutter->gateLevel.load(), 0.0f);
 }
 
 TEST (StutterUI, TheMeasureViewDrawsOnlyWhenTheRecordingMoves)

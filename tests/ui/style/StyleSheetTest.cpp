@@ -144,3 +144,26 @@ TEST (StyleSheet, TheCoreMakesOneDefaultStyleSheetAndThemesIt)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     delete sheet; // else JUCE's shutdown would
 }
+
+TEST (StyleSheet, ASmallComboBoxFitsItsLongestItemBesideTheArrow)
+{
+    StyleSheet sheet;
+
+    for (auto [w, h] : { std::pair { 60, 17 }, std::pair { 200, 24 } })
+    {
+        juce::ComboBox box;
+        box.setLookAndFeel (&sheet);
+        box.addItem ("Input", 1);
+        box.addItem ("Histogram", 2);
+        box.setSize (w, h);
+        sheet.positionComboBoxText (box, *dynamic_cast<juce::Label*> (box.getChildComponent (0)));
+
+        const auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        EXPECT_EQ (label.getRight(), w - h + 1) << "all but the arrow's square";
+        // The label draws within 3 pixels of its sides and narrows a text to 70 % at most.
+        EXPECT_LE (0.7f * juce::GlyphArrangement::getStringWidth (label.getFont(), "Histogram"),
+                   (float) label.getWidth() - 6.0f)
+            << w;
+        box.setLookAndFeel (nullptr);
+    }
+}

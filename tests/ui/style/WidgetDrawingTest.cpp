@@ -182,6 +182,48 @@ TEST (GraphPainters, EdgeLightingCoversASmallComponent)
     c.removeFromDesktop();
 }
 
+TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
+{
+    SheetRig rig;
+    juce::Component c;
+    SheenCache cache;
+
+    const auto largestDifference = [&c, &cache]
+    {
+        const auto draw = [&c] (auto&& painter)
+        {
+            juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::darkgrey);
+            painter (g);
+            return image;
+        };
+
+        const auto direct = draw ([&c] (juce::Graphics& g) { drawSheen (g, c); });
+        const auto kept = draw ([&c, &cache] (juce::Graphics& g) { cache.draw (g, c); });
+        int most = 0;
+
+        for (int y = 0; y < c.getHeight(); ++y)
+            for (int x = 0; x < c.getWidth(); ++x)
+            {
+                const auto a = direct.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                most = std::max ({ most, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                   std::abs (a.getBlue() - b.getBlue()) });
+            }
+
+        return most;
+    };
+
+    c.setBounds (0, 0, 300, 120);
+    EXPECT_LE (largestDifference(), 1);
+    c.setBounds (0, 0, 120, 300);
+    EXPECT_LE (largestDifference(), 1) << "resized";
+    c.setBounds (900, 400, 120, 300);
+    EXPECT_LE (largestDifference(), 1) << "moved under the light";
+    c.setColour (StyleSheet::shade2ColourId, juce::Colours::orange);
+    EXPECT_LE (largestDifference(), 1) << "tinted";
+}
+
 TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)
 {
     SheetRig rig;
