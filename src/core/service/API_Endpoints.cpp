@@ -293,7 +293,7 @@ void API_Adaptor::searchPresets (SearchQuery searchQuery)
 {
     query = searchQuery;
     sendRequest (Form ("presets/get_presets/")
-                     .add ("product_name", query.productName)
+                     .add ("product_name", serviceProductName (query.productName))
                      .add ("user_email", userEmail())
                      .add ("page", query.page)
                      .addIf (query.packId != -1, "pack_id", juce::String (query.packId))
@@ -328,7 +328,7 @@ void API_Adaptor::searchPresetPacks (SearchQuery searchQuery)
     const auto email = userEmail();
     sendRequest (Form ("presets/search_packs/")
                      .add ("search", query.searchText)
-                     .add ("product_name", query.productName)
+                     .add ("product_name", serviceProductName (query.productName))
                      .add ("page", query.page)
                      .addIf (email.isNotEmpty(), "email", email)
                      .url,

@@ -438,7 +438,7 @@ TEST_F (ServiceClient, SearchesSendTheFieldsTheirQueryCallsFor)
     client.searchClips (clips);
 
     SearchQuery presets;
-    presets.productName = "Tarnwick Synth";
+    presets.productName = "BM Tarnwick Synth"; // an older name of the product
     presets.packId = 3;
     client.searchPresets (presets);
     API_Adaptor::userData.removeProperty ("email", nullptr);
@@ -455,9 +455,11 @@ TEST_F (ServiceClient, SearchesSendTheFieldsTheirQueryCallsFor)
 
     const auto presetSearch = service.requestsTo ("/presets/get_presets/")[0];
     EXPECT_EQ (presetSearch.fieldOrder, juce::StringArray ({ "product_name", "user_email", "page", "pack_id" }));
+    EXPECT_EQ (presetSearch.fields["product_name"], "Tarnwick Synth");
 
     const auto packsOfPresets = service.requestsTo ("/presets/search_packs/")[0];
     EXPECT_FALSE (packsOfPresets.fields.containsKey ("email"));
+    EXPECT_EQ (packsOfPresets.fields["product_name"], "Tarnwick Synth");
 }
 
 TEST_F (ServiceClient, UploadsAPresetWithoutItsStateAndReportsWhatTheServiceSaid)
