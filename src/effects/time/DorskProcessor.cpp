@@ -21,11 +21,11 @@ DorskProcessor::DorskProcessor()
     : BuiltInEffect(),
       enabled (appendProxy (enabledParam)),
       mix (appendProxy (mixParam)),
-      useLimiter (appendParameter (
-          makeToggle ("Use Limiter", "Limit", 0.0f, juce::Colour (0xff008080).withMultipliedBrightness (0.5f)))),
+      useLimiter (
+          appendParameter (makeToggle ("Use Limiter", "Limit", 0.0f, juce::Colour (0xff008080).withBrightness (0.5f)))),
       q (appendProxy (equaliser.q)),
-      filterMix (appendParameter (
-          makeToggle ("Filter Mix", "Filter", 1.0f, juce::Colour (0xff800080).withMultipliedBrightness (0.3f))))
+      filterMix (
+          appendParameter (makeToggle ("Filter Mix", "Filter", 1.0f, juce::Colour (0xff800080).withBrightness (0.3f))))
 {
     typeId = InternalPluginType::dorsk;
     enabledParam.setPlainValue (0.0f);

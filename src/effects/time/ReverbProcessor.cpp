@@ -114,7 +114,8 @@ void ReverbProcessor::parameterValueChanged (int parameterIndex, float newValue)
 {
     InternalPlugin::parameterValueChanged (parameterIndex, newValue);
 
-    if (parameterIndex >= sizeIndex && parameterIndex <= freezeIndex)
+    // Mix and PreDelay leave the reverb alone; any other change hands it its settings, fully wet.
+    if (parameterIndex >= sizeIndex)
         settingsChanged = true;
 }
 

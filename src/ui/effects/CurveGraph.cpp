@@ -355,11 +355,9 @@ void CurveGraph::drawLevelDots (juce::Graphics& g)
                               processor->outputDotQueue->readIntoRing (outputRing, dotWriteIndex));
     const auto mark = findColour (theme::highlightColourId);
     const float w = (float) getWidth(), h = (float) getHeight();
+    // The strips count from the floor at the top: a level's bin is its share of the input axis.
     const auto bin = [this] (float dB)
-    {
-        return juce::jlimit (0, histogramBins - 1,
-                             (int) ((histogramBins - 1) * (1.0f - xForLevel (dB) / (float) getWidth())));
-    };
+    { return juce::jlimit (0, histogramBins - 1, (int) ((histogramBins - 1) * xForLevel (dB) / (float) getWidth())); };
 
     // Only this paint's new pairs show, so they are drawn straight over the curve rather than kept in an image.
     for (int i = 0; i < v; ++i)

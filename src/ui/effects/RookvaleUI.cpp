@@ -143,15 +143,19 @@ void RookvaleUI::FeedbackAlert::timerCallback()
 {
     const bool detected = processor->feedbackDetected.load();
 
-    if (detected && ! isVisible())
-    {
-        setVisible (true);
+    if (detected != isVisible())
+        show (detected);
+}
+
+void RookvaleUI::FeedbackAlert::show (bool shouldShow)
+{
+    setVisible (shouldShow);
+
+    if (shouldShow)
         repaint();
-    }
-    else if (! detected && isVisible())
-    {
-        setVisible (false);
-    }
+
+    if (onShown)
+        onShown (shouldShow);
 }
 
 void RookvaleUI::FeedbackAlert::paint (juce::Graphics& g)
@@ -165,7 +169,7 @@ void RookvaleUI::FeedbackAlert::paint (juce::Graphics& g)
 void RookvaleUI::FeedbackAlert::mouseDown (const juce::MouseEvent&)
 {
     processor->feedbackDetected = false;
-    setVisible (false);
+    show (false);
 }
 
 //==================================================================================================
@@ -230,6 +234,15 @@ RookvaleUI::RookvaleUI (RookvaleProcessor* p)
 
     controlsButton.setVisible (true);
     browserButton.setVisible (true);
+
+    // While feedback is reported the meter shows, glowing, whatever the controls toggle says.
+    meterGlow.setGlowProperties (3.0f, juce::Colours::orange);
+    feedbackAlert.onShown = [this] (bool shown)
+    {
+        meter.setComponentEffect (shown ? &meterGlow : nullptr);
+        meter.setVisible (shown || controlsButton.getToggleState());
+        repaint();
+    };
 
     addChildComponent (feedbackAlert);
     refreshPicture();
@@ -401,7 +414,7 @@ void RookvaleUI::resized()
     controlsButton.setBounds (4, 4, 25, 25);
     const bool controls = controlsButton.getToggleState();
     panel.setVisible (controls);
-    meter.setVisible (controls);
+    meter.setVisible (controls || feedbackAlert.isVisible());
     panel.setBounds (4, 33, w / 8, h - 37);
 
     browserButton.setBounds (w - 24, 4, 20, 20);

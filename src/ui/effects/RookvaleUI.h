@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/parameters/MidiLearner.h"
 #include "ui/effects/EffectKnobs.h"
 #include "ui/style/AudioLevelIndicator.h"
 #include "ui/style/ImageBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -44,8 +46,12 @@ public:
         void paint (juce::Graphics& g) override;
         void mouseDown (const juce::MouseEvent&) override;
 
+        /** Called when the alert shows (true) or hides (false). */
+        std::function<void (bool)> onShown;
+
     private:
         void timerCallback() override;
+        void show (bool shouldShow);
         RookvaleProcessor* processor;
     };
 
@@ -71,6 +77,7 @@ public:
     juce::DrawableButton& getBrowserButton() noexcept { return browserButton; }
     juce::DrawableButton& getLoadButton() noexcept { return loadButton; }
     AudioLevelIndicator& getMeter() noexcept { return meter; }
+    FeedbackAlert& getFeedbackAlert() noexcept { return feedbackAlert; }
     juce::Component* getBrowser() const noexcept { return browser.get(); }
 
 private:
@@ -89,6 +96,7 @@ private:
     std::unique_ptr<juce::Component> browser, compressorCurve, equaliserEditor;
     FeedbackAlert feedbackAlert;
     ParamPanel panel;
+    MidiGlowEffect meterGlow; // on the meter while feedback is reported
     std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RookvaleUI)

@@ -174,7 +174,8 @@ void TalvineUI::refreshFromProcessor()
     const bool morphing = (bool) processor->getStateProperty (morphEnabledKey, false);
     morphPanel.showMorphEnabled (morphing);
 
-    if (! morphing && ! morphPanel.aButton.getToggleState())
+    // Without morphing, bank A is shown and played, whatever a loaded state chose.
+    if (! morphing && (! morphPanel.aButton.getToggleState() || processor->isBankB()))
         morphPanel.selectBank (false);
 
     resized();

@@ -81,7 +81,7 @@ TEST (Reverb, TailStartsAtTheFirstCombAfterThePreDelayAtAnyBlockSize)
     }
 }
 
-TEST (Reverb, OnlySizeDampingWidthAndFreezeRetuneTheReverbAndAutomationReachesIt)
+TEST (Reverb, MixAndPreDelayLeaveTheReverbsDefaultsAndAutomationReachesIt)
 {
     SharedRate rate { 48000.0 };
     auto reverb = makeReverb();
@@ -107,6 +107,27 @@ TEST (Reverb, OnlySizeDampingWidthAndFreezeRetuneTheReverbAndAutomationReachesIt
     rig.renderSamples (512);
     EXPECT_NEAR (applied.width, 0.25f, 1e-4f);
     EXPECT_NEAR (applied.freezeMode, 0.01f, 1e-6f); // read in hundredths: it never freezes
+}
+
+TEST (Reverb, AChangeOfTheFilterHandsTheReverbItsSettingsFullyWet)
+{
+    SharedRate rate { 48000.0 };
+
+    for (int index : { (int) ReverbProcessor::filterFreqIndex, (int) ReverbProcessor::filterLfoAmpIndex })
+    {
+        auto reverb = makeReverb();
+        ProcessorRig rig { *reverb };
+        rig.renderSamples (512);
+        ASSERT_NEAR (reverb->getReverbParameters().dryLevel, 0.4f, 1e-6f) << index;
+
+        auto& param = *reverb->getParam (index);
+        param.setValueNotifyingHost (param.getValue() > 0.5f ? 0.25f : 0.75f);
+        rig.renderSamples (512);
+        const auto& applied = reverb->getReverbParameters();
+        EXPECT_NEAR (applied.wetLevel, 1.0f, 1e-6f) << index;
+        EXPECT_NEAR (applied.dryLevel, 0.0f, 1e-6f) << index;
+        EXPECT_NEAR (applied.roomSize, 0.5f, 1e-4f) << index;
+    }
 }
 
 TEST (Reverb, AFilterChangeSurvivesSaveAndLoad)

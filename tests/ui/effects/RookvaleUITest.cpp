@@ -163,3 +163,25 @@ TEST (RookvaleUI, TheTogglesShowTheKnobsAndTheBrowser)
     press.release();
     EXPECT_NEAR (reverb->push.getValue(), juce::jmin (1.0f, before + 0.5f), 0.005f);
 }
+
+TEST (RookvaleUI, ReportedFeedbackCoversTheEditorAndLightsTheMeterUntilClicked)
+{
+    auto reverb = tarnwick::testing::makeEffectOfType<RookvaleProcessor> (InternalPluginType::rookvale);
+    auto editor = openEditor (*reverb);
+    ASSERT_NE (editor, nullptr);
+    auto& alert = editor->getFeedbackAlert();
+    auto& meter = editor->getMeter();
+    ASSERT_FALSE (meter.isVisible()); // the controls are off
+
+    reverb->feedbackDetected = true;
+    ASSERT_TRUE (tarnwick::waitUntil ([&] { return alert.isVisible(); }, std::chrono::seconds (2)));
+    EXPECT_EQ (alert.getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (meter.isVisible());
+    EXPECT_NE (meter.getComponentEffect(), nullptr);
+
+    tarnwick::test::Press (alert, { 10.0f, 10.0f }).release();
+    EXPECT_FALSE (reverb->feedbackDetected.load());
+    EXPECT_FALSE (alert.isVisible());
+    EXPECT_FALSE (meter.isVisible());
+    EXPECT_EQ (meter.getComponentEffect(), nullptr);
+}

@@ -228,6 +228,16 @@ TEST (TalvineEditor, SwitchingMorphOffShowsAndPlaysBankA)
     EXPECT_FALSE (talvine.isBankB());
     EXPECT_EQ (editor.getCurveGraph().getBank(), TalvineAP::bankA);
     EXPECT_FALSE (morph.aButton.isEnabled());
+
+    // A state that picks bank B without morphing is brought back to the bank the editor shows.
+    juce::ValueTree state ("state");
+    talvine.saveCustomState (state);
+    state.setProperty ("bankB", true, nullptr);
+    talvine.loadCustomState (state);
+    ASSERT_TRUE (talvine.isBankB());
+    editor.refreshFromProcessor();
+    EXPECT_FALSE (talvine.isBankB());
+    EXPECT_TRUE (morph.aButton.getToggleState());
 }
 
 TEST (TalvineEditor, LaysOutTheFullAndTheMiniViewAndFollowsTheAutomaticSwitches)
