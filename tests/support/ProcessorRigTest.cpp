@@ -1,5 +1,7 @@
 #include "support/ProcessorRig.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -11,7 +13,7 @@ namespace
 
 /** Passes its input through and notes what a processor sees: MIDI, the transport, and whether the
     async update it asked for in the block before has arrived. */
-class Probe final : public juce::AudioProcessor, private juce::AsyncUpdater
+class Probe final : public tarnwick::testing::BareProcessor, private juce::AsyncUpdater
 {
 public:
     struct Block
@@ -22,18 +24,15 @@ public:
     };
 
     Probe()
-        : AudioProcessor (BusesProperties()
-                              .withInput ("In", juce::AudioChannelSet::stereo(), true)
-                              .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
+        : tarnwick::testing::BareProcessor (BusesProperties()
+                                                .withInput ("In", juce::AudioChannelSet::stereo(), true)
+                                                .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
     {}
 
     std::vector<std::pair<juce::int64, juce::MidiMessage>> midiSeen;
     std::vector<Block> blocks;
 
     const juce::String getName() const override { return "Probe"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         for (const auto event : midi)
@@ -45,19 +44,6 @@ public:
         triggerAsyncUpdate();
         samplesSeen += buffer.getNumSamples();
     }
-
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     void handleAsyncUpdate() override {}

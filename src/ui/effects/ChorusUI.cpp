@@ -10,9 +10,9 @@ juce::Component* ChorusProcessor::createUI()
     return new ChorusUI (this);
 }
 
-ChorusUI::ChorusUI (ChorusProcessor* p) : processor (p), knobs (*this, *p), waveGraph (p->lfo.createWaveGraph())
+ChorusUI::ChorusUI (ChorusProcessor* p)
+    : KnobsAndGraphEditor (*p, std::unique_ptr<juce::Component> (p->lfo.createWaveGraph())), processor (p)
 {
-    addIfPresent (*this, waveGraph.get());
     setSize (450, 200);
 }
 

@@ -11,7 +11,7 @@ class ChorusProcessor;
 
 /** The chorus's editor: its LFO's wave over four knobs, with a centre mark and a mark that stands left of
     it by the present delay, as a share of half the delay ring. Message thread. */
-class ChorusUI : public ColorShiftingComponent
+class ChorusUI : public KnobsAndGraphEditor
 {
 public:
     explicit ChorusUI (ChorusProcessor* processor);
@@ -23,12 +23,8 @@ public:
     /** Where the delay mark stands in an editor of this width. */
     float delayMarkX() const;
 
-    EffectKnobs& getKnobs() noexcept { return knobs; }
-
 private:
     ChorusProcessor* processor;
-    EffectKnobs knobs;
-    std::unique_ptr<juce::Component> waveGraph;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusUI)
 };

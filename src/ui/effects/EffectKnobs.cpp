@@ -65,6 +65,14 @@ void EffectKnobs::updateNameLabels()
         knob->updateNameLabel();
 }
 
+KnobsAndGraphEditor::KnobsAndGraphEditor (ObjectWithParamArray& processor, std::unique_ptr<juce::Component> graph)
+    : knobs (*this, processor), waveGraph (std::move (graph))
+{
+    setWantsKeyboardFocus (false);
+    knobs.updateNameLabels();
+    addIfPresent (*this, waveGraph.get());
+}
+
 bool linkGraphAxes (juce::Component* graph, ObjectWithParamArray& processor, int xIndex, int yIndex)
 {
     auto* xy = dynamic_cast<XY_Graph*> (graph);

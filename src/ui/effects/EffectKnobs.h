@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/BM_Slider.h"
+#include "ui/style/ColorShiftingComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,21 @@ public:
 
 private:
     juce::OwnedArray<BM_Slider> knobs;
+};
+
+/** The shape most small editors share: a row of knobs, one per parameter, round one graph of the effect's
+    own LFO. The graph may be missing (a loaded state can leave none). */
+class KnobsAndGraphEditor : public ColorShiftingComponent, public juce::SettableTooltipClient
+{
+public:
+    EffectKnobs& getKnobs() noexcept { return knobs; }
+    juce::Component* getWaveGraph() const noexcept { return waveGraph.get(); }
+
+protected:
+    KnobsAndGraphEditor (ObjectWithParamArray& processor, std::unique_ptr<juce::Component> graph);
+
+    EffectKnobs knobs;
+    std::unique_ptr<juce::Component> waveGraph;
 };
 
 /** Whether `graph` steers parameters, and if so links its two axes to the processor's parameters with these

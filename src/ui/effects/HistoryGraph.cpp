@@ -24,10 +24,6 @@ juce::ValueTree settingsOf (MySharedData& shared, TalvineAP& processor)
 
 HistoryGraph::HistoryGraph (TalvineAP* talvine) : processor (talvine), zoomButton (talvine->historyResolution, 50.0f)
 {
-    inputRing.insertMultiple (0, floorDb, ringLength);
-    outputRing.insertMultiple (0, floorDb, ringLength);
-    gainRing.insertMultiple (0, 0.0f, ringLength);
-
     auto settings = settingsOf (*sharedData, *processor);
     separator = juce::jlimit (0.1f, 0.7f, (float) (double) settings.getProperty (separatorKey, 0.15));
 
@@ -75,85 +71,37 @@ void HistoryGraph::updateImage()
 {
     const bool paused = isMouseOver (true) || ! isPlaying();
 
-    if (paused && ! fullRedraw)
+    if (paused && ! levels.isRedrawDue())
         return;
 
-    const LockFreeQueue::Ptr inputQueue = processor->inputHistoryQueue, outputQueue = processor->outputHistoryQueue,
-                             gainQueue = processor->gainQueue;
-
-    if (inputQueue->getNumReady() < fewestNewPoints && ! fullRedraw)
+    if (processor->inputHistoryQueue->getNumReady() < fewestNewPoints && ! levels.isRedrawDue())
         return;
 
-    int n = 0;
-
-    if (! paused)
-    {
-        const int start = writeIndex;
-        n = juce::jmin (inputQueue->readIntoRing (inputRing, start), outputQueue->readIntoRing (outputRing, start),
-                        gainQueue->readIntoRing (gainRing, start));
-        writeIndex = (writeIndex + n) % ringLength;
-    }
-
-    if (fullRedraw)
-    {
-        n = history.getWidth();
-        fullRedraw = false;
-    }
-
-    drawColumns (n);
+    drawColumns (
+        levels.read (*processor->inputHistoryQueue, *processor->outputHistoryQueue, *processor->gainQueue, paused));
 }
 
 void HistoryGraph::drawColumns (int n)
 {
-    const int width = history.getWidth(), height = history.getHeight();
-
     if (n <= 0)
         return;
 
-    if (n < width)
-        history.moveImageSection (0, 0, n, 0, width - n, height);
-
-    history.clear ({ width - juce::jmin (n, width), 0, juce::jmin (n, width), height });
-
     const float h = (float) getHeight(), band = h * separator;
-    juce::Path input, output, gain;
-    const float startX = (float) (width - n - 1);
-    input.startNewSubPath (startX, lastInputY);
-    output.startNewSubPath (startX, lastOutputY);
-    gain.startNewSubPath (startX, lastGainY);
-
-    for (int k = 0; k < n; ++k)
-    {
-        const int index = (k + ringLength + writeIndex - n % ringLength) % ringLength;
-        const float x = (float) (width - n + k);
-        lastInputY = yForLevel (inputRing[index]);
-        lastOutputY = yForLevel (outputRing[index]);
-        lastGainY = juce::jlimit (0.0f, band, yForGain (gainRing[index]));
-        input.lineTo (x, lastInputY);
-        output.lineTo (x, lastOutputY);
-        gain.lineTo (x, lastGainY);
-    }
-
-    const auto closeDown = [height] (const juce::Path& trace)
-    {
-        auto area = trace;
-        const auto bounds = trace.getBounds();
-        area.lineTo (bounds.getRight(), (float) height);
-        area.lineTo (bounds.getX(), (float) height);
-        area.closeSubPath();
-        return area;
-    };
+    const auto [input, output, gain] = levels.scroll (
+        n, [this, band] (ScrollingLevels::Trace t, float v)
+        { return t == ScrollingLevels::gain ? juce::jlimit (0.0f, band, yForGain (v)) : yForLevel (v); });
+    const auto closeDown = [this] (const juce::Path& trace) { return levels.closedDown (trace); };
 
     const auto shade = findColour (theme::shade1ColourId);
     const auto fill = findColour (theme::shade2ColourId);
     const auto background = findColour (theme::graphBackgroundColourId);
 
     // The output area's bright band follows the newest output level.
-    const float newest = outputRing[(writeIndex + ringLength - 1) % ringLength];
+    const float newest = levels.newest (ScrollingLevels::output);
     const float q = juce::jlimit (0.1f, 0.99f, (newest + 60.0f) / 60.0f);
     const float middle = 0.2f * q + 0.7f;
 
-    juce::Graphics g (history);
+    juce::Graphics g (levels.getImage());
     juce::ColourGradient inputFill (shade.withMultipliedBrightness (0.4f), 0.0f, 0.0f, background.withAlpha (0.0f),
                                     0.0f, h, false);
     g.setGradientFill (inputFill);
@@ -200,9 +148,9 @@ void HistoryGraph::paint (juce::Graphics& g)
     const int bandTop = juce::jmax (0, (int) std::floor (h * separator));
     g.fillRect (0, bandTop, getWidth(), getHeight() - bandTop);
 
-    g.drawImageAt (history, 0, 0);
+    g.drawImageAt (levels.getImage(), 0, 0);
     paintOverlay (g);
-    sheen.draw (g, *this);
+    drawSheen (g, *this);
 }
 
 void HistoryGraph::paintGrids (juce::Graphics& g)
@@ -268,13 +216,9 @@ void HistoryGraph::paintOverlay (juce::Graphics& g)
 
     if ((over || (! isPlaying() && isMouseButtonDown())) && mouse.x > 0.1f)
     {
-        const int index =
-            ((ringLength + writeIndex + (int) mouse.x - getWidth()) % ringLength + ringLength) % ringLength;
-        const auto text = findColour (theme::textColourId);
-        paintHistoryReadout (g, *this, "IN ", inputRing[index], mouse.x, yForLevel (inputRing[index]), text);
-        paintHistoryReadout (g, *this, "OUT ", outputRing[index], mouse.x, yForLevel (outputRing[index]), text);
-        paintHistoryReadout (g, *this, "GR ", gainRing[index], mouse.x, yForGain (gainRing[index]),
-                             findColour (theme::highlightColourId));
+        levels.paintReadouts (g, *this, mouse.x,
+                              [this] (ScrollingLevels::Trace t, float v)
+                              { return t == ScrollingLevels::gain ? yForGain (v) : yForLevel (v); });
     }
 
     g.setColour (findColour (theme::backgroundColourId).withAlpha (0.8f));
@@ -311,7 +255,7 @@ void HistoryGraph::mouseDrag (const juce::MouseEvent& e)
         return;
 
     separator = juce::jlimit (0.1f, 0.7f, e.position.y / juce::jmax (1.0f, (float) getHeight()));
-    fullRedraw = true;
+    levels.requestRedraw();
 
     if (auto* parent = getParentComponent())
         parent->resized(); // the editor places the curve graph by this graph's level scale
@@ -330,17 +274,7 @@ void HistoryGraph::resized()
     if (w < 30 || h < 30)
         return;
 
-    history = history.rescaled (w, h);
-
-    // The rings start afresh at the new width, and so does the write index, which may lie beyond them.
-    ringLength = w;
-    inputRing.clearQuick();
-    inputRing.insertMultiple (0, floorDb, ringLength);
-    outputRing.clearQuick();
-    outputRing.insertMultiple (0, floorDb, ringLength);
-    gainRing.clearQuick();
-    gainRing.insertMultiple (0, 0.0f, ringLength);
-    writeIndex = 0;
+    levels.restart (w, h);
 
     zoomButton.setBounds (w - 25, 3, 22, 22);
     infoButton.setBounds (w - 50, 4, 22, 22);

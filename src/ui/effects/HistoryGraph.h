@@ -30,8 +30,8 @@ public:
     float yForGain (float dB) const;
 
     float getSeparator() const noexcept { return separator; }
-    int getRingLength() const noexcept { return ringLength; }
-    int getWriteIndex() const noexcept { return writeIndex; }
+    int getRingLength() const noexcept { return levels.getLength(); }
+    int getWriteIndex() const noexcept { return levels.getWriteIndex(); }
     juce::TextButton& getInfoButton() noexcept { return infoButton; }
 
     void paint (juce::Graphics& g) override;
@@ -40,7 +40,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void lookAndFeelChanged() override { fullRedraw = true; }
+    void lookAndFeelChanged() override { levels.requestRedraw(); }
 
     /** Drags set the history resolution, 50 points for each pixel. */
     using ZoomButton = HistoryZoomButton;
@@ -54,19 +54,13 @@ private:
     bool isOnSeparatorGrip (juce::Point<float> p) const;
 
     TalvineAP* processor;
-    juce::Image history { juce::Image::ARGB, 400, 400, true };
-    juce::Array<float> inputRing, outputRing, gainRing;
-    int ringLength = 500;
-    int writeIndex = 0;
-    float lastInputY = 100.0f, lastOutputY = 100.0f, lastGainY = 100.0f;
-    bool fullRedraw = true;
     float floorDb = -60.0f;
+    ScrollingLevels levels { floorDb };
     float separatorDragOffset = -1.0f;
     float separator = 0.15f; // share of the height given to the gain band
     bool dragging = false;
     ZoomButton zoomButton;
     juce::TextButton infoButton { "i", "info" };
-    SheenCache sheen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryGraph)
 };

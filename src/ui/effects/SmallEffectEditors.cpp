@@ -155,13 +155,9 @@ void EnvFollowerUI::resized()
 // Flanger
 
 FlangerUI::FlangerUI (FlangerProcessor* p)
-    : knobs (*this, *p),
-      waveGraph (createWaveGeneratorGraph (p->lfo.generator)),
+    : KnobsAndGraphEditor (*p, std::unique_ptr<juce::Component> (createWaveGeneratorGraph (p->lfo.generator))),
       scope (createGoniometer (p->leftMeter, p->rightMeter))
 {
-    setWantsKeyboardFocus (false);
-    knobs.updateNameLabels();
-    addIfPresent (*this, waveGraph.get());
     linkGraphAxes (waveGraph.get(), *p, FlangerProcessor::freqIndex, FlangerProcessor::depthIndex);
     addIfPresent (*this, scope.get());
     linkGraphAxes (scope.get(), *p, FlangerProcessor::feedbackIndex, FlangerProcessor::spreadIndex);
@@ -288,11 +284,9 @@ void DorskProcessorUI::resized()
 //==================================================================================================
 // Tremolo and vibrato
 
-TremoloUI::TremoloUI (TremoloProcessor* p) : knobs (*this, *p), waveGraph (p->lfo.createWaveGraph())
+TremoloUI::TremoloUI (TremoloProcessor* p)
+    : KnobsAndGraphEditor (*p, std::unique_ptr<juce::Component> (p->lfo.createWaveGraph()))
 {
-    setWantsKeyboardFocus (false);
-    knobs.updateNameLabels();
-    addIfPresent (*this, waveGraph.get());
     setSize (450, 200);
     setTooltip ("Tremolo\nA Tremolo creates a subtle audio doubling effect.  We use stereo spreading and feedback "
                 "to heighten the effect.");
@@ -310,11 +304,9 @@ void TremoloUI::resized()
     knobs.placeBeside (TremoloProcessor::freqIndex, graph, Side::below, 20);
 }
 
-VibratoUI::VibratoUI (VibratoProcessor* p) : knobs (*this, *p), waveGraph (p->lfo.createWaveGraph())
+VibratoUI::VibratoUI (VibratoProcessor* p)
+    : KnobsAndGraphEditor (*p, std::unique_ptr<juce::Component> (p->lfo.createWaveGraph()))
 {
-    setWantsKeyboardFocus (false);
-    knobs.updateNameLabels();
-    addIfPresent (*this, waveGraph.get());
     linkGraphAxes (waveGraph.get(), *p, VibratoProcessor::freqIndex, VibratoProcessor::depthIndex);
     setSize (450, 200);
 }

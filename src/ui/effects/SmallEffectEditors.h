@@ -60,17 +60,14 @@ private:
     EnvGraph graph;
 };
 
-class FlangerUI : public ColorShiftingComponent, public juce::SettableTooltipClient
+class FlangerUI : public KnobsAndGraphEditor
 {
 public:
     explicit FlangerUI (FlangerProcessor* processor);
     void resized() override;
-    EffectKnobs& getKnobs() noexcept { return knobs; }
-    juce::Component* getWaveGraph() const noexcept { return waveGraph.get(); }
 
 private:
-    EffectKnobs knobs;
-    std::unique_ptr<juce::Component> waveGraph, scope;
+    std::unique_ptr<juce::Component> scope;
 };
 
 class OverdriveUI : public ColorShiftingComponent
@@ -101,30 +98,18 @@ private:
     std::unique_ptr<juce::Component> limitButton, filterButton;
 };
 
-class TremoloUI : public ColorShiftingComponent, public juce::SettableTooltipClient
+class TremoloUI : public KnobsAndGraphEditor
 {
 public:
     explicit TremoloUI (TremoloProcessor* processor);
     void resized() override;
-    EffectKnobs& getKnobs() noexcept { return knobs; }
-    juce::Component* getWaveGraph() const noexcept { return waveGraph.get(); }
-
-private:
-    EffectKnobs knobs;
-    std::unique_ptr<juce::Component> waveGraph;
 };
 
-class VibratoUI : public ColorShiftingComponent
+class VibratoUI : public KnobsAndGraphEditor
 {
 public:
     explicit VibratoUI (VibratoProcessor* processor);
     void resized() override;
-    EffectKnobs& getKnobs() noexcept { return knobs; }
-    juce::Component* getWaveGraph() const noexcept { return waveGraph.get(); }
-
-private:
-    EffectKnobs knobs;
-    std::unique_ptr<juce::Component> waveGraph;
 };
 
 class VocoderUI : public ColorShiftingComponent, private juce::ChangeListener

@@ -25,11 +25,11 @@ void startPanelDrag (juce::Component& panel, juce::ComponentDragger& dragger, co
     dragger.startDraggingComponent (&panel, e);
 }
 
-void paintPanel (juce::Graphics& g, juce::Component& panel, const juce::String& title, SheenCache& sheen)
+void paintPanel (juce::Graphics& g, juce::Component& panel, const juce::String& title)
 {
     drawGroupPanel (g, panel, title, panel.getLocalBounds().toFloat().withHeight (17.0f));
     g.fillAll (panel.findColour (theme::backgroundColourId).withAlpha (0.75f));
-    sheen.draw (g, panel);
+    drawSheen (g, panel);
 }
 
 void colourBankButton (juce::TextButton& button)
@@ -264,7 +264,7 @@ void TalvineUI::ControlContainer::mouseDrag (const juce::MouseEvent& e)
 void TalvineUI::ControlContainer::paint (juce::Graphics& g)
 {
     updateShiftedColours();
-    paintPanel (g, *this, "Controls", sheen);
+    paintPanel (g, *this, "Controls");
 }
 
 void TalvineUI::ControlContainer::resized()
@@ -343,7 +343,7 @@ void TalvineUI::MorphContainer::mouseDrag (const juce::MouseEvent& e)
 void TalvineUI::MorphContainer::paint (juce::Graphics& g)
 {
     updateShiftedColours();
-    paintPanel (g, *this, "Morph", sheen);
+    paintPanel (g, *this, "Morph");
 }
 
 void TalvineUI::MorphContainer::resized()
@@ -528,7 +528,7 @@ void TalvineUI::FFTBand::paint (juce::Graphics& g)
         g.drawRect (juce::Rectangle<float> (wf * low, 0.0f, (high - low) * wf, hf), 1.0f);
     }
 
-    sheen.draw (g, *this);
+    drawSheen (g, *this);
 }
 
 } // namespace tarnwick

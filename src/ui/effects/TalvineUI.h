@@ -49,7 +49,6 @@ public:
     private:
         juce::ComponentDragger dragger;
         std::vector<std::unique_ptr<BM_Slider>> sliders;
-        SheenCache sheen;
     };
 
     /** The morph switch, the bank that the curve editor shows ("A" or "B") and the Morph knob, in a panel that
@@ -75,7 +74,6 @@ public:
         TalvineAP& processor;
         juce::ComponentDragger dragger;
         BM_Slider morphSlider;
-        SheenCache sheen;
     };
 
     /** The input spectrum with the crossover band: drag its edges, or drag inside to move it sideways and
@@ -109,7 +107,6 @@ public:
         float lowAtDown = 0.0f, highAtDown = 1.0f;
         Grip grip = Grip::none;
         bool gesturesBegun = false;
-        SheenCache sheen;
     };
 
     CurveGraph& getCurveGraph() noexcept { return curveGraph; }

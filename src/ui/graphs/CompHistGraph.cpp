@@ -25,10 +25,6 @@ float magnitudeOrZero (float value)
 CompHistGraph::CompHistGraph (CompressorProcessor* compressor)
     : processor (compressor), zoomButton (compressor->historyRate, 200.0f)
 {
-    inputRing.insertMultiple (0, floorDb, capacity);
-    outputRing.insertMultiple (0, floorDb, capacity);
-    reductionRing.insertMultiple (0, 0.0f, capacity);
-
     auto settings = sharedData->getPluginSettings (processor->getName());
     separator = juce::jlimit (0.1f, 0.7f, (float) (double) settings.getProperty (separatorKey, 0.33));
 
@@ -87,6 +83,11 @@ float CompHistGraph::gainReductionToY (float dB) const
     return juce::jlimit (0.0f, juce::jmax (0.0f, band), y);
 }
 
+float CompHistGraph::toY (ScrollingLevels::Trace trace, float value) const
+{
+    return trace == ScrollingLevels::gain ? gainReductionToY (value) : levelToY (value);
+}
+
 bool CompHistGraph::isPlaying() const
 {
     const auto position = sharedData->sharedPlayHead.getPosition();
@@ -98,74 +99,27 @@ void CompHistGraph::updateHistoryImage()
 {
     const bool paused = isMouseButtonDown() || ! isPlaying();
 
-    if (paused && ! needsFullRedraw)
+    if (paused && ! levels.isRedrawDue())
         return;
 
     auto& inputQueue = processor->getQueue (CompressorProcessor::inputLevelQueue);
 
-    if (inputQueue.getNumReady() <= 3 && ! needsFullRedraw)
+    if (inputQueue.getNumReady() <= 3 && ! levels.isRedrawDue())
         return;
 
-    int n = 0;
-
-    if (! paused)
-    {
-        const int start = writePosition;
-        n = juce::jmin (inputQueue.readIntoRing (inputRing, start),
-                        processor->getQueue (CompressorProcessor::gainQueue).readIntoRing (reductionRing, start),
-                        processor->getQueue (CompressorProcessor::outputLevelQueue).readIntoRing (outputRing, start));
-        writePosition = (writePosition + n) % capacity;
-    }
-
-    if (needsFullRedraw)
-    {
-        n = history.getWidth();
-        needsFullRedraw = false;
-    }
-
-    drawNewColumns (n);
+    drawNewColumns (levels.read (inputQueue, processor->getQueue (CompressorProcessor::outputLevelQueue),
+                                 processor->getQueue (CompressorProcessor::gainQueue), paused));
 }
 
 void CompHistGraph::drawNewColumns (int n)
 {
-    const int width = history.getWidth(), height = history.getHeight();
-
     if (n <= 0)
         return;
 
-    if (n < width)
-        history.moveImageSection (0, 0, n, 0, width - n, height);
-
-    history.clear ({ width - juce::jmin (n, width), 0, juce::jmin (n, width), height });
-
     const float h = (float) getHeight();
-    juce::Path input, output, reduction;
-    const float startX = (float) (width - n - 1);
-    input.startNewSubPath (startX, lastInputY);
-    output.startNewSubPath (startX, lastOutputY);
-    reduction.startNewSubPath (startX, lastReductionY);
-
-    for (int k = 0; k < n; ++k)
-    {
-        const int index = (k + capacity + writePosition - n % capacity) % capacity;
-        const float x = (float) (width - n + k);
-        lastInputY = levelToY (inputRing[index]);
-        lastOutputY = levelToY (outputRing[index]);
-        lastReductionY = gainReductionToY (reductionRing[index]);
-        input.lineTo (x, lastInputY);
-        output.lineTo (x, lastOutputY);
-        reduction.lineTo (x, lastReductionY);
-    }
-
-    const auto closeDown = [height] (const juce::Path& trace)
-    {
-        auto area = trace;
-        const auto bounds = trace.getBounds();
-        area.lineTo (bounds.getRight(), (float) height);
-        area.lineTo (bounds.getX(), (float) height);
-        area.closeSubPath();
-        return area;
-    };
+    const auto [input, output, reduction] =
+        levels.scroll (n, [this] (ScrollingLevels::Trace t, float v) { return toY (t, v); });
+    const auto closeDown = [this] (const juce::Path& trace) { return levels.closedDown (trace); };
 
     // One gradient, recoloured for each element, with a band of three stops around the threshold.
     const auto b = findColour (theme::graphBackgroundColourId);
@@ -184,7 +138,7 @@ void CompHistGraph::drawNewColumns (int n)
     };
 
     const bool raising = processor->getCompressorMode() == 1 || processor->getCompressorMode() == 3;
-    juce::Graphics g (history);
+    juce::Graphics g (levels.getImage());
     const juce::PathStrokeType traceStroke (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
     g.setGradientFill (
@@ -223,7 +177,7 @@ void CompHistGraph::paint (juce::Graphics& g)
     updateShiftedColours();
     g.fillAll (findColour (theme::graphBackgroundColourId));
     paintActionBackground (g);
-    g.drawImageAt (history, 0, 0);
+    g.drawImageAt (levels.getImage(), 0, 0);
     paintScaleAndReadout (g);
     paintBackgroundGlow (g, *this);
     paintEdgeLighting (g, *this);
@@ -272,12 +226,7 @@ void CompHistGraph::paintReadouts (juce::Graphics& g)
     if (! (mouse.x > 0.1f))
         return;
 
-    const int index = ((writePosition + capacity + (int) mouse.x - getWidth()) % capacity + capacity) % capacity;
-    const auto text = findColour (theme::textColourId);
-    paintHistoryReadout (g, *this, "IN ", inputRing[index], mouse.x, levelToY (inputRing[index]), text);
-    paintHistoryReadout (g, *this, "OUT ", outputRing[index], mouse.x, levelToY (outputRing[index]), text);
-    paintHistoryReadout (g, *this, "GR ", reductionRing[index], mouse.x, gainReductionToY (reductionRing[index]),
-                         findColour (theme::highlightColourId));
+    levels.paintReadouts (g, *this, mouse.x, [this] (ScrollingLevels::Trace t, float v) { return toY (t, v); });
 }
 
 void CompHistGraph::paintGrid (juce::Graphics& g)
@@ -294,11 +243,11 @@ void CompHistGraph::paintGrid (juce::Graphics& g)
                                  });
     };
 
-    const auto drawLabels = [&] (std::initializer_list<int> levels, float below, auto&& yOf)
+    const auto drawLabels = [&] (std::initializer_list<int> marks, float below, auto&& yOf)
     {
         float lastY = -1.0e9f;
 
-        for (int v : levels)
+        for (int v : marks)
         {
             if ((float) v >= below)
                 break;
@@ -388,7 +337,7 @@ void CompHistGraph::mouseDrag (const juce::MouseEvent& e)
     if (separatorDrag)
     {
         separator = juce::jlimit (0.1f, 0.7f, e.position.y / juce::jmax (1.0f, (float) getHeight()));
-        needsFullRedraw = true;
+        levels.requestRedraw();
 
         if (auto* parent = getParentComponent())
             parent->resized(); // the editor places the curve graph by this graph's scale
@@ -407,7 +356,7 @@ void CompHistGraph::mouseUp (const juce::MouseEvent&)
 
 void CompHistGraph::lookAndFeelChanged()
 {
-    needsFullRedraw = true;
+    levels.requestRedraw();
 }
 
 void CompHistGraph::resized()
@@ -417,18 +366,7 @@ void CompHistGraph::resized()
     if (w < 30 || h < 30)
         return;
 
-    if (history.getWidth() != w || history.getHeight() != h)
-        history = history.rescaled (w, h);
-
-    // The history starts afresh at the new width, so no index can lie beyond the rings.
-    capacity = w;
-    inputRing.clearQuick();
-    inputRing.insertMultiple (0, floorDb, capacity);
-    outputRing.clearQuick();
-    outputRing.insertMultiple (0, floorDb, capacity);
-    reductionRing.clearQuick();
-    reductionRing.insertMultiple (0, 0.0f, capacity);
-    writePosition = 0;
+    levels.restart (w, h);
 
     zoomButton.setBounds (w - 25, 3, 22, 22);
     infoButton.setBounds (w - 50, 4, 22, 22);

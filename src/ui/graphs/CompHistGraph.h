@@ -35,11 +35,11 @@ public:
     float gainReductionToY (float dB) const;
 
     /** Has the whole image drawn again at the next paint (the threshold moved, for example). */
-    void requestFullRedraw() noexcept { needsFullRedraw = true; }
+    void requestFullRedraw() noexcept { levels.requestRedraw(); }
 
     float getSeparator() const noexcept { return separator; }
-    int getCapacity() const noexcept { return capacity; }
-    int getWritePosition() const noexcept { return writePosition; }
+    int getCapacity() const noexcept { return levels.getLength(); }
+    int getWritePosition() const noexcept { return levels.getWriteIndex(); }
     juce::TextButton& getInfoButton() noexcept { return infoButton; }
 
     void paint (juce::Graphics& g) override;
@@ -64,15 +64,11 @@ private:
     bool isNearThreshold (float y) const;
     bool isOnSeparatorGrip (juce::Point<float> p) const;
     float thresholdDb() const;
+    float toY (ScrollingLevels::Trace trace, float value) const;
 
     CompressorProcessor* processor;
-    juce::Image history { juce::Image::ARGB, 400, 400, true };
-    juce::Array<float> inputRing, outputRing, reductionRing;
-    int capacity = 500;
-    int writePosition = 0;
-    float lastInputY = 100.0f, lastOutputY = 100.0f, lastReductionY = 100.0f;
-    bool needsFullRedraw = true;
     float floorDb = -60.0f;
+    ScrollingLevels levels { floorDb };
     float thresholdDragMark = -1.0f; // -1 while no threshold drag runs
     float separator = 0.33f;         // share of the height given to the gain band
     bool separatorDrag = false;

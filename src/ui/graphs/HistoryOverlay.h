@@ -4,12 +4,71 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace tarnwick
 {
 
-/** What the level-history graphs share: their zoom button, the separator grip, the dB grid marks and the
-    read-out boxes. Message thread only. */
+class LockFreeQueue;
+
+/** What the level-history graphs share: the scrolling picture of their levels, their zoom button, the
+    separator grip, the dB grid marks and the read-out boxes. Message thread only. */
+
+/** The input, output and gain histories of a dynamics graph: rings as wide as the graph, filled from the
+    effect's queues, and an image of them that scrolls by the number of new points, so that a paint draws only
+    the new columns. The newest point is at the right edge. */
+class ScrollingLevels
+{
+public:
+    enum Trace
+    {
+        input,
+        output,
+        gain
+    };
+
+    /** Levels start at `floorDb`, the gain at 0 dB. */
+    explicit ScrollingLevels (float floorDb);
+
+    /** Starts afresh at a graph's new size: rings as wide as it, at the floor, and a full redraw. */
+    void restart (int width, int height);
+
+    /** Unless paused, reads what the queues hold into the rings. Returns the columns to draw: the new points,
+        or the whole width when a full redraw is due. */
+    int read (LockFreeQueue& inputQueue, LockFreeQueue& outputQueue, LockFreeQueue& gainQueue, bool paused);
+
+    /** Scrolls the image left by `n` columns and clears the new ones. Returns the traces through them, each
+        starting at the last point drawn, with `toY` mapping a trace's value to y. */
+    std::array<juce::Path, 3> scroll (int n, const std::function<float (Trace, float)>& toY);
+
+    /** The trace closed down to the bottom of the image, for filling below it. */
+    juce::Path closedDown (const juce::Path& trace) const;
+
+    /** The value drawn at x in a graph of the given width, and the newest value. */
+    float valueAt (Trace trace, float x, int graphWidth) const;
+    float newest (Trace trace) const;
+
+    /** "IN", "OUT" and "GR" read-outs at x, each beside its trace. */
+    void paintReadouts (juce::Graphics& g, juce::Component& graph, float x,
+                        const std::function<float (Trace, float)>& toY) const;
+
+    juce::Image& getImage() noexcept { return image; }
+    void requestRedraw() noexcept { redrawDue = true; }
+    bool isRedrawDue() const noexcept { return redrawDue; }
+    int getLength() const noexcept { return length; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+private:
+    void fillRings();
+
+    float floor;
+    juce::Image image { juce::Image::ARGB, 400, 400, true };
+    std::array<juce::Array<float>, 3> rings;
+    int length = 500;
+    int writeIndex = 0;
+    std::array<float, 3> lastY { 100.0f, 100.0f, 100.0f };
+    bool redrawDue = true;
+};
 
 /** A magnifier whose drags change a history's rate in points per second: right or up faster, left or down
     slower, within 20..2000. The icon grows with the rate. */

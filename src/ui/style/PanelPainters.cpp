@@ -76,17 +76,25 @@ void drawSheen (juce::Graphics& g, juce::Component& component)
 
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient)
 {
-    // A scaled context would resample the picture: there the gradient is worked out directly.
-    if (w <= 0 || h <= 0 || ! juce::exactlyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
-    {
-        g.setGradientFill (gradient);
-        g.fillAll();
+    if (w <= 0 || h <= 0)
         return;
-    }
+
+    // The picture is rendered at the physical resolution, so that a scaled context shows it unresampled.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int imageW = juce::jmax (1, juce::roundToInt ((float) w * scale));
+    const int imageH = juce::jmax (1, juce::roundToInt ((float) h * scale));
+
+    const auto show = [&g, w, h] (const juce::Image& image)
+    {
+        if (image.getWidth() == w && image.getHeight() == h)
+            g.drawImageAt (image, 0, 0);
+        else
+            g.drawImage (image, juce::Rectangle<float> ((float) w, (float) h));
+    };
 
     struct Picture
     {
-        int w, h;
+        int w, h, imageW, imageH;
         juce::ColourGradient gradient;
         juce::Image image;
         std::uint32_t lastUse;
@@ -100,19 +108,21 @@ void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::Colour
 
     for (auto& picture : pictures)
     {
-        if (picture.w == w && picture.h == h && picture.gradient == gradient)
+        if (picture.w == w && picture.h == h && picture.imageW == imageW && picture.imageH == imageH
+            && picture.gradient == gradient)
         {
             picture.lastUse = clock;
-            g.drawImageAt (picture.image, 0, 0);
+            show (picture.image);
             return;
         }
     }
 
-    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Image image (juce::Image::ARGB, imageW, imageH, true);
     {
-        juce::Graphics ig (image);
-        ig.setGradientFill (gradient);
-        ig.fillAll();
+        juce::Graphics painter (image);
+        painter.addTransform (juce::AffineTransform::scale ((float) imageW / (float) w, (float) imageH / (float) h));
+        painter.setGradientFill (gradient);
+        painter.fillAll();
     }
 
     if (pictures.size() >= maxPictures)
@@ -122,36 +132,8 @@ void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::Colour
         pictures.erase (oldest);
     }
 
-    pictures.push_back ({ w, h, gradient, image, clock });
-    g.drawImageAt (image, 0, 0);
-}
-
-void SheenCache::draw (juce::Graphics& g, juce::Component& component)
-{
-    const int w = component.getWidth(), h = component.getHeight();
-
-    if (w <= 0 || h <= 0)
-        return;
-
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int imageW = juce::roundToInt ((float) w * scale), imageH = juce::roundToInt ((float) h * scale);
-    auto gradient = makeSheenGradient (component);
-
-    if (image.isNull() || image.getWidth() != imageW || image.getHeight() != imageH || ! (gradient == shown))
-    {
-        image = juce::Image (juce::Image::ARGB, juce::jmax (1, imageW), juce::jmax (1, imageH), true);
-        juce::Graphics painter (image);
-        painter.addTransform (
-            juce::AffineTransform::scale ((float) image.getWidth() / (float) w, (float) image.getHeight() / (float) h));
-        painter.setGradientFill (gradient);
-        painter.fillAll();
-        shown = std::move (gradient);
-    }
-
-    if (image.getWidth() == w && image.getHeight() == h)
-        g.drawImageAt (image, 0, 0);
-    else
-        g.drawImage (image, juce::Rectangle<float> ((float) w, (float) h));
+    pictures.push_back ({ w, h, imageW, imageH, gradient, image, clock });
+    show (image);
 }
 
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour)

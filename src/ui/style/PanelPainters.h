@@ -17,25 +17,15 @@ void drawGroupPanel (juce::Graphics& g, juce::Component& component, const juce::
                      juce::Rectangle<float> area);
 
 /** A faint radial light over the whole component, its centre pulled towards the centre of the top of the
-    component's monitor, as if the light hung above the screen. */
+    component's monitor, as if the light hung above the screen. Kept as a picture (`fillWithCachedGradient`)
+    until the component's size, tint or place on the screen changes. */
 void drawSheen (juce::Graphics& g, juce::Component& component);
 juce::ColourGradient makeSheenGradient (juce::Component& component);
 
-/** The sheen of one component, kept as a picture and drawn again until the component's size, tint or place
-    on the screen changes, for graphs that repaint many times a second. */
-class SheenCache
-{
-public:
-    void draw (juce::Graphics& g, juce::Component& component);
-
-private:
-    juce::Image image;
-    juce::ColourGradient shown;
-};
-
 /** Fills a w x h area from the origin with a gradient. The gradients that are drawn every frame over large
     areas (the editor's light, the graphs' sheen) are rendered once into an image and then only composited,
-    which costs a fraction of working out a radial gradient again for every pixel. Message thread. */
+    which costs a fraction of working out a radial gradient again for every pixel. The picture has the
+    context's physical resolution, so a scaled display shows it as sharp as a direct fill. Message thread. */
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient);
 
 /** A slightly raised, lit rounded panel in the given colour: a fill and two gradient rims that light the

@@ -3,6 +3,7 @@
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/GainProcessor.h"
+#include "support/BareProcessor.h"
 #include "support/ProcessorRig.h"
 
 #include <atomic>
@@ -37,11 +38,11 @@ inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 1
 /** A stand-in for another maker's plug-in with one fixed layout: it scales its channels by a gain, counts its
     blocks and records how many channels it was given. Its parameters are a frequency shown as whole numbers
     from 20 to 20000, a two-word mode, and plain extras up to the number asked for. */
-class FakeHostedPlugin final : public juce::AudioPluginInstance
+class FakeHostedPlugin final : public tarnwick::testing::BarePluginInstance
 {
 public:
     FakeHostedPlugin (juce::AudioChannelSet layoutToKeep, int numParameters, float gainToApply)
-        : AudioPluginInstance (
+        : tarnwick::testing::BarePluginInstance (
             BusesProperties().withInput ("In", layoutToKeep, true).withOutput ("Out", layoutToKeep, true)),
           layout (layoutToKeep),
           gain (gainToApply)
@@ -74,9 +75,6 @@ public:
         return layouts.getMainInputChannelSet() == layout && layouts.getMainOutputChannelSet() == layout;
     }
 
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         channelsSeen = buffer.getNumChannels();
@@ -84,16 +82,7 @@ public:
         ++blocks;
     }
 
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& data) override
     {

@@ -2,13 +2,13 @@
 
 #include "core/parameters/ObjectWithParamArray.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/BareProcessor.h"
 
 namespace tarnwick::test
 {
 
 /** A bare processor that registers parameters with JUCE, as a host-facing processor does. */
-class ParameterTestProcessor final : public juce::AudioProcessor, public ObjectWithParamArray
+class ParameterTestProcessor final : public tarnwick::testing::BareProcessor, public ObjectWithParamArray
 {
 public:
     /** Registers the parameter (the processor takes ownership) and lists it. */
@@ -20,21 +20,6 @@ public:
     }
 
     const juce::String getName() const override { return "Test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 /** Records what the host hears from one parameter. */

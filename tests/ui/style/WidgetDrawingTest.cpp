@@ -186,25 +186,32 @@ TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
 {
     SheetRig rig;
     juce::Component c;
-    SheenCache cache;
+    float scale = 1.0f;
 
-    const auto largestDifference = [&c, &cache]
+    const auto largestDifference = [&c, &scale]
     {
-        const auto draw = [&c] (auto&& painter)
+        const auto draw = [&c, &scale] (auto&& painter)
         {
-            juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                               juce::roundToInt ((float) c.getHeight() * scale), true);
             juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
             g.fillAll (juce::Colours::darkgrey);
             painter (g);
             return image;
         };
 
-        const auto direct = draw ([&c] (juce::Graphics& g) { drawSheen (g, c); });
-        const auto kept = draw ([&c, &cache] (juce::Graphics& g) { cache.draw (g, c); });
+        const auto direct = draw (
+            [&c] (juce::Graphics& g)
+            {
+                g.setGradientFill (makeSheenGradient (c));
+                g.fillAll();
+            });
+        const auto kept = draw ([&c] (juce::Graphics& g) { drawSheen (g, c); });
         int most = 0;
 
-        for (int y = 0; y < c.getHeight(); ++y)
-            for (int x = 0; x < c.getWidth(); ++x)
+        for (int y = 0; y < direct.getHeight(); ++y)
+            for (int x = 0; x < direct.getWidth(); ++x)
             {
                 const auto a = direct.getPixelAt (x, y), b = kept.getPixelAt (x, y);
                 most = std::max ({ most, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
@@ -222,6 +229,8 @@ TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
     EXPECT_LE (largestDifference(), 1) << "moved under the light";
     c.setColour (StyleSheet::shade2ColourId, juce::Colours::orange);
     EXPECT_LE (largestDifference(), 1) << "tinted";
+    scale = 2.0f;
+    EXPECT_LE (largestDifference(), 1) << "on a display of twice the density";
 }
 
 TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)

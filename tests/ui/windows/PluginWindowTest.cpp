@@ -4,6 +4,7 @@
 
 #include "../editor/shell/ShellRig.h"
 #include "core/hosting/HostingFixtures.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace tarnwick;
 namespace
 {
 /** A processor with or without an editor of its own. */
-struct EditedProcessor final : juce::AudioProcessor
+struct EditedProcessor final : tarnwick::testing::BareProcessor
 {
     explicit EditedProcessor (bool withEditor) : ownEditor (withEditor) {}
 
@@ -25,19 +26,7 @@ struct EditedProcessor final : juce::AudioProcessor
     }
 
     const juce::String getName() const override { return "Edited"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     bool ownEditor;
 };

@@ -130,40 +130,22 @@ AutoModLayout::AutoModLayout (InternalPlugin* owner, int target)
         repaint();
     };
 
-    styleScrollButton (scrollRight);
-    scrollRight.getProperties().set ("alwaysOn", true);
-    styleScrollButton (scrollLeft);
-    addButton.getProperties().set ("square", true);
+    styleScrollButton (tabScroll.scrollRight);
+    tabScroll.scrollRight.getProperties().set ("alwaysOn", true);
+    styleScrollButton (tabScroll.scrollLeft);
+    tabScroll.add.getProperties().set ("square", true);
 
-    scrollRight.onClick = [this]
-    {
-        if (scrollOffset + visibleSlots < selectorButtons.size())
-            ++scrollOffset;
+    tabScroll.connect ([this] { return selectorButtons.size(); }, [this] { resized(); },
+                       [this] { return plugin.get(); },
+                       [this] (int index)
+                       {
+                           selectedModulator = index;
+                           refreshUI();
+                       });
 
-        resized();
-    };
-
-    scrollLeft.onClick = [this]
-    {
-        if (scrollOffset > 0)
-            --scrollOffset;
-
-        resized();
-    };
-
-    addButton.onClick = [this]
-    {
-        if (auto* p = plugin.get())
-        {
-            p->addModulator (AutoMod::plainType);
-            selectedModulator = p->getNumModulators() - 1;
-            refreshUI();
-        }
-    };
-
-    addChildComponent (scrollRight);
-    addChildComponent (scrollLeft);
-    addAndMakeVisible (addButton);
+    addChildComponent (tabScroll.scrollRight);
+    addChildComponent (tabScroll.scrollLeft);
+    addAndMakeVisible (tabScroll.add);
 
     juce::WeakReference<AutoModLayout> self (this);
     juce::MessageManager::callAsync (
@@ -453,19 +435,15 @@ void AutoModLayout::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int numTabs = selectorButtons.size();
 
-    visibleSlots = juce::jmax (1, (w - 70) / slotWidth);
-    scrollOffset = juce::jlimit (0, juce::jmax (0, numTabs - visibleSlots), scrollOffset);
-
+    tabScroll.visibleSlots = juce::jmax (1, (w - 70) / slotWidth);
     const int usable = w - rightPanelWidth;
     juce::Array<juce::Component*> tabs;
 
     for (auto* tab : selectorButtons)
         tabs.add (tab);
 
-    modulatorLook::layOutTabRow ({ 0.0f, (float) usable, visibleSlots, tabHeight, 20, arrowWidth, usable - 19 }, tabs,
-                                 scrollOffset, scrollLeft, scrollRight, addButton);
+    tabScroll.layOut ({ 0.0f, (float) usable, tabScroll.visibleSlots, tabHeight, 20, arrowWidth, usable - 19 }, tabs);
 
     for (auto* editor : modEditors)
         editor->setBounds (4, 28, usable - 8, h - 36);

@@ -2,6 +2,7 @@
 
 #include "core/modulation/AutoMod.h"
 #include "ui/editor/modulation/ModSlider.h"
+#include "ui/editor/modulation/ModulatorLook.h"
 #include "ui/style/BM_ComboBox.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/ColorShiftingComponent.h"
@@ -60,8 +61,8 @@ public:
 
     int getSelectedModulator() const noexcept { return selectedModulator; }
     int getTargetIndex() const noexcept { return targetIndex; }
-    int getScrollOffset() const noexcept { return scrollOffset; }
-    int getNumVisibleSlots() const noexcept { return visibleSlots; }
+    int getScrollOffset() const noexcept { return tabScroll.offset; }
+    int getNumVisibleSlots() const noexcept { return tabScroll.visibleSlots; }
     int getNumTabs() const noexcept { return selectorButtons.size(); }
     ModSelector* getTab (int index) const noexcept { return selectorButtons[index]; }
     juce::Component* getEditor (int index) const noexcept { return modEditors[index]; }
@@ -69,9 +70,9 @@ public:
     BM_Slider& getTargetSlider() noexcept { return targetSlider; }
     BM_ComboBox& getParameterBox() noexcept { return parameterBox; }
     ModSlider& getDepthSlider() noexcept { return depthSlider; }
-    juce::TextButton& getScrollRightButton() noexcept { return scrollRight; }
-    juce::TextButton& getScrollLeftButton() noexcept { return scrollLeft; }
-    juce::TextButton& getAddButton() noexcept { return addButton; }
+    juce::TextButton& getScrollRightButton() noexcept { return tabScroll.scrollRight; }
+    juce::TextButton& getScrollLeftButton() noexcept { return tabScroll.scrollLeft; }
+    juce::TextButton& getAddButton() noexcept { return tabScroll.add; }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -97,9 +98,7 @@ private:
     ModSlider depthSlider;
     int selectedModulator = 0;
     int targetIndex;
-    juce::TextButton scrollRight { ">" }, scrollLeft { "<" }, addButton { "+" };
-    int scrollOffset = 0;
-    int visibleSlots = 1;
+    modulatorLook::TabScroll tabScroll;
     bool catchUpPending = false; // a rebuild was skipped while the plug-in was busy
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AutoModLayout)

@@ -123,41 +123,22 @@ ModToolbar::ModToolbar (InternalPlugin* owner) : sharedData (getSharedData()), p
     addAndMakeVisible (recorder);
     addAndMakeVisible (targetSlider);
 
-    for (auto* button : { &scrollRight, &scrollLeft, &addButton })
+    for (auto* button : { &tabScroll.scrollRight, &tabScroll.scrollLeft, &tabScroll.add })
     {
         styleButton (*button);
         addAndMakeVisible (*button);
     }
 
-    scrollRight.getProperties().set ("alwaysOn", true);
-    scrollLeft.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-    addButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    tabScroll.scrollRight.getProperties().set ("alwaysOn", true);
+    tabScroll.scrollLeft.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    tabScroll.add.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
 
-    scrollRight.onClick = [this]
-    {
-        if (scrollOffset + visibleSlots < toolbarTabs.size())
-            ++scrollOffset;
-
-        resized();
-    };
-
-    scrollLeft.onClick = [this]
-    {
-        if (scrollOffset > 0)
-            --scrollOffset;
-
-        resized();
-    };
-
-    addButton.onClick = [this]
-    {
-        if (auto* p = plugin.get())
-        {
-            p->addModulator (AutoMod::plainType);
-            selectedModulator = p->getNumModulators() - 1;
-            refreshUI();
-        }
-    };
+    tabScroll.connect ([this] { return toolbarTabs.size(); }, [this] { resized(); }, [this] { return plugin.get(); },
+                       [this] (int index)
+                       {
+                           selectedModulator = index;
+                           refreshUI();
+                       });
 
     addMouseListener (this, true);
 
@@ -283,7 +264,7 @@ void ModToolbar::refreshUI()
     for (auto* tab : toolbarTabs)
         tab->setVisible (true);
 
-    addButton.setVisible (true);
+    tabScroll.add.setVisible (true);
 
     while (depthBars.size() < toolbarTabs.size())
         addDepthBar();
@@ -425,9 +406,9 @@ void ModToolbar::resized()
     targetSlider.setBounds (w - m, h / 2, m, h / 2);
 
     const int usable = w - 2 * m - 8;
-    visibleSlots = juce::jmax (0, usable / slotWidth);
+    tabScroll.visibleSlots = juce::jmax (0, usable / slotWidth);
 
-    if (visibleSlots == 0)
+    if (tabScroll.visibleSlots == 0)
     {
         // Too narrow for a tab: only the recorder and the focused slider.
         for (auto* tab : toolbarTabs)
@@ -436,13 +417,11 @@ void ModToolbar::resized()
         for (auto* bar : depthBars)
             bar->setVisible (false);
 
-        for (auto* button : { &scrollRight, &scrollLeft, &addButton })
+        for (auto* button : { &tabScroll.scrollRight, &tabScroll.scrollLeft, &tabScroll.add })
             button->setVisible (false);
 
         return;
     }
-
-    scrollOffset = juce::jlimit (0, juce::jmax (0, numTabs - visibleSlots), scrollOffset);
 
     const int x0 = recorder.getRight() + 4;
     juce::Array<juce::Component*> tabs;
@@ -450,8 +429,7 @@ void ModToolbar::resized()
     for (auto* tab : toolbarTabs)
         tabs.add (tab);
 
-    modulatorLook::layOutTabRow ({ (float) x0, (float) usable, visibleSlots, h, h, 17, usable + x0 - 17 }, tabs,
-                                 scrollOffset, scrollLeft, scrollRight, addButton);
+    tabScroll.layOut ({ (float) x0, (float) usable, tabScroll.visibleSlots, h, h, 17, usable + x0 - 17 }, tabs);
 
     for (int i = 0; i < numTabs; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include "core/modulation/AutoMod.h"
 #include "ui/editor/modulation/AutomationRecorder.h"
+#include "ui/editor/modulation/ModulatorLook.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/ColorShiftingComponent.h"
 #include "ui/style/SyncRepaintComponent.h"
@@ -72,14 +73,14 @@ public:
     ModSelector* getTab (int index) const noexcept { return toolbarTabs[index]; }
     juce::Slider* getDepthBar (int index) const noexcept { return depthBars[index]; }
     int getNumDepthBars() const noexcept { return depthBars.size(); }
-    int getScrollOffset() const noexcept { return scrollOffset; }
-    int getNumVisibleSlots() const noexcept { return visibleSlots; }
+    int getScrollOffset() const noexcept { return tabScroll.offset; }
+    int getNumVisibleSlots() const noexcept { return tabScroll.visibleSlots; }
     int getSelectedModulator() const noexcept { return selectedModulator; }
     AutomationRecorder& getRecorder() noexcept { return recorder; }
     BM_Slider& getTargetSlider() noexcept { return targetSlider; }
-    juce::TextButton& getScrollRightButton() noexcept { return scrollRight; }
-    juce::TextButton& getScrollLeftButton() noexcept { return scrollLeft; }
-    juce::TextButton& getAddButton() noexcept { return addButton; }
+    juce::TextButton& getScrollRightButton() noexcept { return tabScroll.scrollRight; }
+    juce::TextButton& getScrollLeftButton() noexcept { return tabScroll.scrollLeft; }
+    juce::TextButton& getAddButton() noexcept { return tabScroll.add; }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -98,15 +99,13 @@ private:
     juce::WeakReference<InternalPlugin> plugin;
     AutomationRecorder recorder;
     BM_Slider targetSlider { nullptr };
-    juce::TextButton scrollRight { ">" }, scrollLeft { "<" }, addButton { "+" };
-    int scrollOffset = 0;
+    modulatorLook::TabScroll tabScroll;
     int selectedModulator = 0;
     juce::OwnedArray<ModSelector> toolbarTabs;
     juce::CriticalSection tabsLock;
     juce::OwnedArray<juce::Slider> depthBars; // one per tab index; only ever grows
     juce::Array<bool> barWanted;              // whether each bar has a depth to show, from the last refresh
-    int visibleSlots = 0;
-    bool catchUpPending = false; // a rebuild was skipped while the plug-in was busy
+    bool catchUpPending = false;              // a rebuild was skipped while the plug-in was busy
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ModToolbar)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModToolbar)

@@ -75,10 +75,40 @@ void paintHistory (juce::Graphics& g, const juce::Array<float>& history, int fir
     g.strokePath (line, juce::PathStrokeType (historyStroke));
 }
 
-int layOutTabRow (const TabRow& row, const juce::Array<juce::Component*>& tabs, int scrollOffset,
-                  juce::Component& scrollLeft, juce::Component& scrollRight, juce::Component& add)
+void TabScroll::connect (std::function<int()> numTabs, std::function<void()> relayout,
+                         std::function<InternalPlugin*()> plugin, std::function<void (int)> added)
+{
+    scrollRight.onClick = [this, numTabs, relayout]
+    {
+        if (offset + visibleSlots < numTabs())
+            ++offset;
+
+        relayout();
+    };
+
+    scrollLeft.onClick = [this, relayout]
+    {
+        if (offset > 0)
+            --offset;
+
+        relayout();
+    };
+
+    add.onClick = [plugin, added]
+    {
+        if (auto* p = plugin())
+        {
+            p->addModulator (AutoMod::plainType);
+            added (p->getNumModulators() - 1);
+        }
+    };
+}
+
+int TabScroll::layOut (const TabRow& row, const juce::Array<juce::Component*>& tabs)
 {
     const int numTabs = tabs.size();
+    offset = juce::jlimit (0, juce::jmax (0, numTabs - row.slots), offset);
+    const int scrollOffset = offset;
     const auto slots = (float) row.slots;
     float x0 = row.startX;
     float e = row.width / slots;

@@ -39,10 +39,23 @@ struct TabRow
     int rightArrowX = 0;
 };
 
-/** Shows "<" and ">" only where there is something to scroll to and "+" wherever ">" is not, and puts the
-    tabs in view side by side, hiding the others. Returns the right edge of the last tab shown, -1 for none. */
-int layOutTabRow (const TabRow& row, const juce::Array<juce::Component*>& tabs, int scrollOffset,
-                  juce::Component& scrollLeft, juce::Component& scrollRight, juce::Component& add);
+/** The scroll and add buttons of a row of modulator tabs, and how far the row is scrolled. */
+struct TabScroll
+{
+    juce::TextButton scrollRight { ">" }, scrollLeft { "<" }, add { "+" };
+    int offset = 0;       ///< the first tab in view
+    int visibleSlots = 0; ///< tabs that fit at once, set by the owner's layout
+
+    /** ">" and "<" move the row by one tab within `numTabs()` and then call `relayout`. "+" appends a plain
+        modulator to the plug-in, when there still is one, and passes its index to `added`. */
+    void connect (std::function<int()> numTabs, std::function<void()> relayout, std::function<InternalPlugin*()> plugin,
+                  std::function<void (int index)> added);
+
+    /** Keeps the offset within the tabs, then shows "<" and ">" only where there is something to scroll to
+        and "+" wherever ">" is not, and puts the tabs in view side by side, hiding the others. Returns the
+        right edge of the last tab shown, -1 for none. */
+    int layOut (const TabRow& row, const juce::Array<juce::Component*>& tabs);
+};
 
 /** How a view's tabs are found, moved, made and dropped, for `followModulatorList`. */
 struct TabList
