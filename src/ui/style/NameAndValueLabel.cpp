@@ -2,6 +2,7 @@
 
 #include "core/parameters/MidiParam.h"
 #include "ui/style/BM_Slider.h"
+#include "ui/style/StyleSheet.h"
 
 #include <cmath>
 
@@ -55,11 +56,6 @@ void toBarFraction (float& b, juce::String& units)
         b = nearest (2.0f * b / 3.0f);
         units = "trip";
     }
-}
-
-bool isMaskedText (const juce::String& name, const juce::String& text)
-{
-    return name.contains ("password") && text != "password" && text != "password (confirm)";
 }
 
 juce::Font labelFont (float height, bool italic = false)
@@ -249,8 +245,7 @@ void NameAndValueLabel::paint (juce::Graphics& g)
         {
             g.setColour (colour);
             g.setFont (getFont());
-            const auto shown =
-                isMaskedText (getName(), text) ? juce::String::repeatedString ("*", text.length()) : text;
+            const auto shown = StyleSheet::getShownLabelText (*this); // a password field shows no text
             g.drawFittedText (shown, juce::Rectangle<int> (3, 3, w - 6, h - 6), getJustificationType(), 1,
                               getMinimumHorizontalScale());
         }
