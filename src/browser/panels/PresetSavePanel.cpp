@@ -41,7 +41,8 @@ PresetSavePanel::PresetSavePanel (InternalPlugin* pluginToSave) : plugin (plugin
         if (packNames[i].isNotEmpty())
             packBox.addItem (packNames[i], i + 1);
 
-    packBox.addItem ("User", packBox.getNumItems() + 1);
+    // Skipped empty names keep their ids, so "User" comes after the whole list, never on a pack's id.
+    packBox.addItem ("User", packNames.size() + 1);
 
     if (sharedData->isAdminUser())
     {

@@ -472,7 +472,7 @@ void CompressorProcessor::fillDetector (const juce::AudioBuffer<float>& buffer, 
     float* d0 = detectorBuffer.getWritePointer (0);
     float* d1 = detectorBuffer.getWritePointer (1);
 
-    if (useMidSide)
+    if (useMidSideMode)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -601,7 +601,7 @@ void CompressorProcessor::pushDetectorMeters (float level, float gain, float env
 
 void CompressorProcessor::applyGainCurves (juce::AudioBuffer<float>& buffer, int n)
 {
-    if (! useMidSide)
+    if (! useMidSideMode)
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gainCurves[(size_t) c % 2].data(), n);
@@ -713,7 +713,7 @@ void CompressorProcessor::loadCustomState (juce::ValueTree tree)
     mode = readNumber<int> (tree, modeKey, 0);
     midCompBy = readNumber<int> (tree, midCompByKey, 0);
     sideCompBy = readNumber<int> (tree, sideCompByKey, 0);
-    useMidSide = readNumber<int> (tree, useMidSideKey, 0) != 0;
+    useMidSideMode = readNumber<int> (tree, useMidSideKey, 0) != 0;
     curveDirty = true;
 
     // The detector equaliser's bands as the user set them; a band missing from the state keeps its values.
@@ -731,7 +731,7 @@ void CompressorProcessor::saveCustomState (juce::ValueTree tree)
     tree.setProperty (modeKey, mode.load(), nullptr);
     tree.setProperty (midCompByKey, midCompBy.load(), nullptr);
     tree.setProperty (sideCompByKey, sideCompBy.load(), nullptr);
-    tree.setProperty (useMidSideKey, useMidSide.load(), nullptr);
+    tree.setProperty (useMidSideKey, useMidSideMode.load(), nullptr);
     detectorEQ.saveCustomState (tree);
 
     for (int j = 0; j < OsselEQAP::numBands; ++j)

@@ -94,7 +94,7 @@ public:
     std::atomic<float> historyRate { 100.0f }; // meter values per second, held within 10 .. 1000
     std::atomic<bool> curveDirty { true };
     std::atomic<int> mode { 0 };
-    std::atomic<bool> useMidSide { false };
+    std::atomic<bool> useMidSideMode { false };
     std::atomic<int> midCompBy { 0 }, sideCompBy { 2 };
 
     MidiParam &enabledProxy, &mixProxy, &preGain, &threshold, &ratio, &attack, &release, &knee, &lookahead, &postGain,

@@ -4,6 +4,7 @@
 #include "core/shared/Theme.h"
 #include "effects/time/BitCrusherProcessor.h"
 #include "ui/graphs/SharedViews.h"
+#include "ui/style/XY_Graph.h"
 
 namespace tarnwick
 {
@@ -42,6 +43,10 @@ BitCrusherUI::BitCrusherUI (BitCrusherProcessor* p)
     addIfPresent (*this, filterGraph.get());
     linkGraphAxes (filterGraph.get(), *p, filterFreqKnob, filterResKnob);
     showFilterControls (filterGraph.get(), true);
+
+    // The noise filter's curve shows while the crusher is on, whatever the filter's own switch.
+    if (auto* graph = dynamic_cast<XY_Graph*> (filterGraph.get()))
+        graph->setPlugin (p);
 
     // The processor's own LFO on the filter's frequency; opening the editor never adds a modulator.
     waveGraph.reset (createWaveGeneratorGraph (findOwnLfoGenerator (*p)));

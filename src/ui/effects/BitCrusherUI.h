@@ -26,6 +26,7 @@ public:
     juce::DrawableButton& getNoiseButton() noexcept { return noiseButton; }
     juce::Component* getScope() const noexcept { return scope.get(); }
     juce::Component* getWaveGraph() const noexcept { return waveGraph.get(); }
+    juce::Component* getFilterGraph() const noexcept { return filterGraph.get(); }
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshFromProcessor(); }

@@ -217,7 +217,7 @@ void CompressorUI::setUpWidgets()
     stereoButton.getProperties().set ("alwaysOn", true);
     stereoButton.onClick = [this]
     {
-        processor->useMidSide = stereoButton.getToggleState();
+        processor->useMidSideMode = stereoButton.getToggleState();
         updateView();
     };
     addChildComponent (stereoButton);
@@ -262,7 +262,7 @@ void CompressorUI::changeListenerCallback (juce::ChangeBroadcaster* source)
 void CompressorUI::updateView()
 {
     const bool r = responseButton.getToggleState(), in = inputButton.getToggleState();
-    const bool midSide = processor->useMidSide.load();
+    const bool midSide = processor->useMidSideMode.load();
 
     knob (CompressorProcessor::releaseIndex).setEnabled (processor->autoRelease.getPlainValue() < 0.5f);
 

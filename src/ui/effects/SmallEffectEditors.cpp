@@ -76,17 +76,21 @@ void EnvGraph::readQueue (int which)
     auto& ring = rings[(size_t) which];
     auto& position = writePositions[(size_t) which];
 
-    // Only the newest values that fit are kept.
+    // Everything waiting passes through the ring, so it ends up holding the newest values.
     std::array<float, historyLength> waiting;
-    int n = 0;
 
     while (queue->getNumReady() > 0)
-        n = queue->read (waiting.data(), historyLength);
-
-    for (int i = 0; i < n; ++i)
     {
-        ring[(size_t) position] = waiting[(size_t) i];
-        position = (position + 1) % historyLength;
+        const int n = queue->read (waiting.data(), historyLength);
+
+        if (n <= 0)
+            break;
+
+        for (int i = 0; i < n; ++i)
+        {
+            ring[(size_t) position] = waiting[(size_t) i];
+            position = (position + 1) % historyLength;
+        }
     }
 }
 
@@ -98,11 +102,13 @@ void EnvGraph::paint (juce::Graphics& g)
     readQueue (0);
     readQueue (1);
 
+    // A single point at the top fixes each path's range; the outline then closes along the bottom, so no line
+    // runs back across the graph.
     juce::Path level, envelope;
     level.startNewSubPath (0.0f, 0.0f);
-    level.lineTo (0.0f, 100.0f);
+    level.startNewSubPath (0.0f, 100.0f);
     envelope.startNewSubPath (0.0f, 0.0f);
-    envelope.lineTo (0.0f, 1.0f);
+    envelope.startNewSubPath (0.0f, 1.0f);
 
     for (int i = 0; i < historyLength; ++i)
     {

@@ -77,6 +77,16 @@ void XY_Graph::mouseUp (const juce::MouseEvent&)
         press->endGesture();
 }
 
+InternalPlugin* XY_Graph::getPlugin() const
+{
+    return plugin.get();
+}
+
+void XY_Graph::setPlugin (InternalPlugin* newPlugin)
+{
+    plugin = newPlugin;
+}
+
 void XY_Graph::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (StyleSheet::graphBackgroundColourId));

@@ -43,6 +43,11 @@ public:
 
     float getFramesPerSecond() const noexcept { return fps; }
 
+    /** The plug-in whose switch decides whether the graph draws; an editor may show a member effect's graph
+        under its own switch. */
+    InternalPlugin* getPlugin() const;
+    void setPlugin (InternalPlugin* newPlugin);
+
     juce::WeakReference<MidiParam> xParam, yParam;
     juce::WeakReference<MidiParam> pressParam; ///< set to 1 on a press, and left there
     bool drawEnabled = true;

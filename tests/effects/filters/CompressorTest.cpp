@@ -248,7 +248,7 @@ TEST (Compressor, MidSideWithoutReductionReturnsTheInputAndLinkingSharesOneCurve
 {
     // Mid follows detector 0, side no curve: below the threshold the output is the input.
     auto compressor = staticCompressor (0.0f);
-    compressor->useMidSide = true;
+    compressor->useMidSideMode = true;
     compressor->midCompBy = 0;
     compressor->sideCompBy = 2;
     auto input = square (-40.0, 1.5);

@@ -79,7 +79,7 @@ TEST (CompressorEditor, TheViewButtonsExcludeEachOtherAndTheSmallSizeShowsOnlyTh
 TEST (CompressorEditor, RoutingButtonsSayWhatTheyDoAndALitOneClickedAgainLeavesItsSignalAlone)
 {
     CompressorProcessor compressor;
-    compressor.useMidSide = true;
+    compressor.useMidSideMode = true;
     CompressorUI editor (&compressor);
     click (editor.getInputButton());
     ASSERT_TRUE (editor.getRoutingButton (0, 1).isVisible());

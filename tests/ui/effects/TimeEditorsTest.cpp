@@ -13,6 +13,7 @@
 #include "support/StandInService.h"
 #include "ui/style/BM_Button.h"
 #include "ui/style/WidgetRig.h"
+#include "ui/style/XY_Graph.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,10 @@ TEST (BitCrusherUI, OpeningNeverAddsAModulatorAndTheFilterTypePicksTheGraphsAxis
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (modulationOf (*crusher), before) << "opening the editor changed the sound";
     EXPECT_TRUE ((bool) editor->getProperties()["miniview"]);
+
+    auto* graph = dynamic_cast<XY_Graph*> (editor->getFilterGraph());
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getPlugin(), crusher.get()) << "the noise filter's curve follows the crusher's switch";
 
     auto& knobs = editor->getKnobs();
     const int res = freq + 1, gain = freq + 2;
