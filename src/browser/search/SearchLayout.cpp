@@ -277,6 +277,8 @@ SearchLayout::~SearchLayout()
     focused.removeListener (this);
     searchBox.removeListener (this);
     scanWait.stopTimer();
+    // Stopped while the pointer still names it: the thread's last steps may yet read the panel.
+    searchThread->stopThread (searchThreadStopMs);
     searchThread.reset();
     masterReference.clear();
 }
@@ -712,12 +714,6 @@ void SearchLayout::markOwned (juce::ValueTree tree, int id, juce::String kind)
 
 void SearchLayout::localSearch()
 {
-    if (juce::Thread::getCurrentThreadId() == searchThread->getThreadId())
-    {
-        runLocalSearch();
-        return;
-    }
-
     // Stopped without holding the results lock, which nothing on the thread takes anyway.
     searchThread->stopThread (searchThreadStopMs);
 
@@ -837,7 +833,7 @@ SearchLayout::SearchThread::~SearchThread()
 
 void SearchLayout::SearchThread::run()
 {
-    owner.localSearch();
+    owner.runLocalSearch();
 }
 
 } // namespace tarnwick
