@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#if JUCE_LINUX
+    #include <dlfcn.h>
+#endif
+
 namespace
 {
 
@@ -37,6 +41,21 @@ private:
     juce::File folder;
 };
 
+/** JUCE installs its forgiving X error handler only in applications, so a test process keeps Xlib's, which
+    ends the process on the BadWindow that a query about a window destroyed meanwhile brings back (focus
+    changes while windows close do this now and then). A host has a handler of its own; tests get one too. */
+void forgiveXErrors()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+#endif
+}
+
 bool isListingOnly (int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -56,6 +75,7 @@ int main (int argc, char** argv)
         return RUN_ALL_TESTS();
 
     PrivateHome home;
+    forgiveXErrors();
     int result = 0;
 
     {
