@@ -173,6 +173,22 @@ TEST (InternalPlugin, DescribesItselfAsANativePlugin)
     EXPECT_FALSE (description.isInstrument);
 }
 
+TEST (InternalPlugin, TheRecorderLengthPutsOneBarAtTheMiddleOfItsTravel)
+{
+    TestProcessor processor;
+    auto& length = processor.recordLength;
+    EXPECT_EQ (length.getPlainValue(), 1.0f);
+    EXPECT_NEAR (length.getNormalisableRange().convertTo0to1 (1.0f), 0.5f, 1e-4f);
+
+    const std::pair<float, float> travel[] { { 0.0f, 0.25f }, { 0.5f, 1.0f }, { 1.0f, 4.0f } };
+
+    for (const auto& [position, bars] : travel)
+    {
+        length.setNormalisedValue (position, false, 0.0);
+        EXPECT_NEAR (length.getPlainValue(), bars, 1e-4f) << position;
+    }
+}
+
 TEST (InternalPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     TestProcessor processor;
