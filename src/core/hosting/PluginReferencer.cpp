@@ -81,7 +81,7 @@ void PluginReferencer::setPluginDescription (const juce::PluginDescription& newD
     if (newDescription.uniqueId == 0 && newDescription.category == builtInCategory)
         sharedData->resetPluginList();
 
-    reloadBroadcaster.sendChangeMessage();
+    postReload();
 }
 
 void PluginReferencer::choosePluginFromMenu (int menuResult, bool effects, bool instruments)
@@ -118,6 +118,13 @@ void PluginReferencer::clearSlot()
         description = {};
     }
 
+    postReload();
+}
+
+void PluginReferencer::postReload()
+{
+    // Set before the post, so that a state's save made while the reload waits knows the slot is changing.
+    reloadPending = true;
     reloadBroadcaster.sendChangeMessage();
 }
 
@@ -198,6 +205,7 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
 void PluginReferencer::reloadPlugin()
 {
     const juce::ScopedLock sl (effect->getLock());
+    reloadPending = false; // from here on the effect's lock tells that the slot is changing
 
     const auto wanted = getDescription();
 

@@ -33,6 +33,8 @@ public:
     bool hasPlugin() const;
     /** Whether the slot's built-in effect is applying a state; false while the slot is being changed. */
     bool isPluginLoading();
+    /** From a change of the wanted plug-in until the reload that makes it has begun. Any thread. */
+    bool isReloadPending() const noexcept { return reloadPending.load(); }
 
     /** Chooses the plug-in for the slot; the reload that follows creates it. reset clears the saved entry
         and switches the slot on. */
@@ -59,10 +61,12 @@ private:
     void applySavedState();
     void unloadPlugin();
     void clearSlot();
+    void postReload();
 
     PluginEffect::Ptr effect;
     std::shared_ptr<MySharedData> sharedData;
     juce::ChangeBroadcaster reloadBroadcaster;
+    std::atomic<bool> reloadPending { false };
 
     mutable juce::CriticalSection descriptionLock;
     juce::PluginDescription description;

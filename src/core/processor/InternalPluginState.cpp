@@ -161,7 +161,7 @@ bool InternalPlugin::isApplyingReceivedState()
     if (! awaitingSlotReloads)
         return false;
 
-    if (effectsHost != nullptr && effectsHost->isLoading())
+    if (effectsHost != nullptr && (effectsHost->hasPendingReloads() || effectsHost->isLoading()))
         return true;
 
     awaitingSlotReloads = false;
