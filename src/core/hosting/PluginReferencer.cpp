@@ -131,7 +131,14 @@ void PluginReferencer::postReload()
 void PluginReferencer::removePlugin()
 {
     if (hasPlugin())
+    {
         clearSlot();
+        return;
+    }
+
+    // An empty slot may still keep the entry of a plug-in that could not be brought back: it goes too.
+    const juce::ScopedLock sl (effect->getLock());
+    effect->savedState = {};
 }
 
 void PluginReferencer::showEditor()
@@ -156,8 +163,18 @@ void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 
 void PluginReferencer::saveToTree (juce::ValueTree entry)
 {
+    const juce::ScopedLock sl (effect->getLock());
+
     if (hasPlugin())
+    {
         effect->saveState (entry);
+        return;
+    }
+
+    // A slot that was asked for a plug-in it could not make (not installed here, or failing to load) saves
+    // the entry it was given, so that the plug-in and its settings come back where it can be made.
+    if (effect->savedState["pluginName"].toString().isNotEmpty())
+        entry.copyPropertiesAndChildrenFrom (effect->savedState, nullptr);
 }
 
 void PluginReferencer::loadFromTree (juce::ValueTree entry)

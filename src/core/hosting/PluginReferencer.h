@@ -40,9 +40,11 @@ public:
         and switches the slot on. */
     void setPluginDescription (const juce::PluginDescription& newDescription, bool reset);
     void choosePluginFromMenu (int menuResult, bool effects, bool instruments);
+    /** Empties the slot; on a slot that is empty already, forgets an entry that could not be brought back. */
     void removePlugin();
     void showEditor();
 
+    /** The slot's chain entry; an empty slot that could not make the plug-in it was given keeps that entry. */
     void saveToTree (juce::ValueTree entry);
     void loadFromTree (juce::ValueTree entry);
 
