@@ -378,7 +378,11 @@ void InternalPlugin::fillInPluginDescription (juce::PluginDescription& descripti
 void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &stateChanged)
+    {
+        const auto posted = postedStates.load(); // read first: a state posted after the copy waits its turn
         startLoadSave (PlugLoadSave::applyStateMode, copyReceivedState());
+        startedStates = posted;
+    }
     else if (source == &savePresetRequested)
         startLoadSave (PlugLoadSave::saveUserPresetMode, copyReceivedState());
     else if (source == webClient.get())

@@ -484,6 +484,28 @@ TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
     EXPECT_NEAR (buffer.getSample (0, 479), 0.5f, 1.0e-4f);
 }
 
+TEST (InternalPlugin, AnApplyCutShortByAPresetLoadNoLongerStandsInForLaterSaves)
+{
+    TestProcessor processor;
+    Rig rig (processor);
+    rig.process (0.1f, 10); // the processor is heard, so an apply first waits for its fade
+    processor.level.setPlainValue (20.0f);
+    const auto received = processor.createStateTree (true);
+
+    processor.setStateTree (received, true);
+    processor.changeListenerCallback (&processor.stateChanged);
+    ASSERT_TRUE (processor.isLoading());
+
+    // Asking for a preset that is not here stops the apply and applies nothing in its place.
+    EXPECT_FALSE (processor.loadPreset ("Not Here At All", false));
+    ASSERT_FALSE (processor.isLoading());
+
+    processor.level.setPlainValue (77.0f);
+    const auto saved = processor.createStateTree (true);
+    EXPECT_NEAR ((float) saved.getChildWithName ("Level")["value"], 77.0f, 1.0e-3f)
+        << "a save holds what the processor now plays, not the state that was never applied";
+}
+
 TEST (InternalPlugin, FreeRunningTransportKeepsTimeWhenOversampled)
 {
     for (int factor : { 1, 2 })
