@@ -228,7 +228,13 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 // The file stores its state as hexadecimal text.
                 juce::MemoryBlock bytes;
                 bytes.loadFromHexString (presetFile[stateKey].toString());
-                preset = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+                auto presetState = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+
+                {
+                    // The editor compares against it on the message thread while states arrive on the host's.
+                    const juce::ScopedLock sl (stateLock);
+                    preset = presetState;
+                }
 
                 // "meta" may be another preset's entry in the library: write into a copy of our own.
                 const juce::ScopedLock listLock (getPresetListLock());
