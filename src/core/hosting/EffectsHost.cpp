@@ -150,6 +150,15 @@ bool EffectsHost::isLoading() const
     return false;
 }
 
+bool EffectsHost::hasPendingReloads() const
+{
+    for (int i = 0; i < getNumSlots(); ++i)
+        if (auto* slot = getSlotForAudio (i); slot != nullptr && slot->isReloadPending())
+            return true;
+
+    return false;
+}
+
 //==================================================================================================
 
 void EffectsHost::prepare (double sampleRate, int blockSize)

@@ -63,6 +63,8 @@ public:
 
     /** Whether a built-in effect in any slot is applying a state or preset. */
     bool isLoading() const;
+    /** Whether a slot has been given another plug-in that its reload has not yet begun to make. */
+    bool hasPendingReloads() const;
 
     //==============================================================================================
     // Audio

@@ -81,7 +81,7 @@ void PluginReferencer::setPluginDescription (const juce::PluginDescription& newD
     if (newDescription.uniqueId == 0 && newDescription.category == builtInCategory)
         sharedData->resetPluginList();
 
-    reloadBroadcaster.sendChangeMessage();
+    postReload();
 }
 
 void PluginReferencer::choosePluginFromMenu (int menuResult, bool effects, bool instruments)
@@ -118,13 +118,27 @@ void PluginReferencer::clearSlot()
         description = {};
     }
 
+    postReload();
+}
+
+void PluginReferencer::postReload()
+{
+    // Set before the post, so that a state's save made while the reload waits knows the slot is changing.
+    reloadPending = true;
     reloadBroadcaster.sendChangeMessage();
 }
 
 void PluginReferencer::removePlugin()
 {
     if (hasPlugin())
+    {
         clearSlot();
+        return;
+    }
+
+    // An empty slot may still keep the entry of a plug-in that could not be brought back: it goes too.
+    const juce::ScopedLock sl (effect->getLock());
+    effect->savedState = {};
 }
 
 void PluginReferencer::showEditor()
@@ -149,8 +163,18 @@ void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 
 void PluginReferencer::saveToTree (juce::ValueTree entry)
 {
+    const juce::ScopedLock sl (effect->getLock());
+
     if (hasPlugin())
+    {
         effect->saveState (entry);
+        return;
+    }
+
+    // A slot that was asked for a plug-in it could not make (not installed here, or failing to load) saves
+    // the entry it was given, so that the plug-in and its settings come back where it can be made.
+    if (effect->savedState["pluginName"].toString().isNotEmpty())
+        entry.copyPropertiesAndChildrenFrom (effect->savedState, nullptr);
 }
 
 void PluginReferencer::loadFromTree (juce::ValueTree entry)
@@ -198,6 +222,7 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
 void PluginReferencer::reloadPlugin()
 {
     const juce::ScopedLock sl (effect->getLock());
+    reloadPending = false; // from here on the effect's lock tells that the slot is changing
 
     const auto wanted = getDescription();
 

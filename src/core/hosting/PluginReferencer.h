@@ -33,14 +33,18 @@ public:
     bool hasPlugin() const;
     /** Whether the slot's built-in effect is applying a state; false while the slot is being changed. */
     bool isPluginLoading();
+    /** From a change of the wanted plug-in until the reload that makes it has begun. Any thread. */
+    bool isReloadPending() const noexcept { return reloadPending.load(); }
 
     /** Chooses the plug-in for the slot; the reload that follows creates it. reset clears the saved entry
         and switches the slot on. */
     void setPluginDescription (const juce::PluginDescription& newDescription, bool reset);
     void choosePluginFromMenu (int menuResult, bool effects, bool instruments);
+    /** Empties the slot; on a slot that is empty already, forgets an entry that could not be brought back. */
     void removePlugin();
     void showEditor();
 
+    /** The slot's chain entry; an empty slot that could not make the plug-in it was given keeps that entry. */
     void saveToTree (juce::ValueTree entry);
     void loadFromTree (juce::ValueTree entry);
 
@@ -59,10 +63,12 @@ private:
     void applySavedState();
     void unloadPlugin();
     void clearSlot();
+    void postReload();
 
     PluginEffect::Ptr effect;
     std::shared_ptr<MySharedData> sharedData;
     juce::ChangeBroadcaster reloadBroadcaster;
+    std::atomic<bool> reloadPending { false };
 
     mutable juce::CriticalSection descriptionLock;
     juce::PluginDescription description;

@@ -392,13 +392,20 @@ float MidiParam::settle (float plain, const ParameterValueObject& vo) const
 
 void MidiParam::setNormalisedValue (float value, bool notify, double time)
 {
-    auto* vo = getValueObject();
-
-    if (vo == nullptr)
+    if (getValueObject() == nullptr)
         return;
 
     lastSetTime = (int) juce::Time::getMillisecondCounter();
     lastRequestedValue = value;
+    applyNormalisedValue (value, notify, time);
+}
+
+void MidiParam::applyNormalisedValue (float value, bool notify, double time)
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
 
     if (isInverted())
         value = 1.0f - value;
@@ -441,8 +448,10 @@ void MidiParam::setModulationOffset (float offset)
     if (vo == nullptr || juce::exactlyEqual (offset, vo->getModulationOffset()))
         return;
 
+    // A modulator moving the value every block is nobody's touch: the end of a gesture still follows 100 ms
+    // after the last real change.
     vo->setModulationOffset (offset);
-    setNormalisedValue (getValue(), false, 0.0);
+    applyNormalisedValue (getValue(), false, 0.0);
     sendChangeMessage();
 }
 

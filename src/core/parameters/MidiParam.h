@@ -155,6 +155,8 @@ private:
 
     bool isRegistered() const { return getParameterIndex() != -1; }
     float settle (float plain, const ParameterValueObject& vo) const;
+    /** The value pipeline of setNormalisedValue, without counting as a set of the parameter. */
+    void applyNormalisedValue (float value, bool notify, double time);
     float unmodulatedPlainValue() const;
     void keepPlainValue (float unmodulatedPlain);
     void storePerNotePlainValue (float normalised);
@@ -173,7 +175,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset;
     bool perNoteReleasing = false;
 
-    std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue
+    std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue, not modulation
     std::atomic<float> lastRequestedValue { -1.0f };
     std::atomic<bool> hostNotificationPending { false };
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end

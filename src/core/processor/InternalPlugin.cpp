@@ -87,10 +87,11 @@ void InternalPlugin::configureBaseParameters()
     enabledParam.addChangeListener (this);
     enabledParam.sendChangeMessage();
 
-    // Record lengths of a quarter bar to four bars, with one bar at the middle of the travel.
-    recordLength.setModeRange (1, { 0.25f, 4.0f }, 0, 1);
+    // Record lengths of a quarter bar to four bars, with one bar at the middle of the travel. The skew goes
+    // with the beat range itself, which is the one the control shows once beat quantisation is on.
+    const float oneBarAtCentre = std::log (0.5f) / std::log (0.2f);
+    recordLength.setModeRange (1, { 0.25f, 4.0f, 0.0f, oneBarAtCentre }, 0, 1);
     recordLength.setUnits ("meas");
-    recordLength.setSkewFactor (std::log (0.5f) / std::log (0.2f));
     recordLength.setBeatQuantisation (3);
     recordLength.setChoices ({ "1/4", "1/2", "1", "2", "4" }, true);
     recordLength.textPrefix = "1/";
@@ -377,7 +378,11 @@ void InternalPlugin::fillInPluginDescription (juce::PluginDescription& descripti
 void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &stateChanged)
+    {
+        const auto posted = postedStates.load(); // read first: a state posted after the copy waits its turn
         startLoadSave (PlugLoadSave::applyStateMode, copyReceivedState());
+        startedStates = posted;
+    }
     else if (source == &savePresetRequested)
         startLoadSave (PlugLoadSave::saveUserPresetMode, copyReceivedState());
     else if (source == webClient.get())

@@ -320,6 +320,7 @@ private:
     void postDefaultPresetLoad();
     void startLoadSave (int mode, juce::ValueTree tree);
     bool isLoadSaveThread() const;
+    bool isApplyRunning() const;
     juce::ValueTree copyReceivedState() const;
     void setReceivedState (juce::ValueTree tree);
     void receivedStateApplied();
@@ -358,7 +359,10 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     std::atomic<bool> defaultPresetPosted { false };
     std::atomic<bool> receivedStatePending { false }; // a received state is not yet applied
-    std::atomic<bool> awaitingSlotReloads { false };  // applied, but its slots may still be loading
+    // Received states posted for their apply, and how many of them the last apply started stands for: while
+    // they differ, a received state waits for its apply to start.
+    std::atomic<juce::uint32> postedStates { 0 }, startedStates { 0 };
+    std::atomic<bool> awaitingSlotReloads { false }; // applied, but its slots may still be loading
     int registeredParameters = 0;
     bool workersStopped = false;
 

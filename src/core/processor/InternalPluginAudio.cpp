@@ -214,7 +214,8 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
 
     if (topLevel)
     {
-        if (loadDefaultPresetOnStart && getPresetName().isEmpty() && ! isBusy() && ! stateLoaded)
+        // The name is asked last: it takes the preset list's lock, which a scan may hold for a while.
+        if (loadDefaultPresetOnStart && ! stateLoaded && ! isBusy() && getPresetName().isEmpty())
             postDefaultPresetLoad();
 
         auto& sharedPlayHead = sharedData->sharedPlayHead;

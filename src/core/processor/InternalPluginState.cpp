@@ -155,13 +155,23 @@ void InternalPlugin::setReceivedState (juce::ValueTree tree)
 bool InternalPlugin::isApplyingReceivedState()
 {
     // From its arrival until its apply has finished, and then while the slots it named still load.
-    if (receivedStatePending)
+    if (postedStates.load() != startedStates.load())
         return true;
+
+    if (receivedStatePending)
+    {
+        if (isApplyRunning())
+            return true;
+
+        // The apply was cut short (a preset load or another job stopped it) and nothing took its place: what
+        // the processor holds now is what a save must store.
+        receivedStatePending = false;
+    }
 
     if (! awaitingSlotReloads)
         return false;
 
-    if (effectsHost != nullptr && effectsHost->isLoading())
+    if (effectsHost != nullptr && (effectsHost->hasPendingReloads() || effectsHost->isLoading()))
         return true;
 
     awaitingSlotReloads = false;
@@ -199,6 +209,10 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
     if (! tree.isValid())
         return;
 
+    // Marked before the state is stored, so that no save sees a received state that nothing will apply.
+    if (! isLoadSaveThread())
+        ++postedStates;
+
     setReceivedState (tree);
 
     if (tree.hasProperty (loadedPresetKey))
@@ -214,7 +228,13 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 // The file stores its state as hexadecimal text.
                 juce::MemoryBlock bytes;
                 bytes.loadFromHexString (presetFile[stateKey].toString());
-                preset = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+                auto presetState = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+
+                {
+                    // The editor compares against it on the message thread while states arrive on the host's.
+                    const juce::ScopedLock sl (stateLock);
+                    preset = presetState;
+                }
 
                 // "meta" may be another preset's entry in the library: write into a copy of our own.
                 const juce::ScopedLock listLock (getPresetListLock());
@@ -256,6 +276,7 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
     if (! fromHost)
         tree.removeChild (tree.getChildWithName (sessionKey), nullptr);
 
+    ++postedStates;
     setReceivedState (tree);
 
     if (topLevel && tree.hasProperty (productVersionKey)
@@ -353,6 +374,11 @@ void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree)
 bool InternalPlugin::isLoadSaveThread() const
 {
     return juce::Thread::getCurrentThread() == loadSave.get();
+}
+
+bool InternalPlugin::isApplyRunning() const
+{
+    return loadSave->isThreadRunning() && loadSave->mode.load() == PlugLoadSave::applyStateMode;
 }
 
 void InternalPlugin::applyState (juce::ValueTree tree)

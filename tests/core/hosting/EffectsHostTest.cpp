@@ -124,6 +124,37 @@ TEST (EffectsHost, AnEntryForAnUnknownPlugInLeavesTheSlotAsItWas)
     EXPECT_EQ (rig.gainIn (0), running);
 }
 
+TEST (EffectsHost, AnEntryThatCannotBeBroughtBackHereIsSavedAgainAsItCame)
+{
+    // A project from a machine with a plug-in that this one lacks keeps it, state and all, when saved again.
+    ChainRig rig;
+    juce::ValueTree state ("state");
+    juce::ValueTree chain ("effectsChain");
+    chain.setProperty ("numOfEffects", 1, nullptr);
+    auto missing = juce::ValueTree ("effect0")
+                       .setProperty ("pluginName", "VST3-Missing-1234-99", nullptr)
+                       .setProperty ("state", "00 01 02", nullptr);
+    chain.appendChild (missing, nullptr);
+    state.appendChild (chain, nullptr);
+    rig.host.loadFromTree (state);
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
+    ASSERT_FALSE (rig.host.getSlot (0)->hasPlugin());
+
+    auto saved = savedChain (rig.host).getChildWithName ("effectsChain").getChildWithName ("effect0");
+    EXPECT_EQ (saved["pluginName"].toString(), "VST3-Missing-1234-99");
+    EXPECT_EQ (saved["state"].toString(), "00 01 02");
+
+    // Emptying the slot, or giving it another plug-in, lets the entry go.
+    rig.host.getSlot (0)->removePlugin();
+    saved = savedChain (rig.host).getChildWithName ("effectsChain").getChildWithName ("effect0");
+    EXPECT_FALSE (saved.hasProperty ("pluginName"));
+
+    rig.host.loadFromTree (state);
+    ASSERT_TRUE (rig.load (0, gainDescription()));
+    saved = savedChain (rig.host).getChildWithName ("effectsChain").getChildWithName ("effect0");
+    EXPECT_TRUE (saved["pluginName"].toString().startsWith ("custom-Gain-"));
+}
+
 TEST (EffectsHost, AnEntryForTheRunningPlugInOnlyAppliesItsSettings)
 {
     ChainRig rig;

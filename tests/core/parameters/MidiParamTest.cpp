@@ -420,9 +420,21 @@ TEST (MidiParam, GesturesCanGoThroughTheMessageThread)
     EXPECT_TRUE (ear.gestures.empty());
 
     runMessages (300);
-    MidiParam::directHostGestures = true;
-
     EXPECT_EQ (ear.gestures, (std::vector<bool> { true, false }));
+
+    // A modulator moving the parameter every block is no user's touch: the gesture still ends.
+    param.beginGesture();
+    param.setNormalisedValue (0.6f, true, 0.0);
+    param.endGesture();
+
+    for (int block = 0; block < 40; ++block)
+    {
+        param.setModulationOffset (0.001f * (float) (block + 1));
+        runMessages (10);
+    }
+
+    MidiParam::directHostGestures = true;
+    EXPECT_EQ (ear.gestures, (std::vector<bool> { true, false, true, false }));
     param.removeListener (&ear);
 }
 

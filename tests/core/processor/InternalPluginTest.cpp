@@ -173,6 +173,22 @@ TEST (InternalPlugin, DescribesItselfAsANativePlugin)
     EXPECT_FALSE (description.isInstrument);
 }
 
+TEST (InternalPlugin, TheRecorderLengthPutsOneBarAtTheMiddleOfItsTravel)
+{
+    TestProcessor processor;
+    auto& length = processor.recordLength;
+    EXPECT_EQ (length.getPlainValue(), 1.0f);
+    EXPECT_NEAR (length.getNormalisableRange().convertTo0to1 (1.0f), 0.5f, 1e-4f);
+
+    const std::pair<float, float> travel[] { { 0.0f, 0.25f }, { 0.5f, 1.0f }, { 1.0f, 4.0f } };
+
+    for (const auto& [position, bars] : travel)
+    {
+        length.setNormalisedValue (position, false, 0.0);
+        EXPECT_NEAR (length.getPlainValue(), bars, 1e-4f) << position;
+    }
+}
+
 TEST (InternalPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     TestProcessor processor;
@@ -466,6 +482,28 @@ TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
     rig.settle();
     buffer = rig.process (0.1f, 2);
     EXPECT_NEAR (buffer.getSample (0, 479), 0.5f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, AnApplyCutShortByAPresetLoadNoLongerStandsInForLaterSaves)
+{
+    TestProcessor processor;
+    Rig rig (processor);
+    rig.process (0.1f, 10); // the processor is heard, so an apply first waits for its fade
+    processor.level.setPlainValue (20.0f);
+    const auto received = processor.createStateTree (true);
+
+    processor.setStateTree (received, true);
+    processor.changeListenerCallback (&processor.stateChanged);
+    ASSERT_TRUE (processor.isLoading());
+
+    // Asking for a preset that is not here stops the apply and applies nothing in its place.
+    EXPECT_FALSE (processor.loadPreset ("Not Here At All", false));
+    ASSERT_FALSE (processor.isLoading());
+
+    processor.level.setPlainValue (77.0f);
+    const auto saved = processor.createStateTree (true);
+    EXPECT_NEAR ((float) saved.getChildWithName ("Level")["value"], 77.0f, 1.0e-3f)
+        << "a save holds what the processor now plays, not the state that was never applied";
 }
 
 TEST (InternalPlugin, FreeRunningTransportKeepsTimeWhenOversampled)

@@ -1,6 +1,7 @@
 // What a host sees of a top-level processor: its saved state, its MIDI maps and its transport.
 
 #include "core/hosting/EffectsHost.h"
+#include "core/hosting/InternalPluginTypes.h"
 #include "core/platform/Folders.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -115,6 +116,42 @@ TEST (TopLevelProcessor, HostStateHoldsEveryPartAndRestoresEveryParameter)
 
     for (int i = 0; i < saved.size(); ++i)
         EXPECT_NEAR (restored->getParameters()[i]->getValue(), saved[i], 1.0e-4f) << i;
+}
+
+TEST (TopLevelProcessor, ASaveBeforeTheRestoredSlotsHaveLoadedKeepsTheirEffects)
+{
+    juce::MemoryBlock blob;
+    {
+        auto synth = makeTopLevel();
+        waitUntilIdle (*synth);
+        auto* host = synth->getEffectsHost();
+        host->getSlot (1)->setPluginDescription (
+            makeInternalPluginDescription (*findInternalPluginType (InternalPluginType::gain)), true);
+        waitUntilIdle (*synth);
+        ASSERT_NE (host->getPluginInstance (1), nullptr);
+        synth->getStateInformation (blob);
+    }
+
+    auto restored = makeTopLevel();
+    waitUntilIdle (*restored);
+    restored->setStateInformation (blob.getData(), (int) blob.getSize());
+
+    // The apply runs at once and the message thread stands still, so the slot's own reload is still waiting.
+    restored->changeListenerCallback (&restored->stateChanged);
+
+    for (int i = 0; i < 500 && restored->isLoading(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_EQ (restored->getEffectsHost()->getPluginInstance (1), nullptr);
+
+    juce::MemoryBlock early;
+    restored->getStateInformation (early);
+    const auto chain =
+        juce::ValueTree::readFromData (early.getData(), early.getSize()).getChildWithName ("effectsChain");
+    EXPECT_TRUE (chain.getChildWithName ("effect1")["pluginName"].toString().startsWith ("custom-Gain-"));
+
+    waitUntilIdle (*restored);
+    EXPECT_NE (restored->getEffectsHost()->getPluginInstance (1), nullptr);
 }
 
 TEST (TopLevelProcessor, MidiMapFromTheSettingsFileDrivesTheParameter)
