@@ -27,7 +27,7 @@ void paintInto (juce::Component& component)
 }
 } // namespace
 
-TEST (CPU_Monitor, RisesAtOnceAndFallsByAFifthOfAPercentAtATime)
+TEST (CPU_Monitor, RisesAtOnceAndFallsFivePercentOfTheWayPerRepaint)
 {
     auto synth = makeTopLevelSynth();
     CPU_Monitor meter (synth.get());
@@ -36,6 +36,16 @@ TEST (CPU_Monitor, RisesAtOnceAndFallsByAFifthOfAPercentAtATime)
     // The load is the processor's own measure; without audio it reads 0.
     paintInto (meter);
     EXPECT_NEAR (meter.getShownLevel(), synth->getCpuLoad(), 1e-6f);
+
+    struct Step
+    {
+        float shown, load, next;
+    };
+    const Step steps[] { { 0.1f, 0.6f, 0.6f }, { 0.6f, 0.1f, 0.575f }, { 0.5f, 0.5f, 0.5f },
+                         { 0.2f, 1.7f, 1.0f }, { 1.0f, 0.0f, 0.95f },  { 0.0f, 0.0f, 0.0f } };
+    for (const auto& step : steps)
+        EXPECT_NEAR (CPU_Monitor::followLoad (step.shown, step.load), step.next, 1e-6f)
+            << step.shown << " " << step.load;
 }
 
 TEST (PresetQuickLaunch, ShowsFourToTenSlotsAndStoresEachChangeAtOnce)
@@ -77,7 +87,7 @@ TEST (PresetQuickLaunch, ShowsFourToTenSlotsAndStoresEachChangeAtOnce)
     EXPECT_EQ (synth->getFavourite (5), "Warm Pad");
 }
 
-TEST (NotificationScreen, DimsWhileLoadingAndFramesAStatusWithCyclingDots)
+TEST (NotificationScreen, FramesAStatusWithCyclingDots)
 {
     auto synth = makeTopLevelSynth();
     juce::Component parent;
