@@ -10,6 +10,7 @@ namespace tarnwick
 namespace
 {
 constexpr float minSaturation = 0.1f, maxSaturation = 0.66f;
+constexpr int maxFocusRetries = 3; // ticks of 100 ms
 
 void setUpSlider (juce::Slider& slider, double low, double high, double value, juce::Slider::Listener* listener)
 {
@@ -109,15 +110,24 @@ void ColorShifter::paint (juce::Graphics& g)
 
 void ColorShifter::timerCallback()
 {
-    if (! hasKeyboardFocus (true))
+    if (hasKeyboardFocus (true))
     {
-        stopTimer();
-
-        if (auto* parent = getParentComponent())
-            parent->removeChildComponent (this);
-
-        delete this;
+        hasHeldFocus = true;
+        return;
     }
+
+    if (! hasHeldFocus && isShowing() && ++focusRetries <= maxFocusRetries)
+    {
+        grabKeyboardFocus();
+        return;
+    }
+
+    stopTimer();
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+
+    delete this;
 }
 
 //==================================================================================================

@@ -5,6 +5,7 @@
 #include "ui/editor/shell/ShellWidgets.h"
 #include "ui/style/CustomMenuItem.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/style/WidgetTestRig.h"
 #include "ui/windows/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,31 @@ TEST (ColorShifter, RecolorsTheLookWithinItsSaturationRangeAndClosesWithoutFocus
     panel->timerCallback(); // nothing in it has the keyboard focus
     EXPECT_EQ (watch.getComponent(), nullptr);
     EXPECT_EQ (shell.getNumChildComponents(), 0);
+}
+
+TEST (ColorShifter, TakesTheFocusBackFromTheMenuThatOpenedIt)
+{
+    juce::Component shell;
+    shell.setWantsKeyboardFocus (true);
+    test::OnScreen shown (shell, { 100, 100, 600, 400 });
+    auto* panel = new ColorShifter (juce::Colour::fromHSV (0.3f, 0.4f, 0.5f, 1.0f));
+    juce::Component::SafePointer<ColorShifter> watch (panel);
+    shell.addAndMakeVisible (panel);
+    panel->setBounds (225, 0, 150, 150);
+
+    // The closing menu puts the focus back where it was: the first tick reads that as no click elsewhere.
+    shell.grabKeyboardFocus();
+    panel->timerCallback();
+    ASSERT_NE (watch.getComponent(), nullptr);
+
+    // A focus that stays away closes the panel after a few ticks.
+    for (int tick = 0; tick < 4 && watch != nullptr; ++tick)
+    {
+        shell.grabKeyboardFocus();
+        watch->timerCallback();
+    }
+
+    EXPECT_EQ (watch.getComponent(), nullptr);
 }
 
 TEST (MainMenu, OffersThePanelsAndOpensThem)
