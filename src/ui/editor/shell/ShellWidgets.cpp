@@ -208,7 +208,7 @@ void PresetQuickLaunch::PresetButton::mouseDown (const juce::MouseEvent& e)
 void PresetQuickLaunch::PresetButton::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
 {
     juce::MessageManager::callAsync (
-        [safeThis = SafePointer<PresetButton> (this)]
+        [safeThis = self]
         {
             if (safeThis != nullptr)
                 safeThis->repaint();

@@ -96,6 +96,10 @@ public:
         juce::String presetName;
         int presetIndex;
 
+        // Made here, on the message thread: a processor's thread only copies it, as making the first weak
+        // reference to a component is not safe off that thread.
+        const juce::Component::SafePointer<PresetButton> self { this };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetButton)
     };
 
