@@ -1,6 +1,7 @@
 #include "ui/editor/shell/ColorShifter.h"
 
 #include "core/shared/MySharedData.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 namespace tarnwick
@@ -9,6 +10,7 @@ namespace tarnwick
 namespace
 {
 constexpr float minSaturation = 0.1f, maxSaturation = 0.66f;
+constexpr int maxFocusRetries = 3; // ticks of 100 ms
 
 void setUpSlider (juce::Slider& slider, double low, double high, double value, juce::Slider::Listener* listener)
 {
@@ -103,41 +105,29 @@ void ColorShifter::paint (juce::Graphics& g)
         g.drawText (text, slider->getX(), slider->getY() - 14, slider->getWidth(), 12, juce::Justification::centred,
                     true);
 
-    if (getWidth() < 8 || getHeight() < 8)
-        return;
-
-    const auto background = findColour (StyleSheet::backgroundColourId);
-    auto a = background.withMultipliedBrightness (0.5f);
-    auto b = background.withRotatedHue ((float) getWidth() / 15000.0f);
-
-    if (isMouseButtonDown (true))
-    {
-        a = a.withMultipliedBrightness (1.2f);
-        b = b.withMultipliedBrightness (1.25f);
-    }
-
-    if (hasKeyboardFocus (true))
-    {
-        b = b.withMultipliedBrightness (1.5f);
-        a = a.withMultipliedBrightness (1.4f);
-    }
-
-    g.setGradientFill (
-        juce::ColourGradient (a, 0.0f, 0.0f, b, (float) getWidth(), (float) getHeight() * 2.0f / 3.0f, true));
-    g.drawRect (getLocalBounds().toFloat().reduced (0.5f), 1.0f);
+    paintPanelBorder (g, *this);
 }
 
 void ColorShifter::timerCallback()
 {
-    if (! hasKeyboardFocus (true))
+    if (hasKeyboardFocus (true))
     {
-        stopTimer();
-
-        if (auto* parent = getParentComponent())
-            parent->removeChildComponent (this);
-
-        delete this;
+        hasHeldFocus = true;
+        return;
     }
+
+    if (! hasHeldFocus && isShowing() && ++focusRetries <= maxFocusRetries)
+    {
+        grabKeyboardFocus();
+        return;
+    }
+
+    stopTimer();
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+
+    delete this;
 }
 
 //==================================================================================================

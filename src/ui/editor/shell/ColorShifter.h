@@ -14,7 +14,9 @@ class MySharedData;
 
 /** "Change Colors": a small panel over the shell in which the user picks the base colour of the whole
     look-and-feel by hue, saturation and brightness. It deletes itself once the keyboard focus has left it,
-    and at shutdown at the latest. Message thread only.
+    and at shutdown at the latest. A menu that opens it hands the focus back to where it was as it goes: a
+    shown panel that has not held the focus yet takes it again, on its first few ticks, before a missing
+    focus closes it. Message thread only.
 */
 class ColorShifter final : public ColorShiftingComponent,
                            private juce::Button::Listener,
@@ -46,6 +48,8 @@ private:
     juce::TextButton lightToggle { "Light" };
     juce::Slider hue, contrast, saturation, brightness;
     juce::Colour colour { juce::Colours::black };
+    bool hasHeldFocus = false;
+    int focusRetries = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColorShifter)
 };

@@ -37,7 +37,7 @@ void CPU_Monitor::paint (juce::Graphics& g)
     if (std::isnan (load))
         return;
 
-    level = juce::jlimit (0.0f, 1.0f, load > level ? load : level * 0.95f + load * 0.05f);
+    level = followLoad (level, load);
 
     auto colour = meterLow;
 
@@ -49,6 +49,11 @@ void CPU_Monitor::paint (juce::Graphics& g)
 
     g.setColour (colour.withBrightness (1.0f - level).withBrightness (0.95f));
     g.drawText (juce::String ((int) (level * 100.0f)) + "%", getLocalBounds(), juce::Justification::centred, true);
+}
+
+float CPU_Monitor::followLoad (float shown, float load) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, load > shown ? load : shown * 0.95f + load * 0.05f);
 }
 
 //==================================================================================================
@@ -108,9 +113,8 @@ void NotificationScreen::paint (juce::Graphics& g)
 
     updateShiftedColours();
 
-    if (plugin->isLoading() || isDownloading())
-        g.fillAll (findColour (StyleSheet::backgroundColourId).withAlpha (0.5f));
-
+    // While the plug-in loads or downloads the overlay is up but draws nothing; only a status, a save or an
+    // upload gets the box.
     const auto message = getMessage();
 
     if (message.isEmpty())
@@ -204,7 +208,7 @@ void PresetQuickLaunch::PresetButton::mouseDown (const juce::MouseEvent& e)
 void PresetQuickLaunch::PresetButton::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
 {
     juce::MessageManager::callAsync (
-        [safeThis = SafePointer<PresetButton> (this)]
+        [safeThis = self]
         {
             if (safeThis != nullptr)
                 safeThis->repaint();

@@ -28,6 +28,10 @@ public:
     void paint (juce::Graphics& g) override;
     float getShownLevel() const noexcept { return level; }
 
+    /** The level shown after `shown` for a measured load: a rise shows at once, a fall 5 % of the way per
+        repaint; always 0..1. */
+    static float followLoad (float shown, float load) noexcept;
+
 private:
     void timerCallback() override { repaint(); }
 
@@ -37,14 +41,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPU_Monitor)
 };
 
-/** Dims the whole shell while the plug-in loads or downloads, and frames a status message with cycling dots
-    while it saves, uploads or reports a status text. Takes no clicks. */
+/** Stays up over the whole shell while the plug-in loads or downloads, and dims it and frames a status message
+    with cycling dots while it saves, uploads or reports a status text. Takes no clicks. */
 class NotificationScreen final : public ColorShiftingComponent, private juce::Timer
 {
 public:
     explicit NotificationScreen (InternalPlugin* plugin);
 
-    /** The text shown now, dots included; empty when only the dimming (or nothing) shows. */
+    /** The text shown now, dots included; empty when nothing is drawn. */
     juce::String getMessage() const;
     int getDotCount() const noexcept { return dots; }
 
@@ -91,6 +95,10 @@ public:
         int slot;
         juce::String presetName;
         int presetIndex;
+
+        // Made here, on the message thread: a processor's thread only copies it, as making the first weak
+        // reference to a component is not safe off that thread.
+        const juce::Component::SafePointer<PresetButton> self { this };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetButton)
     };

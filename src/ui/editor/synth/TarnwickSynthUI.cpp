@@ -250,12 +250,10 @@ void TarnwickSynthUI::chooseFilter()
 
 void TarnwickSynthUI::setUpSliders()
 {
+    // No owner: a slider with one takes its parameter's full name again at every change, over the short
+    // captions below.
     for (int i = 0; i < processor->getNumParams(); ++i)
-    {
-        auto* slider = paramSliders.add (new BM_Slider (processor->getParam (i)));
-        slider->owner = processor;
-        addAndMakeVisible (*slider);
-    }
+        addAndMakeVisible (paramSliders.add (new BM_Slider (processor->getParam (i))));
 
     for (const auto& label : sliderLabels)
         if (auto* slider = sliderFor (label.index))

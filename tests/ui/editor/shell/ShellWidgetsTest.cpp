@@ -5,6 +5,7 @@
 #include "ui/editor/shell/ShellWidgets.h"
 #include "ui/style/CustomMenuItem.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/style/WidgetTestRig.h"
 #include "ui/windows/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ void paintInto (juce::Component& component)
 }
 } // namespace
 
-TEST (CPU_Monitor, RisesAtOnceAndFallsByAFifthOfAPercentAtATime)
+TEST (CPU_Monitor, RisesAtOnceAndFallsFivePercentOfTheWayPerRepaint)
 {
     auto synth = makeTopLevelSynth();
     CPU_Monitor meter (synth.get());
@@ -36,6 +37,16 @@ TEST (CPU_Monitor, RisesAtOnceAndFallsByAFifthOfAPercentAtATime)
     // The load is the processor's own measure; without audio it reads 0.
     paintInto (meter);
     EXPECT_NEAR (meter.getShownLevel(), synth->getCpuLoad(), 1e-6f);
+
+    struct Step
+    {
+        float shown, load, next;
+    };
+    const Step steps[] { { 0.1f, 0.6f, 0.6f }, { 0.6f, 0.1f, 0.575f }, { 0.5f, 0.5f, 0.5f },
+                         { 0.2f, 1.7f, 1.0f }, { 1.0f, 0.0f, 0.95f },  { 0.0f, 0.0f, 0.0f } };
+    for (const auto& step : steps)
+        EXPECT_NEAR (CPU_Monitor::followLoad (step.shown, step.load), step.next, 1e-6f)
+            << step.shown << " " << step.load;
 }
 
 TEST (PresetQuickLaunch, ShowsFourToTenSlotsAndStoresEachChangeAtOnce)
@@ -77,7 +88,7 @@ TEST (PresetQuickLaunch, ShowsFourToTenSlotsAndStoresEachChangeAtOnce)
     EXPECT_EQ (synth->getFavourite (5), "Warm Pad");
 }
 
-TEST (NotificationScreen, DimsWhileLoadingAndFramesAStatusWithCyclingDots)
+TEST (NotificationScreen, FramesAStatusWithCyclingDots)
 {
     auto synth = makeTopLevelSynth();
     juce::Component parent;
@@ -186,6 +197,31 @@ TEST (ColorShifter, RecolorsTheLookWithinItsSaturationRangeAndClosesWithoutFocus
     panel->timerCallback(); // nothing in it has the keyboard focus
     EXPECT_EQ (watch.getComponent(), nullptr);
     EXPECT_EQ (shell.getNumChildComponents(), 0);
+}
+
+TEST (ColorShifter, TakesTheFocusBackFromTheMenuThatOpenedIt)
+{
+    juce::Component shell;
+    shell.setWantsKeyboardFocus (true);
+    test::OnScreen shown (shell, { 100, 100, 600, 400 });
+    auto* panel = new ColorShifter (juce::Colour::fromHSV (0.3f, 0.4f, 0.5f, 1.0f));
+    juce::Component::SafePointer<ColorShifter> watch (panel);
+    shell.addAndMakeVisible (panel);
+    panel->setBounds (225, 0, 150, 150);
+
+    // The closing menu puts the focus back where it was: the first tick reads that as no click elsewhere.
+    shell.grabKeyboardFocus();
+    panel->timerCallback();
+    ASSERT_NE (watch.getComponent(), nullptr);
+
+    // A focus that stays away closes the panel after a few ticks.
+    for (int tick = 0; tick < 4 && watch != nullptr; ++tick)
+    {
+        shell.grabKeyboardFocus();
+        watch->timerCallback();
+    }
+
+    EXPECT_EQ (watch.getComponent(), nullptr);
 }
 
 TEST (MainMenu, OffersThePanelsAndOpensThem)

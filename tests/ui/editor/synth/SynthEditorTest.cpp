@@ -98,6 +98,24 @@ TEST (SynthEditor, LaysOutItsGroupsAndSwapsSearchForGraphOnPlay)
     EXPECT_FALSE (editor.filterGraph.isVisible());
 }
 
+TEST (SynthEditor, SlidersKeepTheirShortCaptionsAsTheirParametersChange)
+{
+    SynthRig rig;
+    TarnwickSynthUI editor (&rig.synth);
+
+    const std::pair<int, const char*> captions[] = {
+        { P::attackParam, "A" },         { P::releaseParam, "R" },         { P::filterEnvAttackParam, "A" },
+        { P::filterEnvStrParam, "%" },   { P::filterFreqParam, "Freq" },   { P::filterResParam, "Res" },
+        { P::detuneEnvParam, "Amount" }, { P::detuneDecayParam, "Decay" }, { P::bendAmountParam, "Bend" },
+    };
+
+    for (const auto& [index, caption] : captions)
+    {
+        rig.synth.getParam (index)->sendSynchronousChangeMessage(); // as every change of its value does
+        EXPECT_EQ (editor.sliderFor (index)->getName(), caption) << index;
+    }
+}
+
 TEST (SynthEditor, OpeningAndClosingLeavesTheSoundAsLoaded)
 {
     const auto state = makeStateWithEdits();
