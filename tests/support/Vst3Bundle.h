@@ -11,6 +11,11 @@ namespace tarnwick
 std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::String& bundlePath, double sampleRate = 48000.0,
                                                            int blockSize = 512);
 
+/** A state as JUCE's VST3 hosting stores it (the plug-in's own blob inside the host's record) from the
+    plug-in's own blob, and back; back gives an empty block when the record holds none. */
+juce::MemoryBlock toVst3HostState (const juce::MemoryBlock& pluginState);
+juce::MemoryBlock fromVst3HostState (const juce::MemoryBlock& hostState);
+
 /** The processor's parameter of that name, or nullptr. */
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor&, const juce::String& name);
 

@@ -63,6 +63,8 @@ public:
 
     /** Whether a built-in effect in any slot is applying a state or preset. */
     bool isLoading() const;
+    /** Whether any slot is being changed or has a change still to come (PluginReferencer::isSettling). */
+    bool isSettling() const;
 
     //==============================================================================================
     // Audio

@@ -53,6 +53,20 @@ bool PluginReferencer::isPluginLoading()
     return sl.isLocked() && effect->isInternalPluginLoading();
 }
 
+bool PluginReferencer::isSettling()
+{
+    if (reloadPending)
+        return true;
+
+    const juce::ScopedTryLock sl (effect->getLock());
+
+    if (! sl.isLocked())
+        return true;
+
+    auto* processor = effect->getInternalPlugin();
+    return processor != nullptr && (processor->isLoading() || processor->isApplyingReceivedState());
+}
+
 juce::PluginDescription PluginReferencer::getDescription() const
 {
     const juce::ScopedLock sl (descriptionLock);
@@ -81,6 +95,7 @@ void PluginReferencer::setPluginDescription (const juce::PluginDescription& newD
     if (newDescription.uniqueId == 0 && newDescription.category == builtInCategory)
         sharedData->resetPluginList();
 
+    reloadPending = true;
     reloadBroadcaster.sendChangeMessage();
 }
 
@@ -118,6 +133,7 @@ void PluginReferencer::clearSlot()
         description = {};
     }
 
+    reloadPending = true;
     reloadBroadcaster.sendChangeMessage();
 }
 
@@ -183,6 +199,7 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &reloadBroadcaster)
     {
         reloadPlugin();
+        reloadPending = false;
     }
     else if (source == effect.get())
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/hosting/PluginEffect.h"
 
 namespace tarnwick
@@ -33,6 +35,9 @@ public:
     bool hasPlugin() const;
     /** Whether the slot's built-in effect is applying a state; false while the slot is being changed. */
     bool isPluginLoading();
+    /** Whether a reload has been asked for and not yet run, or the slot is still being changed, or its built-in
+        effect is still taking the state it was given. Any thread. */
+    bool isSettling();
 
     /** Chooses the plug-in for the slot; the reload that follows creates it. reset clears the saved entry
         and switches the slot on. */
@@ -63,6 +68,7 @@ private:
     PluginEffect::Ptr effect;
     std::shared_ptr<MySharedData> sharedData;
     juce::ChangeBroadcaster reloadBroadcaster;
+    std::atomic<bool> reloadPending { false }; // from the request of a reload until it has run
 
     mutable juce::CriticalSection descriptionLock;
     juce::PluginDescription description;
