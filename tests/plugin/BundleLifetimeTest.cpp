@@ -169,8 +169,14 @@ TEST (BundleLifetime, EightInstancesPlayTogetherAndGoInAnyOrder)
         {
             rigs.push_back (loadInstance());
             ASSERT_NE (rigs.back(), nullptr);
-            rigs.back()->noteOn (48 + 3 * i);
+            rigs.back()->render (100ms);
         }
+
+        // A note that comes while an instance still loads its sound is not played, by design.
+        ProcessorRig::runMessageLoop (bundleSettleTime);
+
+        for (int i = 0; i < 8; ++i)
+            rigs[(size_t) i]->noteOn (48 + 3 * i);
 
         for (int i = 0; i < 8; ++i)
         {
@@ -217,6 +223,8 @@ TEST (BundleLifetime, UnloadingTheModuleLeavesNoThreadWindowOrSignalHandler)
         {
             auto rig = loadInstance();
             ASSERT_NE (rig, nullptr);
+            rig->render (100ms);
+            ProcessorRig::runMessageLoop (bundleSettleTime / 3);
             rig->noteOn (60);
             EXPECT_GT (rmsDb (rig->render (300ms).section (0.1)), -40.0);
 

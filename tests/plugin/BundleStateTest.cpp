@@ -173,9 +173,9 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
     ASSERT_NE (instance, nullptr);
     const auto forHost = toVst3HostState (sound.state);
     instance->setStateInformation (forHost.getData(), (int) forHost.getSize());
-    ProcessorRig::runMessageLoop (1500ms);
+    ProcessorRig::runMessageLoop (bundleSettleTime);
     ProcessorRig rig { *instance, rate, blockSize };
-    ProcessorRig::runMessageLoop (1500ms);
+    ProcessorRig::runMessageLoop (bundleSettleTime);
     rig.addMidi (phrase());
     EXPECT_LT (largestDifferenceDb (sound.heard, rig.render (BuiltSound::renderLength())), 0.1);
 

@@ -105,7 +105,7 @@ TEST (Validator, PlaysAtEveryRateAndBlockSizeAfterEachPrepare)
         for (int block = 0; block < 94; ++block)
             player.play (512);
 
-        ProcessorRig::runMessageLoop (200ms);
+        ProcessorRig::runMessageLoop (bundleSettleTime / 3);
 
         for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
             for (int blockSize : { 1, 31, 512, 4096 })
