@@ -377,6 +377,10 @@ void TarnwickSynthAP::buildEffectProxies()
             auto* proxy = new MidiParam (sourceId.isNotEmpty() ? sourceId : juce::String ("invalid"), source);
             params.add (proxy);
 
+            // While a state is applied the slot may still hold another effect, or none, whose range would turn
+            // the saved value into a different one; the slot's effect brings its own values.
+            proxy->restoredBySource = true;
+
             const auto text = "synthFX" + juce::String (s) + " " + juce::String (p);
             proxy->setIdentifier (MidiLearner::toIdentifierText (text));
 
@@ -409,6 +413,10 @@ void TarnwickSynthAP::renameEffectProxies()
                                              ? effect->getParam (p)->getName (proxyNameLength)
                                              : source->getName (proxyNameLength);
             proxy->setDisplayName (label + effectParamName.substring (0, proxyNameLength));
+
+            // The host still holds the value of what the proxy stood for before: a host that sends it back
+            // would set the new effect's parameter with it.
+            proxy->notifyHost();
         }
     }
 

@@ -166,6 +166,8 @@ private:
 
     // Audio (TarnwickSynthAPAudio.cpp)
     void copyModulationToVoices (int numSamples);
+    /** Offline only: holds the block until every oscillator's wave tables are rendered. */
+    void waitForWaveTables();
     void feedScope (const juce::AudioBuffer<float>& buffer);
 
     // State (TarnwickSynthAPState.cpp)

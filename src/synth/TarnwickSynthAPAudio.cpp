@@ -10,6 +10,7 @@ constexpr float highPassHz = 25.0f;
 constexpr float analyserLengthMs = 100.0f;
 constexpr float outputScale = 0.33f;
 constexpr int scopeDecimation = 10;
+constexpr int longestOfflineTableWaitMs = 5000;
 } // namespace
 
 void TarnwickSynthAP::prepare (double sr, int bs)
@@ -28,6 +29,14 @@ void TarnwickSynthAP::prepare (double sr, int bs)
     keyboardState.reset();
 }
 
+void TarnwickSynthAP::waitForWaveTables()
+{
+    for (int v = 0; v < getNumVoices(); ++v)
+        for (int o = 0; o < AddSynthVoice::numOscillators; ++o)
+            if (auto* oscillator = getVoice (v)->getOscillator (o))
+                oscillator->waitForTables (longestOfflineTableWaitMs);
+}
+
 void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
@@ -38,6 +47,11 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 
     if (synthesiser->getNumVoices() == 0 || buffer.getNumChannels() == 1)
         return;
+
+    // Offline, as in an export just after a prepare or a restored state, notes wait for the oscillators' new
+    // wave tables instead of sounding thin or not at all; live, the tables follow within a few blocks.
+    if (isNonRealtime() && ! juce::MessageManager::existsAndIsCurrentThread())
+        waitForWaveTables();
 
     // While the message thread rebuilds the voices this block stays silent rather than waiting.
     const juce::ScopedTryLock voicesLocked (synthesiser->getVoicesLock());

@@ -27,6 +27,32 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::String& b
     return instance;
 }
 
+namespace
+{
+const char* const hostStateTag = "VST3PluginState";
+const char* const componentTag = "IComponent";
+} // namespace
+
+juce::MemoryBlock toVst3HostState (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement record (hostStateTag);
+    record.createNewChildElement (componentTag)->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (record, hostState);
+    return hostState;
+}
+
+juce::MemoryBlock fromVst3HostState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock pluginState;
+
+    if (auto record = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = record->getChildByName (componentTag))
+            pluginState.fromBase64Encoding (component->getAllSubText());
+
+    return pluginState;
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
 {
     for (auto* parameter : processor.getParameters())

@@ -1,3 +1,5 @@
+#include "support/HostProcess.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -5,37 +7,6 @@ namespace tarnwick
 {
 namespace
 {
-
-struct Outcome
-{
-    int exitCode = -1;
-    juce::StringArray lines;
-};
-
-/** Runs the stand-in host as a user would, with a minute to finish. */
-Outcome runHost (const juce::StringArray& arguments)
-{
-    juce::StringArray command { TARNWICK_HOST };
-    command.addArray (arguments);
-
-    juce::ChildProcess host;
-    Outcome outcome;
-
-    if (! host.start (command))
-        return outcome;
-
-    const auto output = host.readAllProcessOutput();
-
-    if (! host.waitForProcessToFinish (60 * 1000))
-    {
-        host.kill();
-        return outcome;
-    }
-
-    outcome.exitCode = (int) host.getExitCode();
-    outcome.lines.addLines (output.trimEnd());
-    return outcome;
-}
 
 class Host : public testing::Test
 {

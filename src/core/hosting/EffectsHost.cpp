@@ -159,6 +159,15 @@ bool EffectsHost::hasPendingReloads() const
     return false;
 }
 
+bool EffectsHost::isSettling() const
+{
+    for (int i = 0; i < getNumSlots(); ++i)
+        if (auto* slot = getSlotForAudio (i); slot != nullptr && slot->isSettling())
+            return true;
+
+    return false;
+}
+
 //==================================================================================================
 
 void EffectsHost::prepare (double sampleRate, int blockSize)

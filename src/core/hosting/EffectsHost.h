@@ -65,6 +65,8 @@ public:
     bool isLoading() const;
     /** Whether a slot has been given another plug-in that its reload has not yet begun to make. */
     bool hasPendingReloads() const;
+    /** Whether any slot is being changed or has a change still to come (PluginReferencer::isSettling). */
+    bool isSettling() const;
 
     //==============================================================================================
     // Audio

@@ -53,6 +53,20 @@ bool PluginReferencer::isPluginLoading()
     return sl.isLocked() && effect->isInternalPluginLoading();
 }
 
+bool PluginReferencer::isSettling()
+{
+    if (reloadPending)
+        return true;
+
+    const juce::ScopedTryLock sl (effect->getLock());
+
+    if (! sl.isLocked())
+        return true;
+
+    auto* processor = effect->getInternalPlugin();
+    return processor != nullptr && (processor->isLoading() || processor->isApplyingReceivedState());
+}
+
 juce::PluginDescription PluginReferencer::getDescription() const
 {
     const juce::ScopedLock sl (descriptionLock);

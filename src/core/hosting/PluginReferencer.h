@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/hosting/PluginEffect.h"
 
 namespace tarnwick
@@ -35,6 +37,9 @@ public:
     bool isPluginLoading();
     /** From a change of the wanted plug-in until the reload that makes it has begun. Any thread. */
     bool isReloadPending() const noexcept { return reloadPending.load(); }
+    /** Whether a reload has been asked for and not yet run, or the slot is still being changed, or its built-in
+        effect is still taking the state it was given. Any thread. */
+    bool isSettling();
 
     /** Chooses the plug-in for the slot; the reload that follows creates it. reset clears the saved entry
         and switches the slot on. */

@@ -144,6 +144,9 @@ public:
     std::atomic<int> buttonMode { directButton };
     bool offTint = false; ///< a parameter button shows itself in a shifted tint while off
     int saveMode = savedEverywhere;
+    /** Saved with the processor's state but not loaded from it: the parameter stands for one of an effect
+        slot's, whose own state restores the value once the slot has its effect again. */
+    bool restoredBySource = false;
 
 protected:
     float getValueForFineMapping() override { return getValue(); }

@@ -313,6 +313,8 @@ private:
     void updateLiveGate();
     void recordGesture (int parameterIndex);
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Offline only: holds the block until a state received just before it, and the loads it starts, are done. */
+    void waitForReceivedState();
     void renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer& midiCopy, int numSamples);
     void applyDryWetMix (juce::AudioBuffer<float>& work);
     void applyLoadFade (int numSamples);

@@ -11,6 +11,8 @@ namespace
 {
 constexpr float silenceDb = -100.0f;
 constexpr float lowestRate = 44100.0f;
+constexpr juce::uint32 longestOfflineStateWaitMs = 10000;
+constexpr int offlineStatePollMs = 2;
 
 float decibelsToGain (float dB)
 {
@@ -127,6 +129,9 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (sampleRate <= 0.0f)
         return;
 
+    if (topLevel && isNonRealtime())
+        waitForReceivedState();
+
     lastBlockTime = juce::Time::getMillisecondCounter();
     juce::ScopedNoDenormals noDenormals;
 
@@ -154,6 +159,30 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     }
 
     midi.swapWith (pieceMidi);
+}
+
+void InternalPlugin::waitForReceivedState()
+{
+    // A host that exports or bounces may render the moment it has restored a state, far faster than real
+    // time: without waiting, the first notes would fall into the load fade, or play the old sound. The wait
+    // covers the settings load that follows the apply and the slots' reloads. The message thread is never
+    // held, since the apply and the slots' reloads need it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    // Nothing of this block has been heard yet, so the fade that the apply waits for is already over.
+    if (isApplyingReceivedState())
+    {
+        loadRamp.setCurrentAndTargetValue (silenceDb);
+        loadRampDb = silenceDb;
+    }
+
+    const auto busy = [this]
+    { return isApplyingReceivedState() || isLoading() || (effectsHost != nullptr && effectsHost->isSettling()); };
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (busy() && juce::Time::getMillisecondCounter() - start < longestOfflineStateWaitMs)
+        juce::Thread::sleep (offlineStatePollMs);
 }
 
 void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

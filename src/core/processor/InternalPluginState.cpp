@@ -411,8 +411,8 @@ void InternalPlugin::applyState (juce::ValueTree tree)
     loadModulators (tree);
 
     for (int i = 0; i < getNumParams(); ++i)
-        if (auto* param = getParam (i);
-            param != nullptr && (param->saveMode == 0 || (param->saveMode == 1 && session.isValid())))
+        if (auto* param = getParam (i); param != nullptr && ! param->restoredBySource
+                                        && (param->saveMode == 0 || (param->saveMode == 1 && session.isValid())))
             param->loadState (tree);
 
     if (loadSave->threadShouldExit())
