@@ -2,6 +2,8 @@
 
 #include "Options.h"
 
+#include "core/platform/AtomicFile.h"
+
 namespace tarnwick::host
 {
 
@@ -58,7 +60,7 @@ juce::String saveState (juce::AudioProcessor& processor, const juce::File& file)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    if (! file.replaceWithData (state.getData(), state.getSize()))
+    if (! writeFileAtomically (file, state))
         return "cannot write " + file.getFullPathName();
 
     return {};

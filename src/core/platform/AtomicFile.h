@@ -23,4 +23,8 @@ bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& con
 /** Text is written as UTF-8 without a byte-order mark, exactly as given. */
 bool writeFileAtomically (const juce::File& target, const juce::String& text);
 
+/** Copies a file's whole content in that way; false, with the target as it was, when the source cannot be
+    read to its end. */
+bool copyFileAtomically (const juce::File& source, const juce::File& target);
+
 } // namespace tarnwick

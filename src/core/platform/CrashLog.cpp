@@ -382,9 +382,20 @@ bool writeText (const char* path, const char* text, size_t length)
         return false;
 
     makeParentFolders (path);
-    ::unlink (path);
 
-    const int fd = ::open (path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Written beside the log and renamed over it, so that a process ended while writing leaves the
+    // earlier log whole.
+    static constexpr char partSuffix[] = ".part";
+    const size_t pathLength = std::strlen (path);
+    char partPath[PATH_MAX + sizeof (partSuffix)];
+
+    if (pathLength >= PATH_MAX)
+        return false;
+
+    std::memcpy (partPath, path, pathLength);
+    std::memcpy (partPath + pathLength, partSuffix, sizeof (partSuffix));
+
+    const int fd = ::open (partPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return false;
@@ -410,8 +421,13 @@ bool writeText (const char* path, const char* text, size_t length)
         chunk[used++] = text[i];
     }
 
-    ok = ok && writeAll (fd, chunk, used);
-    return ::close (fd) == 0 && ok;
+    ok = ok && writeAll (fd, chunk, used) && ::fsync (fd) == 0;
+    ok = ::close (fd) == 0 && ok && ::rename (partPath, path) == 0;
+
+    if (! ok)
+        ::unlink (partPath);
+
+    return ok;
 }
 
 int indexOfSignal (int signal)

@@ -500,7 +500,7 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
             file = findPresetFile (owner.getName(), name);
         }
 
-        if (! target.getParentDirectory().createDirectory() || ! file.copyFileTo (target))
+        if (! copyFileAtomically (file, target))
             return;
     }
 
@@ -533,9 +533,8 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
 
     const auto media = packDir.getChildFile (local.getRelativePathFrom (userContentFolder()));
 
-    if (local.existsAsFile() && local.isAChildOf (userContentFolder()) && ! media.existsAsFile()
-        && media.getParentDirectory().createDirectory())
-        local.copyFileTo (media);
+    if (local.existsAsFile() && local.isAChildOf (userContentFolder()) && ! media.existsAsFile())
+        copyFileAtomically (local, media);
 }
 
 void InternalPlugin::Preset_Scanner::zipPackInstallers()

@@ -1,5 +1,6 @@
 #include "core/service/API_Adaptor.h"
 
+#include "core/platform/AtomicFile.h"
 #include "core/platform/CrashLog.h"
 #include "core/service/JsonToJuceReader.h"
 #include "core/service/ServiceSettings.h"
@@ -161,42 +162,32 @@ private:
 
     bool receive (juce::WebInputStream& web)
     {
-        juce::TemporaryFile part (target);
         const auto total = web.getTotalLength();
-        juce::int64 received = 0;
 
-        {
-            juce::FileOutputStream out (part.getFile());
+        // The target is replaced only by a whole reply: a cut connection or a cancel leaves it as it was.
+        return writeFileAtomically (target,
+                                    [&] (juce::OutputStream& out)
+                                    {
+                                        juce::HeapBlock<char> buffer (16384);
+                                        juce::int64 received = 0;
 
-            if (! out.openedOk())
-                return false;
+                                        while (! web.isExhausted() && ! threadShouldExit())
+                                        {
+                                            const int n = web.read (buffer, 16384);
 
-            juce::HeapBlock<char> buffer (16384);
+                                            if (n <= 0)
+                                                break;
 
-            while (! web.isExhausted() && ! threadShouldExit())
-            {
-                const int n = web.read (buffer, 16384);
+                                            if (! out.write (buffer, (size_t) n))
+                                                return false;
 
-                if (n <= 0)
-                    break;
+                                            received += n;
+                                            adaptor.progress (*this, received, total);
+                                        }
 
-                if (! out.write (buffer, (size_t) n))
-                    return false;
-
-                received += n;
-                adaptor.progress (*this, received, total);
-            }
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        if (threadShouldExit() || web.isError() || (total >= 0 && received != total))
-            return false;
-
-        return part.overwriteTargetFileWithTemporary();
+                                        return ! threadShouldExit() && ! web.isError()
+                                               && (total < 0 || received == total);
+                                    });
     }
 
     API_Adaptor& adaptor;

@@ -1,13 +1,11 @@
 #include "core/platform/CrashLog.h"
 #include "core/platform/Folders.h"
+#include "support/ChildProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace tarnwick
 {
@@ -142,21 +140,9 @@ ChildResult runCrashChild (const juce::StringArray& arguments)
 {
     juce::StringArray command (TARNWICK_CRASH_CHILD);
     command.addArray (arguments);
-    std::vector<std::string> texts;
+    const pid_t pid = startChildProgram (command);
 
-    for (const auto& argument : command)
-        texts.push_back (argument.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& text : texts)
-        argv.push_back (text.data());
-
-    argv.push_back (nullptr);
-
-    pid_t pid = 0;
-
-    if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (pid == 0)
         return {};
 
     int state = 0;
