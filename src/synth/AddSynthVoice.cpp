@@ -11,6 +11,7 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr int oscillatorTableSize = 8192;
+constexpr int storedLapLength = oscillatorTableSize / 8; // the shortened copies, which all but the lowest notes read
 constexpr int filterBlockSize = 512;
 constexpr int reservedBlock = 4096; // samples of the work blocks, beyond any sub-block the synth renders
 constexpr int tableWaitMs = 1000;   // the first tables are ready before the voice plays
@@ -340,7 +341,10 @@ void AddSynthVoice::setCurrentSampleRate (double rate)
         buffer.setSize (1, reservedBlock, false, false, true);
 
     for (auto& reader : readers)
+    {
+        reader.reserveLap (storedLapLength);
         reader.reset (0.0f);
+    }
 
     // A voice that plays before its first tables exist would read an empty set.
     for (auto& osc : oscillators)
@@ -611,6 +615,12 @@ void AddSynthVoice::renderOscillators (int n)
         osc->setPhase ((float) ((next < 0.0 ? next + length : next) / length * (double) twoPi));
         osc->addToBuffer (oscBuffers[(size_t) twin], work);
     }
+
+    // A reader may have stored a lap of the table it read last: holding that set until another one is read
+    // keeps its address from passing to a different table.
+    for (int i = 0; i < numOscillators; ++i)
+        if (readings[(size_t) i].table != nullptr)
+            heldTables[(size_t) i] = std::move (readings[(size_t) i].tables);
 }
 
 void AddSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)

@@ -146,6 +146,7 @@ private:
     std::array<juce::AudioBuffer<float>, numOscillators> oscBuffers;
     std::array<juce::ReferenceCountedObjectPtr<WaveGenerator>, numOscillators> oscillators;
     std::array<TableReader, numOscillators> readers;
+    std::array<WaveTables::Ptr, numOscillators> heldTables; // the sets read in the last block
     juce::MidiBuffer noMidi;
 
     float glideOffset = 0.0f;
