@@ -3,6 +3,7 @@
 #include "core/shared/MySharedData.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarnwick
 {
@@ -44,6 +45,7 @@ float blockRms (const juce::AudioBuffer<float>& buffer, int channel)
 
 AddSynthVoice::AddSynthVoice() : sharedData (getSharedData())
 {
+    followedOffsets.fill (std::numeric_limits<float>::quiet_NaN());
     ampEnv = new ADSRMod();
     filterEnv = new ADSRMod();
     filterLfo = new WaveGenMod();
@@ -366,6 +368,7 @@ void AddSynthVoice::jumpPitchFactors (float ratio)
 void AddSynthVoice::noteStarted()
 {
     const auto note = getCurrentlyPlayingNote();
+    paramModsMayRun = true;
     sourceLists[velocitySource].applyToAll (note.noteOnVelocity.asUnsignedFloat());
 
     const auto hz = juce::MidiMessage::getMidiNoteInHertz (note.initialNote, 440.0);
@@ -397,12 +400,14 @@ void AddSynthVoice::noteStopped (bool allowTailOff)
         filterEnv->noteOff (true);
     }
 
+    paramModsMayRun = true;
     sourceLists[noteOffSource].applyToAll (velocity);
     sourceLists[aftertouchSource].releaseAll (true);
 }
 
 void AddSynthVoice::notePressureChanged()
 {
+    paramModsMayRun = true;
     sourceLists[aftertouchSource].applyToAll (getCurrentlyPlayingNote().pressure.asUnsignedFloat());
 }
 
@@ -410,11 +415,13 @@ void AddSynthVoice::notePitchbendChanged()
 {
     const auto note = getCurrentlyPlayingNote();
     bendOffset = (float) note.totalPitchbendInSemitones;
+    paramModsMayRun = true;
     sourceLists[mpeXSource].applyToAll (note.pitchbend.asUnsignedFloat() - 0.5f);
 }
 
 void AddSynthVoice::noteTimbreChanged()
 {
+    paramModsMayRun = true;
     sourceLists[mpeYSource].applyToAll ((getCurrentlyPlayingNote().timbre.asUnsignedFloat() - 0.5f) * 2.0f);
 }
 
@@ -435,6 +442,7 @@ void AddSynthVoice::startGlideTo (float newNote)
 
 void AddSynthVoice::clearParamMods()
 {
+    paramModsMayRun = true;
     for (auto* param : params)
         if (param != nullptr)
             param->clearParamMod();
@@ -442,6 +450,7 @@ void AddSynthVoice::clearParamMods()
 
 void AddSynthVoice::releaseParamMods()
 {
+    paramModsMayRun = true;
     for (auto* param : params)
         if (param != nullptr)
             param->releaseParamMod (false);
@@ -515,9 +524,37 @@ void AddSynthVoice::updatePitch (int numSamples)
         osc->advancePitchFactor (numSamples);
     }
 
-    for (auto* param : params)
-        if (param != nullptr && param->isParamModActive())
-            param->advanceParamMod (numSamples);
+    // Only a note's events start or release per-note modulation: until one comes, a scan that found none
+    // running is not repeated.
+    if (paramModsMayRun.load (std::memory_order_relaxed))
+    {
+        bool running = false;
+
+        for (auto* param : params)
+        {
+            if (param != nullptr && param->isParamModActive())
+            {
+                param->advanceParamMod (numSamples);
+                running = running || param->isParamModActive();
+            }
+        }
+
+        paramModsMayRun.store (running, std::memory_order_relaxed);
+    }
+}
+
+void AddSynthVoice::followModulationOffset (int index, float offset)
+{
+    auto& followed = followedOffsets[(size_t) index];
+
+    // "Filter Freq" shares its value with the filter's frequency, which the filter envelope moves each block.
+    if (index != filterFreqParam && juce::exactlyEqual (followed, offset))
+        return;
+
+    followed = offset;
+
+    if (auto* param = getParam (index))
+        param->setModulationOffset (offset);
 }
 
 void AddSynthVoice::applyFilterEnvelope (int numSamples)

@@ -87,8 +87,7 @@ void TarnwickSynthAP::copyModulationToVoices (int numSamples)
         auto* voice = static_cast<AddSynthVoice*> (v);
 
         for (const auto& link : voiceLinks)
-            if (auto* target = voice->getParam (link.voiceIndex))
-                target->setModulationOffset (offsets[(size_t) link.processorIndex]);
+            voice->followModulationOffset (link.voiceIndex, offsets[(size_t) link.processorIndex]);
 
         voice->applyFilterEnvelope (numSamples);
     }
