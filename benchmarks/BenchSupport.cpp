@@ -105,31 +105,81 @@ AudioThreadMeter::AudioThreadMeter (ProcessorRig& rigToDrive) : rig (rigToDrive)
     const auto channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     buffer.setSize (channels, rig.getBlockSize());
     midiBuffer.ensureSize (4096);
+    audioThread = std::thread ([this] { runAudioThread(); });
+}
+
+AudioThreadMeter::~AudioThreadMeter()
+{
+    {
+        const std::scoped_lock lock (handOver);
+        finished = true;
+    }
+
+    blockWaiting.notify_one();
+    audioThread.join();
+}
+
+void AudioThreadMeter::runAudioThread()
+{
+    auto& processor = rig.getProcessor();
+
+    for (;;)
+    {
+        {
+            std::unique_lock lock (handOver);
+            blockWaiting.wait (lock, [this] { return waiting || finished; });
+
+            if (finished)
+                return;
+
+            waiting = false;
+        }
+
+        const auto before = heapCallsOnThisThread();
+        const auto start = std::chrono::steady_clock::now();
+
+        {
+            const HeapCounting counting;
+            const juce::ScopedLock callbackLock (processor.getCallbackLock());
+            processor.processBlock (buffer, midiBuffer);
+        }
+
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+
+        {
+            const std::scoped_lock lock (handOver);
+            took = seconds;
+            blockHeapCalls = heapCallsOnThisThread() - before;
+            done = true;
+        }
+
+        blockDone.notify_one();
+    }
 }
 
 double AudioThreadMeter::renderBlock (const juce::MidiBuffer& midi)
 {
-    auto& processor = rig.getProcessor();
     buffer.clear();
     midiBuffer.clear();
     midiBuffer.addEvents (midi, 0, -1, 0);
 
-    const auto before = heapCallsOnThisThread();
-    const auto start = std::chrono::steady_clock::now();
-
     {
-        const HeapCounting counting;
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        processor.processBlock (buffer, midiBuffer);
+        const std::scoped_lock lock (handOver);
+        waiting = true;
+        done = false;
     }
 
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    heapCalls += heapCallsOnThisThread() - before;
+    blockWaiting.notify_one();
+    ProcessorRig::dispatchPendingMessages();
+
+    std::unique_lock lock (handOver);
+    blockDone.wait (lock, [this] { return done; });
+
+    heapCalls += blockHeapCalls;
     busy += took;
     ++blocks;
 
     rig.getPlayHead().advance (buffer.getNumSamples());
-    ProcessorRig::dispatchPendingMessages();
     return took.count();
 }
 

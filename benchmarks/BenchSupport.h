@@ -7,9 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tarnwick::bench
@@ -30,16 +33,17 @@ struct HeapCounting
     ~HeapCounting();
 };
 
-/** Times the processor's own block calls, as the host's audio thread would make them, and reports them as a
-    share of one core at 48 kHz in blocks of 512: "core%" is the time per block over 512 / 48000 s.
+/** Times the processor's own block calls, made on an audio thread of their own as a host makes them, and
+    reports them as a share of one core: "core%" is the time per block over the block's length in seconds.
 
-    Only processBlock is timed and counted; the message loop that the rig turns between blocks stands for
-    the host's message thread and is left out. Use with UseManualTime, so that the benchmark's own time is
-    the same processing time. */
+    Only processBlock is timed and counted. While the audio thread renders a block, the calling thread turns
+    the rig's message loop, as a host's message thread runs beside its audio thread. Use with UseManualTime,
+    so that the benchmark's own time is the same processing time. */
 class AudioThreadMeter
 {
 public:
     explicit AudioThreadMeter (ProcessorRig& rigToDrive);
+    ~AudioThreadMeter();
 
     /** Renders one block, timing the processor and counting its heap calls; MIDI is sent with the block. */
     double renderBlock (const juce::MidiBuffer& midi = {});
@@ -51,11 +55,21 @@ public:
     void report (benchmark::State& state) const;
 
 private:
+    void runAudioThread();
+
     ProcessorRig& rig;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midiBuffer;
     std::chrono::duration<double> busy {};
     std::int64_t blocks = 0, heapCalls = 0;
+
+    // The block handed to the audio thread and what it reports back.
+    std::mutex handOver;
+    std::condition_variable blockWaiting, blockDone;
+    bool waiting = false, done = false, finished = false;
+    std::chrono::duration<double> took {};
+    std::int64_t blockHeapCalls = 0;
+    std::thread audioThread;
 };
 
 /** Resident memory of the process, in bytes. */

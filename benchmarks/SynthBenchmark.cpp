@@ -1,10 +1,16 @@
 #include "BenchSupport.h"
 
+#include "core/hosting/EffectsHost.h"
+#include "core/hosting/HostingFixtures.h"
+#include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/InternalPlugin.h"
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 // createPluginFilter(), the plug-in's entry, is declared by JUCE and defined in src/plugin.
 
@@ -15,23 +21,52 @@ namespace
 
 using namespace std::chrono_literals;
 
-/** The synth as a host makes it, prepared for 48 kHz in blocks of 512 and ready to play. */
+/** The synth as a host makes it, prepared for 48 kHz in blocks of the given length and ready to play, with
+    the given effects in the first slots of its rack. */
 struct ReadySynth
 {
-    ReadySynth()
-        : rig (std::unique_ptr<juce::AudioProcessor> (createPluginFilter()), bench::sampleRate, bench::blockSize)
+    explicit ReadySynth (int blockSize = bench::blockSize, std::initializer_list<int> effectTypes = {})
+        : rig (std::unique_ptr<juce::AudioProcessor> (createPluginFilter()), bench::sampleRate, blockSize)
     {
         waitUntilIdle();
+
+        if (effectTypes.size() > 0)
+            addEffects (effectTypes);
     }
+
+    InternalPlugin* plugin() { return dynamic_cast<InternalPlugin*> (&rig.getProcessor()); }
 
     void waitUntilIdle()
     {
-        auto* plugin = dynamic_cast<InternalPlugin*> (&rig.getProcessor());
-
-        for (int i = 0; i < 1000 && plugin != nullptr && plugin->isBusy(); ++i)
+        for (int i = 0; i < 1000 && plugin() != nullptr && plugin()->isBusy(); ++i)
             ProcessorRig::runMessageLoop (5ms);
 
         ProcessorRig::dispatchPendingMessages();
+    }
+
+    void addEffects (std::initializer_list<int> effectTypes)
+    {
+        auto* host = plugin()->getEffectsHost();
+        int slot = 0;
+
+        for (int type : effectTypes)
+            host->getSlot (slot++)->setPluginDescription (
+                makeInternalPluginDescription (*findInternalPluginType (type)), true);
+
+        const bool loaded = testing::waitUntil (
+            [host, slot]
+            {
+                for (int i = 0; i < slot; ++i)
+                    if (host->getPluginInstance (i) == nullptr)
+                        return false;
+
+                return true;
+            });
+
+        if (! loaded)
+            throw std::runtime_error ("the effects did not load");
+
+        waitUntilIdle();
     }
 
     /** Holds notes 48 and up for a second, past their attack and decay. */
@@ -46,28 +81,45 @@ struct ReadySynth
     ProcessorRig rig;
 };
 
+/** The default sound's filter LFO runs throughout (depth 50 %), so every case also sweeps the filters. */
+struct HeldCase
+{
+    int numNotes;
+    int blockSize;
+    bool withEffects;
+    double targetPercent; // of one core
+};
+
 /** Notes of the default sound held throughout (none: no note sounding), measured once their attack and
     decay are over. */
-void heldNotes (benchmark::State& state, int numNotes)
+void heldNotes (benchmark::State& state, HeldCase held)
 {
-    ReadySynth synth;
-    synth.hold (numNotes);
+    ReadySynth synth { held.blockSize };
+
+    if (held.withEffects)
+        synth.addEffects ({ InternalPluginType::delay, InternalPluginType::reverb, InternalPluginType::chorus,
+                            InternalPluginType::compressor });
+
+    synth.hold (held.numNotes);
     bench::AudioThreadMeter meter { synth.rig };
 
     for (auto _ : state)
         meter.renderIteration (state);
 
     meter.report (state);
+    state.counters["target%"] = held.targetPercent;
 }
 
 /** Twelve held notes while one of them is played again every tenth of a second: the notes' starts and
-    ends, not only their steady state, must make no heap calls on the audio thread. */
+    ends, with every voice busy so that each new note steals one, must make no heap calls on the audio
+    thread. */
 void notesStartingAndEnding (benchmark::State& state)
 {
     ReadySynth synth;
     synth.hold (12);
     bench::AudioThreadMeter meter { synth.rig };
     int next = 0;
+    juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
@@ -75,7 +127,7 @@ void notesStartingAndEnding (benchmark::State& state)
 
         for (int block = 0; block < 94; ++block)
         {
-            juce::MidiBuffer midi;
+            midi.clear();
 
             if (block % 9 == 0)
             {
@@ -109,6 +161,8 @@ void newInstanceReadyToPlay (benchmark::State& state)
     }
 
     state.counters["MB"] = mostMegabytes;
+    state.counters["target ms"] = 150.0;
+    state.counters["target MB"] = 60.0;
 }
 
 /** The threads of the process once a played instance has fallen idle. */
@@ -139,8 +193,24 @@ void threadsOnceIdle (benchmark::State& state)
 
 // The new instance first, so that its memory includes what the first instance of a process sets up.
 BENCHMARK (newInstanceReadyToPlay)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK_CAPTURE (heldNotes, twelve, 12)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK_CAPTURE (heldNotes, none, 0)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+// The same in blocks of 64 may take at most 1.5 times the figure in blocks of 512.
+const bool heldCasesRegistered = []
+{
+    const std::pair<const char*, HeldCase> cases[] = { { "heldNotes/twelve", { 12, 512, false, 4.0 } },
+                                                       { "heldNotes/twelveInBlocksOf64", { 12, 64, false, 6.0 } },
+                                                       { "heldNotes/twelveWithDelayReverbChorusCompressor",
+                                                         { 12, 512, true, 8.0 } },
+                                                       { "heldNotes/none", { 0, 512, false, 0.5 } } };
+
+    for (const auto& [name, held] : cases)
+        benchmark::RegisterBenchmark (name, heldNotes, held)
+            ->UseManualTime()
+            ->Unit (benchmark::kMillisecond)
+            ->MinTime (2.0);
+
+    return true;
+}();
+
 BENCHMARK (notesStartingAndEnding)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 BENCHMARK (threadsOnceIdle)->Unit (benchmark::kMillisecond)->Iterations (1);
 

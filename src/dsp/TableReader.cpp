@@ -1,6 +1,8 @@
 #include "dsp/TableReader.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarnwick
 {
@@ -175,8 +177,16 @@ bool TableReader::readsAs (const TableReader& other) const
            && juce::exactlyEqual (currentValue, other.currentValue) && smoothers == other.smoothers;
 }
 
+void TableReader::forgetLap()
+{
+    lap.table = nullptr;
+    lap.count = 0;
+    lap.repeats = false;
+}
+
 void TableReader::takeReadStateFrom (const TableReader& other)
 {
+    forgetLap();
     designedRate = other.designedRate;
     filteredPosition = other.filteredPosition;
     previousIndex = other.previousIndex;
@@ -188,6 +198,7 @@ void TableReader::takeReadStateFrom (const TableReader& other)
 
 void TableReader::reset (float value)
 {
+    forgetLap();
     previousIndex = currentIndex = 0;
     previousValue = currentValue = value;
     filteredPosition = 0;
@@ -199,9 +210,10 @@ void TableReader::reset (float value)
         smoother.reset (value);
 }
 
+template <typename OnStep>
 forcedinline void TableReader::filterTowards (const float* table, int tableLength, int target, bool forward, bool loop,
                                               Smoother& first, Smoother& second, int& position, float& previous,
-                                              float& current)
+                                              float& current, OnStep onStep)
 {
     if (loop && (position < 0 || position >= tableLength))
         position = ((position % tableLength) + tableLength) % tableLength;
@@ -226,6 +238,7 @@ forcedinline void TableReader::filterTowards (const float* table, int tableLengt
 
         previous = current;
         current = second.process (first.process (table[position]));
+        onStep (position, current, first, second);
     }
 }
 
@@ -246,6 +259,7 @@ template <typename RateAt>
 double TableReader::processEach (float* output, const float* table, int tableLength, double start, RateAt rateAt,
                                  size_t numSamples, bool loop)
 {
+    forgetLap();
     double advance = 0.0;
 
     if (table == nullptr || tableLength <= 0)
@@ -350,6 +364,20 @@ double TableReader::processAtRate (float* output, const float* table, int tableL
     setRate (speed); // at one rate, the first call is the only one that can change anything
 
     const bool forward = rate >= 0.0f;
+    const bool lapped = forward && loop && continuesLap (table, tableLength);
+
+    if (! lapped)
+        forgetLap();
+
+    if (lapped && lap.repeats)
+        return readStoredLap (output, tableLength, start, rate, count);
+
+    const auto record = [this, lapped] (int k, float value, const Smoother& a, const Smoother& b)
+    {
+        if (lapped)
+            recordLapStep (k, value, a, b);
+    };
+
     const auto length = (double) tableLength;
     auto first = smoothers[0], second = smoothers[1];
     auto position = filteredPosition;
@@ -360,7 +388,7 @@ double TableReader::processAtRate (float* output, const float* table, int tableL
     for (size_t i = 0; i < count; ++i)
     {
         const auto point = readPointAt (p, forward, tableLength, loop);
-        filterTowards (table, tableLength, point.i1, forward, loop, first, second, position, previous, current);
+        filterTowards (table, tableLength, point.i1, forward, loop, first, second, position, previous, current, record);
         const auto v = previous + point.weight * (current - previous);
 
         p += rate;
@@ -380,17 +408,143 @@ double TableReader::processAtRate (float* output, const float* table, int tableL
         target = ((target % tableLength) + tableLength) % tableLength;
 
     if (target != position)
-        filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current);
+        filterTowards (table, tableLength, target, forward, loop, first, second, position, previous, current, record);
 
     smoothers = { first, second };
     filteredPosition = position;
     previousValue = previous;
     currentValue = current;
+    snapAndCheckLap();
+    return advance;
+}
+
+void TableReader::reserveLap (int maxTableLength)
+{
+    const auto size = (size_t) juce::jmax (0, maxTableLength);
+    lap = {};
+    lap.values.resize (size);
+    lap.states.resize (size);
+}
+
+bool TableReader::FilterState::operator== (const FilterState& other) const
+{
+    for (size_t i = 0; i < z.size(); ++i)
+        if (std::bit_cast<std::uint32_t> (z[i]) != std::bit_cast<std::uint32_t> (other.z[i]))
+            return false;
+
+    return true;
+}
+
+bool TableReader::continuesLap (const float* table, int tableLength)
+{
+    if ((size_t) tableLength > lap.values.size())
+        return false;
+
+    if (table != lap.table || tableLength != lap.length || ! juce::exactlyEqual (designedRate, lap.designedRate))
+    {
+        forgetLap();
+        lap.table = table;
+        lap.length = tableLength;
+        lap.designedRate = designedRate;
+        return true;
+    }
+
+    // The filters must stand where the stored lap has them after this entry; otherwise the lap starts again.
+    const auto k = filteredPosition;
+    const bool stored = lap.count >= 2 && k >= 0 && k < tableLength
+                        && lap.states[(size_t) k] == stateOf (smoothers[0], smoothers[1])
+                        && juce::exactlyEqual (lap.values[(size_t) k], currentValue)
+                        && juce::exactlyEqual (lap.values[(size_t) (k == 0 ? tableLength - 1 : k - 1)], previousValue);
+
+    if (! stored)
+    {
+        lap.count = 0;
+        lap.repeats = false;
+    }
+
+    return true;
+}
+
+void TableReader::recordLapStep (int k, float value, const Smoother& first, const Smoother& second)
+{
+    const auto state = stateOf (first, second);
+    auto& stored = lap.states[(size_t) k];
+
+    // A lap that ends in the state it began with repeats for ever; one that does not starts again here.
+    if (lap.count >= lap.length && k == lap.start && ! lap.repeats)
+    {
+        if (state == stored)
+            lap.repeats = true;
+        else
+            lap.count = 0;
+    }
+
+    if (lap.count == 0)
+        lap.start = k;
+
+    lap.values[(size_t) k] = value;
+    stored = state;
+    lap.count = juce::jmin (lap.count + 1, lap.length);
+}
+
+TableReader::FilterState TableReader::stateOf (const Smoother& first, const Smoother& second)
+{
+    return { { first.z1, first.z2, second.z1, second.z2 } };
+}
+
+double TableReader::readStoredLap (float* output, int tableLength, double start, float rate, size_t numSamples)
+{
+    // What the forward catch-up would do, read from the lap: stepping to index i1 leaves the filtered values
+    // of i1 - 1 and i1 as previous and current, and the state after i1.
+    const auto* values = lap.values.data();
+    const auto length = (double) tableLength;
+    auto position = filteredPosition;
+    auto p = start;
+    double advance = 0.0;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto point = readPointAt (p, true, tableLength, true);
+        position = point.i1;
+        const auto previous = values[point.i0], current = values[point.i1];
+        output[i] = previous + point.weight * (current - previous);
+
+        p += rate;
+        advance += rate;
+        p = wrapPosition (p, length);
+    }
+
+    previousIndex = -1;
+    const auto target = ((int) std::ceil (p) % tableLength + tableLength) % tableLength;
+
+    if (target != position)
+        position = target;
+
+    const auto& state = lap.states[(size_t) position];
+    smoothers[0].z1 = state.z[0];
+    smoothers[0].z2 = state.z[1];
+    smoothers[1].z1 = state.z[2];
+    smoothers[1].z2 = state.z[3];
+    filteredPosition = position;
+    currentValue = values[position];
+    previousValue = values[position == 0 ? tableLength - 1 : position - 1];
+    snapAndCheckLap();
+    return advance;
+}
+
+void TableReader::snapAndCheckLap()
+{
+    const auto before = stateOf (smoothers[0], smoothers[1]);
 
     for (auto& smoother : smoothers)
         smoother.snapToZero();
 
-    return advance;
+    // A flush that changed the filters leaves the stored lap behind.
+    if (! (stateOf (smoothers[0], smoothers[1]) == before))
+    {
+        lap.count = 0;
+        lap.repeats = false;
+    }
 }
 
 void TableReader::interpolateBandLimited (std::span<const float> source, std::span<float> destination, double step)

@@ -38,6 +38,19 @@ public:
     double processAtRate (float* output, const float* table, int tableLength, double start, float rate, int numSamples,
                           bool loop);
 
+    /** Makes room to store one filtered lap of looped tables up to this length; call it before playing.
+
+        A fast forward read of a looped table sends the same table through the same filters lap after lap.
+        Once a lap ends in exactly the state it began with, every later lap repeats it to the bit, so the
+        reader keeps what its filters gave over the last lap and reads that instead of filtering again.
+        The caller keeps the table it read last alive and unchanged until it reads another, so that its
+        address cannot pass to a different table; any other read, a reset or a taken state forgets the
+        lap. Without room, every read filters. */
+    void reserveLap (int maxTableLength);
+
+    /** True while fast reads come from the stored lap rather than from the filters. */
+    bool isReadingStoredLap() const { return lap.repeats; }
+
     /** True when this reader, given the same table, position and rates, would read exactly what other reads:
         the same held values, filter position and filter states, tuned alike. */
     bool readsAs (const TableReader& other) const;
@@ -105,11 +118,45 @@ private:
 
     std::array<Smoother, 2> smoothers;
 
+    /** The filters' four state values after one source sample, compared bit for bit. */
+    struct FilterState
+    {
+        std::array<float, 4> z {};
+        bool operator== (const FilterState& other) const;
+    };
+
+    /** One lap of a looped table through the filters: each entry's filtered value and the state after it.
+        count entries have been filled in a row since start; repeats once a lap closed in the same state. */
+    struct Lap
+    {
+        const float* table = nullptr;
+        int length = 0;
+        double designedRate = 0.0;
+        std::vector<float> values;
+        std::vector<FilterState> states;
+        int start = 0, count = 0;
+        bool repeats = false;
+    } lap;
+
+    void forgetLap();
+    static FilterState stateOf (const Smoother& first, const Smoother& second);
+    bool continuesLap (const float* table, int tableLength);
+    void snapAndCheckLap();
+    void recordLapStep (int position, float value, const Smoother& first, const Smoother& second);
+    double readStoredLap (float* output, int tableLength, double start, float rate, size_t numSamples);
+
+    struct NoStep
+    {
+        void operator() (int, float, const Smoother&, const Smoother&) const noexcept {}
+    };
+
     /** The catch-up on values held by the caller: moves position one index at a time towards target
         (wrapping when looping, stopping at the table's ends otherwise), passing each sample through both
-        smoothers into current, the old current becoming previous. */
+        smoothers into current, the old current becoming previous; onStep sees each index, value and state. */
+    template <typename OnStep = NoStep>
     static void filterTowards (const float* table, int tableLength, int target, bool forward, bool loop,
-                               Smoother& first, Smoother& second, int& position, float& previous, float& current);
+                               Smoother& first, Smoother& second, int& position, float& previous, float& current,
+                               OnStep onStep = {});
 };
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "core/shared/MySharedData.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarnwick
 {
@@ -11,6 +12,7 @@ namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr int oscillatorTableSize = 8192;
+constexpr int storedLapLength = oscillatorTableSize / 8; // the shortened copies, which all but the lowest notes read
 constexpr int filterBlockSize = 512;
 constexpr int reservedBlock = 4096; // samples of the work blocks, beyond any sub-block the synth renders
 constexpr int tableWaitMs = 1000;   // the first tables are ready before the voice plays
@@ -43,6 +45,7 @@ float blockRms (const juce::AudioBuffer<float>& buffer, int channel)
 
 AddSynthVoice::AddSynthVoice() : sharedData (getSharedData())
 {
+    followedOffsets.fill (std::numeric_limits<float>::quiet_NaN());
     ampEnv = new ADSRMod();
     filterEnv = new ADSRMod();
     filterLfo = new WaveGenMod();
@@ -340,7 +343,10 @@ void AddSynthVoice::setCurrentSampleRate (double rate)
         buffer.setSize (1, reservedBlock, false, false, true);
 
     for (auto& reader : readers)
+    {
+        reader.reserveLap (storedLapLength);
         reader.reset (0.0f);
+    }
 
     // A voice that plays before its first tables exist would read an empty set.
     for (auto& osc : oscillators)
@@ -362,6 +368,7 @@ void AddSynthVoice::jumpPitchFactors (float ratio)
 void AddSynthVoice::noteStarted()
 {
     const auto note = getCurrentlyPlayingNote();
+    paramModsMayRun = true;
     sourceLists[velocitySource].applyToAll (note.noteOnVelocity.asUnsignedFloat());
 
     const auto hz = juce::MidiMessage::getMidiNoteInHertz (note.initialNote, 440.0);
@@ -393,12 +400,14 @@ void AddSynthVoice::noteStopped (bool allowTailOff)
         filterEnv->noteOff (true);
     }
 
+    paramModsMayRun = true;
     sourceLists[noteOffSource].applyToAll (velocity);
     sourceLists[aftertouchSource].releaseAll (true);
 }
 
 void AddSynthVoice::notePressureChanged()
 {
+    paramModsMayRun = true;
     sourceLists[aftertouchSource].applyToAll (getCurrentlyPlayingNote().pressure.asUnsignedFloat());
 }
 
@@ -406,11 +415,13 @@ void AddSynthVoice::notePitchbendChanged()
 {
     const auto note = getCurrentlyPlayingNote();
     bendOffset = (float) note.totalPitchbendInSemitones;
+    paramModsMayRun = true;
     sourceLists[mpeXSource].applyToAll (note.pitchbend.asUnsignedFloat() - 0.5f);
 }
 
 void AddSynthVoice::noteTimbreChanged()
 {
+    paramModsMayRun = true;
     sourceLists[mpeYSource].applyToAll ((getCurrentlyPlayingNote().timbre.asUnsignedFloat() - 0.5f) * 2.0f);
 }
 
@@ -431,6 +442,7 @@ void AddSynthVoice::startGlideTo (float newNote)
 
 void AddSynthVoice::clearParamMods()
 {
+    paramModsMayRun = true;
     for (auto* param : params)
         if (param != nullptr)
             param->clearParamMod();
@@ -438,6 +450,7 @@ void AddSynthVoice::clearParamMods()
 
 void AddSynthVoice::releaseParamMods()
 {
+    paramModsMayRun = true;
     for (auto* param : params)
         if (param != nullptr)
             param->releaseParamMod (false);
@@ -511,9 +524,37 @@ void AddSynthVoice::updatePitch (int numSamples)
         osc->advancePitchFactor (numSamples);
     }
 
-    for (auto* param : params)
-        if (param != nullptr && param->isParamModActive())
-            param->advanceParamMod (numSamples);
+    // Only a note's events start or release per-note modulation: until one comes, a scan that found none
+    // running is not repeated.
+    if (paramModsMayRun.load (std::memory_order_relaxed))
+    {
+        bool running = false;
+
+        for (auto* param : params)
+        {
+            if (param != nullptr && param->isParamModActive())
+            {
+                param->advanceParamMod (numSamples);
+                running = running || param->isParamModActive();
+            }
+        }
+
+        paramModsMayRun.store (running, std::memory_order_relaxed);
+    }
+}
+
+void AddSynthVoice::followModulationOffset (int index, float offset)
+{
+    auto& followed = followedOffsets[(size_t) index];
+
+    // "Filter Freq" shares its value with the filter's frequency, which the filter envelope moves each block.
+    if (index != filterFreqParam && juce::exactlyEqual (followed, offset))
+        return;
+
+    followed = offset;
+
+    if (auto* param = getParam (index))
+        param->setModulationOffset (offset);
 }
 
 void AddSynthVoice::applyFilterEnvelope (int numSamples)
@@ -611,6 +652,12 @@ void AddSynthVoice::renderOscillators (int n)
         osc->setPhase ((float) ((next < 0.0 ? next + length : next) / length * (double) twoPi));
         osc->addToBuffer (oscBuffers[(size_t) twin], work);
     }
+
+    // A reader may have stored a lap of the table it read last: holding that set until another one is read
+    // keeps its address from passing to a different table.
+    for (int i = 0; i < numOscillators; ++i)
+        if (readings[(size_t) i].table != nullptr)
+            heldTables[(size_t) i] = std::move (readings[(size_t) i].tables);
 }
 
 void AddSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)

@@ -81,6 +81,9 @@ public:
     //==============================================================================================
     /** The per-block pitch step: glide, the note's pitch bend and the detune envelope. */
     void updatePitch (int numSamples);
+    /** Gives parameter index the processor's modulation offset. The voice remembers what it was given, so an
+        offset that has not moved costs no visit to the parameter. */
+    void followModulationOffset (int index, float offset);
     /** Steps the filter envelope by a block and writes it into the filter's frequency. */
     void applyFilterEnvelope (int numSamples);
     /** Starts a mono/legato glide from the present pitch to newNote. */
@@ -146,8 +149,12 @@ private:
     std::array<juce::AudioBuffer<float>, numOscillators> oscBuffers;
     std::array<juce::ReferenceCountedObjectPtr<WaveGenerator>, numOscillators> oscillators;
     std::array<TableReader, numOscillators> readers;
+    std::array<WaveTables::Ptr, numOscillators> heldTables; // the sets read in the last block
     juce::MidiBuffer noMidi;
 
+    // The offsets last given by followModulationOffset, not yet any (audio thread).
+    std::array<float, numParams> followedOffsets;
+    std::atomic<bool> paramModsMayRun { true }; // a per-note modulation may be running: the block scans for it
     float glideOffset = 0.0f;
     float bendOffset = 0.0f;
     float detuneOffset = 0.0f;

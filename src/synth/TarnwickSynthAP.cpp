@@ -99,6 +99,11 @@ TarnwickSynthAP::TarnwickSynthAP()
 {
     typeId = typeIdOfSynth;
     setTopLevel (true);
+
+    for (int j = 0; j < numParams; ++j)
+        if (const int k = voiceIndexFor (j); k >= 0)
+            voiceLinks.push_back ({ j, k });
+
     oversamplingFactor = 2;
     skipModulationPass = true;
 

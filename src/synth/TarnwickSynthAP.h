@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tarnwick
 {
@@ -183,6 +184,14 @@ private:
     // old range with a new value. The audio thread only tries for it: a copy in progress brings the values.
     juce::CriticalSection voiceSettingsLock;
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
+
+    /** The processor parameters that voices follow, with the voice parameter each drives. */
+    struct VoiceLink
+    {
+        int processorIndex, voiceIndex;
+    };
+
+    std::vector<VoiceLink> voiceLinks;
 
     std::unique_ptr<Tarnwick_MPEInstrument> instrument;
     std::unique_ptr<Tarnwick_Synthesiser> synthesiser;

@@ -1,6 +1,8 @@
 #include "synth/AddSynthVoice.h"
 #include "synth/TarnwickSynthAP.h"
 
+#include <algorithm>
+
 namespace tarnwick
 {
 
@@ -66,10 +68,8 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 
     copyModulationToVoices (n);
 
-    bool anyActive = false;
-
-    for (int v = 0; v < getNumVoices() && ! anyActive; ++v)
-        anyActive = getVoice (v)->isActive();
+    const bool anyActive =
+        std::any_of (synthesiser->voices.begin(), synthesiser->voices.end(), [] (auto* v) { return v->isActive(); });
 
     // The synthesiser renders only sounding voices; with none, the last one still runs its tail.
     if (! anyActive)
@@ -90,20 +90,18 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 
 void TarnwickSynthAP::copyModulationToVoices (int numSamples)
 {
-    for (int v = 0; v < getNumVoices(); ++v)
+    // Each offset is read once for every voice. The caller holds the voices lock, and every voice is one of ours.
+    std::array<float, numParams> offsets {};
+
+    for (const auto& link : voiceLinks)
+        offsets[(size_t) link.processorIndex] = getParam (link.processorIndex)->getModulationOffset();
+
+    for (auto* v : synthesiser->voices)
     {
-        auto* voice = getVoice (v);
+        auto* voice = static_cast<AddSynthVoice*> (v);
 
-        for (int j = 0; j < numParams; ++j)
-        {
-            const int k = voiceIndexFor (j);
-
-            if (k < 0)
-                continue;
-
-            if (auto* target = voice->getParam (k))
-                target->setModulationOffset (getParam (j)->getModulationOffset());
-        }
+        for (const auto& link : voiceLinks)
+            voice->followModulationOffset (link.voiceIndex, offsets[(size_t) link.processorIndex]);
 
         voice->applyFilterEnvelope (numSamples);
     }

@@ -16,7 +16,9 @@ constexpr int allSoundOffController = 120;
 
 Tarnwick_Synthesiser::Tarnwick_Synthesiser (TarnwickSynthAP& owner, Tarnwick_MPEInstrument& instrumentToUse)
     : juce::MPESynthesiser (instrumentToUse), processor (owner), mpeInstrument (instrumentToUse)
-{}
+{
+    stealOrder.reserve ((size_t) TarnwickSynthAP::numVoices);
+}
 
 Tarnwick_Synthesiser::~Tarnwick_Synthesiser() = default;
 
@@ -76,6 +78,75 @@ void Tarnwick_Synthesiser::noteAdded (juce::MPENote newNote)
 
     if (voice->isActive())
         processor.displayVoice = voice;
+}
+
+juce::MPESynthesiserVoice* Tarnwick_Synthesiser::findVoiceToSteal (juce::MPENote noteToStealVoiceFor) const
+{
+    // JUCE's own choice clears its list with the storage, and so takes the heap on the audio thread.
+    const juce::ScopedLock sl (voicesLock);
+
+    if (voices.isEmpty())
+        return nullptr;
+
+    // The lowest and the highest sounding notes that are still held are kept for as long as possible.
+    juce::MPESynthesiserVoice *low = nullptr, *top = nullptr;
+    stealOrder.clear();
+
+    for (auto* voice : voices)
+    {
+        stealOrder.push_back (voice);
+
+        if (! voice->isPlayingButReleased())
+        {
+            const auto note = voice->getCurrentlyPlayingNote().initialNote;
+
+            if (low == nullptr || note < low->getCurrentlyPlayingNote().initialNote)
+                low = voice;
+
+            if (top == nullptr || note > top->getCurrentlyPlayingNote().initialNote)
+                top = voice;
+        }
+    }
+
+    // Start counts are unique, so one sort gives the order that sorting after each voice gives.
+    std::sort (stealOrder.begin(), stealOrder.end(),
+               [] (const auto* a, const auto* b) { return a->noteOnTime < b->noteOnTime; });
+
+    if (top == low)
+        top = nullptr;
+
+    const auto unprotected = [low, top] (const juce::MPESynthesiserVoice* v) { return v != low && v != top; };
+    const auto firstWhere = [this] (auto&& condition) -> juce::MPESynthesiserVoice*
+    {
+        for (auto* voice : stealOrder)
+            if (condition (voice))
+                return voice;
+
+        return nullptr;
+    };
+
+    if (noteToStealVoiceFor.isValid())
+        if (auto* v = firstWhere (
+                [&] (auto* voice)
+                { return voice->getCurrentlyPlayingNote().initialNote == noteToStealVoiceFor.initialNote; }))
+            return v;
+
+    if (auto* v = firstWhere ([&] (auto* voice) { return unprotected (voice) && voice->isPlayingButReleased(); }))
+        return v;
+
+    if (auto* v = firstWhere (
+            [&] (auto* voice)
+            {
+                const auto keyState = voice->getCurrentlyPlayingNote().keyState;
+                return unprotected (voice) && keyState != juce::MPENote::keyDown
+                       && keyState != juce::MPENote::keyDownAndSustained;
+            }))
+        return v;
+
+    if (auto* v = firstWhere (unprotected))
+        return v;
+
+    return top != nullptr ? top : low;
 }
 
 void Tarnwick_Synthesiser::noteReleased (juce::MPENote finishedNote)

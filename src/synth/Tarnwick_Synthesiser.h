@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tarnwick
 {
 
@@ -35,9 +38,15 @@ protected:
     void noteReleased (juce::MPENote finishedNote) override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
 
+    /** JUCE's choice of voice to steal, made in storage kept for it: the oldest voice of the same note,
+        else the oldest released one, then the oldest without a key down, then the oldest that is neither the
+        lowest nor the highest held note; failing those, the highest, else the lowest. */
+    juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor = {}) const override;
+
 private:
     TarnwickSynthAP& processor;
     Tarnwick_MPEInstrument& mpeInstrument;
+    mutable std::vector<juce::MPESynthesiserVoice*> stealOrder; // reserved for every voice, oldest first
 
     JUCE_DECLARE_NON_COPYABLE (Tarnwick_Synthesiser)
 };

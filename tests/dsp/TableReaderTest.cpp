@@ -134,6 +134,70 @@ TEST (TableReader, AReaderThatTakesAnotherOnesStateReadsOnAsItWould)
     EXPECT_FALSE (first.readsAs (second));
 }
 
+TEST (TableReader, ReadsFromItsStoredLapExactlyWhatItsFiltersWouldGive)
+{
+    const auto uneven = unevenTable (1024), sine = harmonicTable (1024, 3), other = unevenTable (128);
+    auto faint = harmonicTable (1024, 1); // so faint that the end-of-block flush of the filters matters
+
+    for (auto& v : faint)
+        v *= 1.0e-8f;
+
+    struct Step
+    {
+        const std::vector<float>* table;
+        float rate;
+        int blocks;
+        bool resetFirst;
+    };
+
+    // Long holds that settle into a repeating lap, moves too small to retune the filters, retuning moves,
+    // another table, a reset, a backward read and a table too faint to settle.
+    const Step steps[] = { { &sine, 2.9f, 40, false },    { &sine, 3.0f, 20, false },   { &sine, 4.7f, 30, false },
+                           { &uneven, 4.7f, 60, false },  { &uneven, 4.7f, 20, true },  { &other, 5.3f, 30, false },
+                           { &uneven, -3.1f, 5, false },  { &uneven, 3.1f, 40, false }, { &faint, 2.2f, 40, false },
+                           { &sine, 1000.5f, 10, false }, { &sine, 2.9f, 20, false } };
+    constexpr int lengths[] = { 512, 1, 7, 333, 512, 64 };
+
+    TableReader stored, filtering;
+    stored.reserveLap (1024);
+    std::vector<float> expected (512), heard (512);
+    double position = 0.25;
+    int mismatches = 0, blocks = 0, storedBlocks = 0;
+
+    for (const auto& step : steps)
+    {
+        if (step.resetFirst)
+        {
+            stored.reset (0.0f);
+            filtering.reset (0.0f);
+        }
+
+        const auto& table = *step.table;
+        const auto size = (int) table.size();
+
+        for (int b = 0; b < step.blocks; ++b, ++blocks)
+        {
+            const int n = lengths[blocks % 6];
+            const bool fromLap = stored.isReadingStoredLap();
+            const auto expectedAdvance =
+                filtering.processAtRate (expected.data(), table.data(), size, position, step.rate, n, true);
+            const auto advance = stored.processAtRate (heard.data(), table.data(), size, position, step.rate, n, true);
+
+            for (int i = 0; i < n; ++i)
+                mismatches += sameBits (expected[(size_t) i], heard[(size_t) i]) ? 0 : 1;
+
+            EXPECT_EQ (std::bit_cast<juce::uint64> (advance), std::bit_cast<juce::uint64> (expectedAdvance));
+            EXPECT_TRUE (stored.readsAs (filtering)) << "block " << blocks;
+            storedBlocks += fromLap ? 1 : 0;
+            position = std::fmod (std::fmod (position + advance, (double) size) + size, (double) size);
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0);
+    // Most of the held blocks came from the stored lap, so the comparison covers it.
+    EXPECT_GT (storedBlocks, blocks / 2);
+}
+
 TEST (TableReader, ReproducesTheTableAtRateOneAndInterpolatesAtHalfRate)
 {
     const std::vector<float> table { 0.0f, 1.0f, 4.0f, 9.0f, 16.0f, 25.0f };

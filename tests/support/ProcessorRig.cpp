@@ -1,5 +1,7 @@
 #include "ProcessorRig.h"
 
+#include "core/parameters/MidiParam.h"
+
 #if JUCE_LINUX || JUCE_BSD
 namespace juce::detail
 {
@@ -169,6 +171,9 @@ void ProcessorRig::dispatchPendingMessages()
 {
     // Bounded, so that a message that posts itself again cannot keep the rig here.
     constexpr int mostMessages = 10000;
+
+    // Change messages left by the block are sent now rather than on the message thread's next delivery.
+    MidiParam::deliverWaitingChanges();
 
 #if JUCE_LINUX || JUCE_BSD
     for (int i = 0; i < mostMessages && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)

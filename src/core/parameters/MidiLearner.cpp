@@ -395,12 +395,16 @@ bool MidiLearner::processMidi (const juce::MidiBuffer& midi, const juce::MidiBuf
 
 bool MidiLearner::processMidi (const juce::MidiBuffer& midi, const juce::String& deviceName, float currentValue)
 {
+    // Most blocks bring no MIDI: then nothing below is read, and the parameter is not touched at all.
+    if (midi.isEmpty())
+        return false;
+
     // Nodes and slots pass no value; a fine mapping then adjusts the parameter's own value, not its minimum.
     lastMidiValue = currentValue < 0.0f ? getValueForFineMapping() : currentValue;
 
     const PublishedList<MidiMapEntry>::Reader list (mappings);
 
-    if ((! learning && list->empty()) || midi.isEmpty())
+    if (! learning && list->empty())
         return false;
 
     bool applied = false;

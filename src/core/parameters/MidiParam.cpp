@@ -5,6 +5,7 @@
 #include "core/shared/MySharedData.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace tarnwick
 {
@@ -111,6 +112,35 @@ bool isExactly (const juce::NormalisableRange<float>& range, float start, float 
 {
     return juce::exactlyEqual (range.start, start) && juce::exactlyEqual (range.end, end);
 }
+
+constexpr int waitingChangesIntervalMs = 10;
+thread_local int audioCallbackDepth = 0;
+
+/** Held while the message thread delivers waiting change messages and while a parameter is destroyed, so
+    that no parameter goes while its message is being sent. */
+std::mutex& waitingChangesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+/** Delivers the change messages that other threads left waiting, every few milliseconds, for as long as the
+    message thread runs. JUCE deletes it when it shuts down. */
+class WaitingChangesTimer final : private juce::Timer, public juce::DeletedAtShutdown
+{
+public:
+    WaitingChangesTimer() { startTimer (waitingChangesIntervalMs); }
+    ~WaitingChangesTimer() override
+    {
+        stopTimer();
+        clearSingletonInstance();
+    }
+
+    JUCE_DECLARE_SINGLETON_INLINE (WaitingChangesTimer, true)
+
+private:
+    void timerCallback() override { MidiParam::deliverWaitingChanges(); }
+};
 } // namespace
 
 //==============================================================================
@@ -119,6 +149,7 @@ MidiParam::MidiParam (const juce::String& paramName, juce::NormalisableRange<flo
 {
     ++RetiredValueObjects::liveParameters;
     const juce::WeakReference<MidiParam> prepared (this); // made here, so the audio thread never makes it
+    startDeliveringWaitingChanges();
 
     setIdentifier (paramName);
 
@@ -132,6 +163,7 @@ MidiParam::MidiParam (const juce::String& paramName, MidiParam* linkedTo)
 {
     ++RetiredValueObjects::liveParameters;
     const juce::WeakReference<MidiParam> prepared (this);
+    startDeliveringWaitingChanges();
 
     if (paramName.isNotEmpty())
         setIdentifier (paramName);
@@ -152,7 +184,7 @@ MidiParam::MidiParam (const juce::String& paramName, MidiParam* linkedTo)
         attach (new ParameterValueObject());
     }
 
-    sendChangeMessage();
+    announceChange();
 }
 
 MidiParam::MidiParam (MidiParam* source)
@@ -164,6 +196,7 @@ MidiParam::MidiParam (MidiParam* source)
 
 MidiParam::~MidiParam()
 {
+    takeOutOfWaitingChanges();
     masterReference.clear();
     stopTimer();
     detach();
@@ -213,7 +246,7 @@ void MidiParam::setValueObject (ParameterValueObject* newValueObject)
             RetiredValueObjects::get().retire (std::move (old));
     }
 
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::linkTo (MidiParam* source, bool takeName)
@@ -234,7 +267,7 @@ void MidiParam::linkTo (MidiParam* source, bool takeName)
         setDisplayName ({});
     }
 
-    sendChangeMessage();
+    announceChange();
 }
 
 //==============================================================================
@@ -432,8 +465,93 @@ void MidiParam::applyNormalisedValue (float value, bool notify, double time)
         if (changed)
             notifyHost();
 
-        sendChangeMessage();
+        announceChange();
     }
+}
+
+MidiParam::AudioCallbackScope::AudioCallbackScope() noexcept
+{
+    ++audioCallbackDepth;
+}
+
+MidiParam::AudioCallbackScope::~AudioCallbackScope()
+{
+    --audioCallbackDepth;
+}
+
+void MidiParam::announceChange()
+{
+    if (audioCallbackDepth == 0 && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        sendChangeMessage();
+        return;
+    }
+
+    // Posting a message can take the heap, so audio and other threads push the parameter on the waiting
+    // stack instead, once until the message thread has sent it.
+    if (changeWaiting.exchange (true))
+        return;
+
+    auto* head = waitingHead.load();
+
+    do
+        nextWaiting = head;
+    while (! waitingHead.compare_exchange_weak (head, this));
+}
+
+void MidiParam::deliverWaitingChanges()
+{
+    const std::scoped_lock lock (waitingChangesLock());
+
+    for (auto* param = waitingHead.exchange (nullptr); param != nullptr;)
+    {
+        // The link is read before the flag falls: from then on another thread may push the parameter again.
+        auto* next = param->nextWaiting;
+        param->changeWaiting = false;
+        param->sendChangeMessage();
+        param = next;
+    }
+}
+
+void MidiParam::startDeliveringWaitingChanges()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        WaitingChangesTimer::getInstance();
+}
+
+void MidiParam::takeOutOfWaitingChanges()
+{
+    const std::scoped_lock lock (waitingChangesLock());
+
+    if (! changeWaiting)
+        return;
+
+    // Take the whole stack, leave this parameter out and put the others back in front of whatever has been
+    // pushed meanwhile; parameters in the stack keep their links until the message thread takes them.
+    MidiParam *kept = nullptr, *keptTail = nullptr;
+
+    for (auto* param = waitingHead.exchange (nullptr); param != nullptr;)
+    {
+        auto* next = param->nextWaiting;
+
+        if (param != this)
+        {
+            param->nextWaiting = nullptr;
+            (keptTail != nullptr ? keptTail->nextWaiting : kept) = param;
+            keptTail = param;
+        }
+
+        param = next;
+    }
+
+    if (kept == nullptr)
+        return;
+
+    auto* head = waitingHead.load();
+
+    do
+        keptTail->nextWaiting = head;
+    while (! waitingHead.compare_exchange_weak (head, kept));
 }
 
 void MidiParam::setPlainValue (float plain)
@@ -452,7 +570,7 @@ void MidiParam::setModulationOffset (float offset)
     // after the last real change.
     vo->setModulationOffset (offset);
     applyNormalisedValue (getValue(), false, 0.0);
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::setCurrentRange (float min, float max)
@@ -471,7 +589,7 @@ void MidiParam::setCurrentRange (float min, float max)
 
     const auto clamped = juce::jlimit (juce::jmin (min, max), juce::jmax (min, max), getPlainValue());
     setNormalisedValue (convertTo0to1 (clamped), true, 0.0);
-    sendChangeMessage();
+    announceChange();
 }
 
 float MidiParam::unmodulatedPlainValue() const
@@ -573,7 +691,7 @@ void MidiParam::setActive (bool shouldBeActive)
     if (vo != nullptr && (bool) vo->activeValue.getValue() != shouldBeActive)
     {
         vo->activeValue = shouldBeActive;
-        sendChangeMessage();
+        announceChange();
     }
 }
 
@@ -645,7 +763,7 @@ void MidiParam::valueObjectChanged (ParameterValueObject& changed)
     if (! isModulated() && isRegistered())
         notifyHost();
 
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::startGesture()
@@ -720,7 +838,7 @@ void MidiParam::valueChanged (juce::Value& value)
     }
     else if (value.refersToSameSourceAs (vo->activeValue))
     {
-        sendChangeMessage();
+        announceChange();
     }
 }
 
@@ -911,7 +1029,7 @@ void MidiParam::loadState (juce::ValueTree parent)
     loadDepths (child);
 
     notifyHost();
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::saveToSettings (juce::ValueTree settingsTree)
@@ -969,7 +1087,7 @@ void MidiParam::applyParamMod (float amount)
     }
 
     storePerNotePlainValue (perNoteOffset.getCurrentValue() + perNoteBase);
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::advanceParamMod (int numSamples)
@@ -986,7 +1104,7 @@ void MidiParam::advanceParamMod (int numSamples)
     if (perNoteReleasing && ! perNoteOffset.isSmoothing())
         perNoteBase = -1.0f;
 
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::releaseParamMod (bool rampToZero)
@@ -1007,7 +1125,7 @@ void MidiParam::releaseParamMod (bool rampToZero)
         perNoteOffset.setCurrentAndTargetValue (0.0f);
     }
 
-    sendChangeMessage();
+    announceChange();
 }
 
 void MidiParam::clearParamMod()
@@ -1017,11 +1135,11 @@ void MidiParam::clearParamMod()
         storePerNotePlainValue (perNoteBase);
         perNoteOffset.setCurrentAndTargetValue (0.0f);
         perNoteBase = -1.0f;
-        sendChangeMessage();
+        announceChange();
     }
 
     perNoteDepth = 0.0f;
-    sendChangeMessage();
+    announceChange();
 }
 
 } // namespace tarnwick

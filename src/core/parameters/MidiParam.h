@@ -20,7 +20,8 @@ namespace tarnwick
     Threads: the audio thread calls setValue, setModulationOffset, handleMidiValue and the per-note operations;
     widgets call setNormalisedValue and the gestures on the message thread; loadState runs on the load thread.
     Each float is written whole without a lock. What must reach the host from the audio thread is posted to the
-    message thread holding a weak reference. A value object dropped by relinking is kept alive until the audio
+    message thread holding a weak reference; change messages from other threads wait, without heap or lock,
+    until the message thread sends them. A value object dropped by relinking is kept alive until the audio
     thread can no longer be reading it.
 */
 class MidiParam : public MidiLearner,
@@ -117,6 +118,20 @@ public:
     void setValueObject (ParameterValueObject* newValueObject);
     void linkTo (MidiParam* source, bool takeName);
 
+    /** Sends the change messages that other threads have left waiting for the message thread. The message
+        thread does so every few milliseconds; a driver that turns the message loop between audio blocks may
+        call it first. Message thread. */
+    static void deliverWaitingChanges();
+
+    /** Marks the calling thread as inside an audio callback for as long as it lives, so that change messages
+        wait for the message thread even where a host runs audio on that thread. */
+    struct AudioCallbackScope
+    {
+        AudioCallbackScope() noexcept;
+        ~AudioCallbackScope();
+        JUCE_DECLARE_NON_COPYABLE (AudioCallbackScope)
+    };
+
     //==============================================================================
     void beginGesture();
     void endGesture();
@@ -170,6 +185,11 @@ private:
     void loadRanges (const juce::ValueTree& child);
     void loadDepths (const juce::ValueTree& child);
 
+    /** A change message: sent at once on the message thread, left waiting from any other thread. */
+    void announceChange();
+    static void startDeliveringWaitingChanges();
+    void takeOutOfWaitingChanges();
+
     ParameterValueObject::Ptr valueObject;
     std::atomic<ParameterValueObject*> liveValueObject { nullptr };
     juce::Value gestureValue, activeValue; // refer to the value object's
@@ -182,6 +202,11 @@ private:
     std::atomic<float> lastRequestedValue { -1.0f };
     std::atomic<bool> hostNotificationPending { false };
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
+
+    // A lock-free stack of parameters whose change message waits for the message thread.
+    std::atomic<bool> changeWaiting { false };
+    MidiParam* nextWaiting = nullptr;
+    static inline std::atomic<MidiParam*> waitingHead { nullptr };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MidiParam)
     JUCE_DECLARE_NON_COPYABLE (MidiParam)

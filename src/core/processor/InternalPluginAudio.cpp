@@ -134,6 +134,7 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     lastBlockTime = juce::Time::getMillisecondCounter();
     juce::ScopedNoDenormals noDenormals;
+    const MidiParam::AudioCallbackScope inAudioCallback;
 
     const int total = buffer.getNumSamples();
 

@@ -407,8 +407,9 @@ void CompressorProcessor::processInternal (juce::AudioBuffer<float>& buffer, juc
     if (juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) || n == 0 || buffer.getNumChannels() < 2)
         return;
 
+    // Scratch for this block, written before it is read: a longer block after a shorter one reuses the storage.
     for (auto* work : { &detectorBuffer, &delayedCopy, &midSideBuffer, &delayedRaw })
-        work->setSize (2, n, true, false, true);
+        work->setSize (2, n, false, false, true);
 
     const int c0 = buffer.getNumChannels() > 2 && sidechain.getPlainValue() > 0.0f ? 2 : 0;
 

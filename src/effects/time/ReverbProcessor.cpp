@@ -153,8 +153,9 @@ void ReverbProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 {
     const int n = buffer.getNumSamples();
 
+    // The wet copy is written anew each block: a longer block after a shorter one reuses the storage.
     if (wetBuffer.getNumSamples() != n)
-        wetBuffer.setSize (2, n, true, true, true);
+        wetBuffer.setSize (2, n, false, true, true);
 
     applyChangedSettings();
 

@@ -456,6 +456,71 @@ TEST (MidiParam, ANotificationForADeletedParameterDoesNothing)
     kept.removeListener (&keptEar);
 }
 
+TEST (MidiParam, ChangesFromAnotherThreadWaitForTheMessageThreadAndGoWithTheirParameter)
+{
+    struct Heard : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            ++count;
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        int count = 0;
+        bool onMessageThread = true;
+    };
+
+    const juce::NormalisableRange<float> range (0.0f, 1.0f);
+    auto gone = std::make_unique<MidiParam> ("Gone", range);
+    MidiParam first ("First", range), last ("Last", range);
+    Heard firstHeard, lastHeard;
+    first.addChangeListener (&firstHeard);
+    last.addChangeListener (&lastHeard);
+
+    const auto modulate = [&] (int blocks)
+    {
+        std::thread audio (
+            [&]
+            {
+                for (int block = 1; block <= blocks; ++block)
+                    for (auto* param : { &first, gone.get(), &last })
+                        if (param != nullptr)
+                            param->setModulationOffset ((float) block / 400.0f);
+            });
+        audio.join();
+    };
+
+    // A hundred blocks of modulation wait as one change each until the message thread sends them.
+    modulate (100);
+    EXPECT_EQ (firstHeard.count + lastHeard.count, 0);
+
+    // The one in the middle of the waiting ones goes with its change; the others are still sent.
+    gone.reset();
+    MidiParam::deliverWaitingChanges();
+    runMessages();
+    EXPECT_EQ (firstHeard.count, 1);
+    EXPECT_EQ (lastHeard.count, 1);
+
+    // Once sent, the next change waits again, and the message thread's own delivery sends it.
+    modulate (3);
+    runMessages (100);
+    EXPECT_EQ (firstHeard.count, 2);
+    EXPECT_EQ (lastHeard.count, 2);
+    EXPECT_TRUE (firstHeard.onMessageThread && lastHeard.onMessageThread);
+
+    // A host that runs audio on the message thread: inside the callback the change waits, and is heard.
+    {
+        const MidiParam::AudioCallbackScope inAudioCallback;
+        first.setModulationOffset (0.5f);
+    }
+    MidiParam::deliverWaitingChanges();
+    runMessages();
+    EXPECT_EQ (firstHeard.count, 3);
+
+    first.removeChangeListener (&firstHeard);
+    last.removeChangeListener (&lastHeard);
+}
+
 TEST (MidiParam, ParameterArraysLinkSkippingEnabledAndReleaseTheRest)
 {
     struct Owner : ObjectWithParamArray
