@@ -536,11 +536,6 @@ void API_Adaptor::clearAll()
     requests.clear();
 }
 
-void API_Adaptor::discardResponses()
-{
-    responses.clear();
-}
-
 //==================================================================================================
 // Synchronous requests
 
