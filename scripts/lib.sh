@@ -37,21 +37,23 @@ build_jobs() {
     echo "$cores"
 }
 
-# Configures (once) and builds one preset.
+# Configures (once) and builds one preset: the named targets, or all of them.
 build_preset() {
     local preset=$1
     shift
+    local targets=()
+    [[ $# -gt 0 ]] && targets=(--target "$@")
     ensure_packages "${build_packages[@]}"
     cd "$root"
     local werror=OFF
     [[ -n ${TARNWICK_WERROR:-} ]] && werror=ON
     if [[ ! -f build/$preset/build.ninja ]] || ! grep -q "TARNWICK_WARNINGS_AS_ERRORS:BOOL=$werror" "build/$preset/CMakeCache.txt"; then
         say "Configuring the $preset build"
-        cmake --preset "$preset" -DTARNWICK_WARNINGS_AS_ERRORS=$werror "$@" >/dev/null ||
+        cmake --preset "$preset" -DTARNWICK_WARNINGS_AS_ERRORS=$werror >/dev/null ||
             fail "configuring the $preset build failed"
     fi
     say "Building $preset"
-    cmake --build "build/$preset" -j "${TARNWICK_JOBS:-$(build_jobs)}" || fail "the $preset build failed"
+    cmake --build "build/$preset" -j "${TARNWICK_JOBS:-$(build_jobs)}" "${targets[@]}" || fail "the $preset build failed"
 }
 
 # Starts Xvfb with a window manager on a free display and exports DISPLAY; both end with this shell.

@@ -1,27 +1,7 @@
 #include "browser/BrowserSupport.h"
 
-#include "ui/style/StyleSheet.h"
-
 namespace tarnwick
 {
-
-std::unique_ptr<juce::Drawable> makeIconDrawable (theme::IconId icon)
-{
-    if (auto* sheet = dynamic_cast<StyleSheet*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-        return sheet->getIcon (icon).createCopy();
-
-    return std::make_unique<juce::DrawablePath>();
-}
-
-void setButtonIcons (juce::DrawableButton& button, theme::IconId normal, std::optional<theme::IconId> over,
-                     theme::IconId normalOn, std::optional<theme::IconId> disabled)
-{
-    const auto normalImage = makeIconDrawable (normal);
-    const auto overImage = over ? makeIconDrawable (*over) : nullptr;
-    const auto onImage = makeIconDrawable (normalOn);
-    const auto disabledImage = disabled ? makeIconDrawable (*disabled) : nullptr;
-    button.setImages (normalImage.get(), overImage.get(), nullptr, disabledImage.get(), onImage.get());
-}
 
 bool isReplyTo (const APIResponse& reply, const juce::String& path)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/service/API_Adaptor.h"
-#include "core/shared/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,14 +8,6 @@ namespace tarnwick
 {
 
 /** Small helpers that the browser's panels share. Message thread, except where noted. */
-
-/** A copy of the style sheet's drawing of an icon; an empty drawable when no style sheet is installed. */
-std::unique_ptr<juce::Drawable> makeIconDrawable (theme::IconId icon);
-
-/** Gives a drawable button the style sheet's icons for its normal, mouse-over, normal-while-on and disabled
-    images; an over or disabled icon that is not given falls back to JUCE's own handling. */
-void setButtonIcons (juce::DrawableButton& button, theme::IconId normal, std::optional<theme::IconId> over,
-                     theme::IconId normalOn, std::optional<theme::IconId> disabled = std::nullopt);
 
 /** True when the reply answers that endpoint path of the service (its address without parameters). Any
     thread. */

@@ -1,4 +1,5 @@
 #include "support/HostProcess.h"
+#include "support/Measures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -31,18 +32,28 @@ protected:
         return target;
     }
 
-    static double secondsOf (const juce::File& wav, double& sampleRate, int& numChannels)
+    /** The whole file as it was written; an empty signal when it is no WAV. */
+    static Signal readWav (const juce::File& wav)
     {
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatReader> reader (
             format.createReaderFor (wav.createInputStream().release(), true));
+        Signal signal;
 
         if (reader == nullptr)
-            return -1.0;
+            return signal;
 
-        sampleRate = reader->sampleRate;
-        numChannels = (int) reader->numChannels;
-        return (double) reader->lengthInSamples / reader->sampleRate;
+        signal.sampleRate = reader->sampleRate;
+        signal.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&signal.buffer, 0, signal.getNumSamples(), 0, true, true);
+        return signal;
+    }
+
+    /** The peak that the host's summary line reports, in dB. */
+    static double reportedPeakDb (const juce::StringArray& lines)
+    {
+        const auto text = lines.joinIntoString ("\n").fromFirstOccurrenceOf ("peak ", false, false);
+        return text.upToFirstOccurrenceOf (" dB", false, false).getDoubleValue();
     }
 
     juce::TemporaryFile folder;
@@ -57,10 +68,13 @@ TEST_F (Host, RendersTheBuiltInPhraseOrAMidiFileAndKeepsTheState)
     {
         juce::String midiFile;
         double seconds;
+        double middleCStart, middleCLength; // where only middle C sounds
     };
 
-    // The phrase ends at 4 s and the MIDI file at 4.5 s; two seconds of release follow.
-    for (const auto& c : { Case { {}, 6.0 }, Case { writeMidiFile ("tune.mid").getFullPathName(), 6.5 } })
+    // The phrase ends at 4 s and the MIDI file at 4.5 s; two seconds of release follow. Both begin with
+    // middle C: the phrase for its first 0.45 s, the file from 1 s to 4.5 s.
+    for (const auto& c :
+         { Case { {}, 6.0, 0.1, 0.3 }, Case { writeMidiFile ("tune.mid").getFullPathName(), 6.5, 1.5, 1.0 } })
     {
         SCOPED_TRACE (c.midiFile);
         const auto wav = file ("out.wav");
@@ -74,12 +88,18 @@ TEST_F (Host, RendersTheBuiltInPhraseOrAMidiFileAndKeepsTheState)
         ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
         EXPECT_TRUE (outcome.lines.joinIntoString ("\n").contains (wav.getFullPathName()));
 
-        double sampleRate = 0.0;
-        int numChannels = 0;
-        EXPECT_NEAR (secondsOf (wav, sampleRate, numChannels), c.seconds, 0.001);
-        EXPECT_EQ (sampleRate, 48000.0);
-        EXPECT_EQ (numChannels, 2);
+        const auto written = readWav (wav);
+        EXPECT_NEAR (written.getLengthSeconds(), c.seconds, 0.001);
+        EXPECT_EQ (written.sampleRate, 48000.0);
+        ASSERT_EQ (written.getNumChannels(), 2);
         EXPECT_GT (state.getSize(), 0);
+
+        // The file holds what the plug-in played, in tune and unclipped: its peak is the one reported, even
+        // where a chord goes above full scale.
+        const auto note = written.section (c.middleCStart, c.middleCLength);
+        EXPECT_GT (rmsDb (note), -40.0);
+        EXPECT_NEAR (centsFrom (261.626, pitchOf (note)), 0.0, 10.0);
+        EXPECT_NEAR (peakDb (written), reportedPeakDb (outcome.lines), 0.1);
 
         // The saved state loads back, and a damaged one is the plug-in's to refuse, not a reason to stop.
         EXPECT_EQ (runHost ({ "--state", state.getFullPathName(), "--render", wav.getFullPathName() }).exitCode, 0);

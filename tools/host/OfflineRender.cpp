@@ -71,7 +71,8 @@ juce::MidiMessageSequence builtInPhrase()
 juce::String renderToWav (juce::AudioProcessor& processor, const juce::MidiMessageSequence& events,
                           const juce::File& output, juce::String& summary)
 {
-    constexpr int numChannels = 2, bitsPerSample = 24;
+    // Floating point, as a DAW's export: a chord that peaks above full scale is kept, not clipped.
+    constexpr int numChannels = 2, bitsPerSample = 32;
     const auto seconds = (events.getNumEvents() > 0 ? events.getEndTime() : 0.0) + releaseSeconds;
 
     juce::TemporaryFile temporary (output);

@@ -16,7 +16,8 @@ juce::String readMidiFile (const juce::File&, juce::MidiMessageSequence& events)
 juce::MidiMessageSequence builtInPhrase();
 
 /** Plays the events through the processor offline, with the release after the last one, and writes a
-    24-bit stereo WAV. Returns a one-line reason on failure and leaves any earlier file in place. */
+    32-bit floating-point stereo WAV, which keeps peaks above full scale as the plug-in made them. Returns a
+    one-line reason on failure and leaves any earlier file in place. */
 juce::String renderToWav (juce::AudioProcessor&, const juce::MidiMessageSequence& events, const juce::File& output,
                           juce::String& summary);
 

@@ -7,6 +7,7 @@
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -228,9 +229,9 @@ void UserImageBox::paint (juce::Graphics& g)
 
     if (userId == -1)
     {
-        if (auto icon = makeIconDrawable (theme::IconId::user))
-            icon->drawWithin (g, juce::Rectangle<float> (w / 2.0f, w / 2.0f).withCentre ({ w / 2.0f, h / 2.0f }),
-                              juce::RectanglePlacement::centred, 1.0f);
+        themeIconDrawable (theme::IconId::user)
+            .drawWithin (g, juce::Rectangle<float> (w / 2.0f, w / 2.0f).withCentre ({ w / 2.0f, h / 2.0f }),
+                         juce::RectanglePlacement::centred, 1.0f);
     }
     else
     {

@@ -8,6 +8,7 @@
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
 #include "ui/graphs/GraphPainters.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -30,9 +31,8 @@ bool isImageFile (const juce::File& file)
 
 void drawIcon (juce::Graphics& g, IconId id, juce::Rectangle<float> area, float opacity)
 {
-    if (auto icon = makeIconDrawable (id))
-        icon->drawWithin (g, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                          opacity);
+    themeIconDrawable (id).drawWithin (
+        g, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, opacity);
 }
 } // namespace
 
@@ -41,7 +41,7 @@ void drawIcon (juce::Graphics& g, IconId id, juce::Rectangle<float> area, float 
 
 SearchCols::PackColumn::PackItem::PackItem (juce::ValueTree packTree) : pack (packTree), sharedData (getSharedData())
 {
-    setButtonIcons (viewButton, IconId::list, std::nullopt, IconId::listActive);
+    setIconImages (viewButton, IconId::list, IconId::listActive);
     viewButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     viewButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffb8860b));
     viewButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffd700));
@@ -49,14 +49,14 @@ SearchCols::PackColumn::PackItem::PackItem (juce::ValueTree packTree) : pack (pa
     viewButton.setTooltip ("Explore");
     addAndMakeVisible (viewButton);
 
-    setButtonIcons (buyButton, IconId::lock, IconId::price, IconId::lock);
+    setIconImages (buyButton, IconId::lock, IconId::lock, IconId::price);
     buyButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     buyButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff008000));
     buyButton.setColour (StyleSheet::shade2ColourId, juce::Colour (0xff008000));
     buyButton.setTooltip ("Unlock");
     addAndMakeVisible (buyButton);
 
-    setButtonIcons (downloadButton, IconId::download, std::nullopt, IconId::cross);
+    setIconImages (downloadButton, IconId::download, IconId::cross);
     downloadButton.setTooltip ("Download");
     addAndMakeVisible (downloadButton);
 

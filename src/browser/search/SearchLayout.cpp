@@ -5,6 +5,7 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -230,7 +231,7 @@ SearchLayout::SearchLayout (InternalPlugin* pluginToBrowse)
     typeButton.setColour (StyleSheet::shade2ColourId, juce::Colour (0xff0000ff).withAlpha (0.2f));
 
     addChildComponent (libraryButton);
-    setButtonIcons (libraryButton, IconId::cloud, std::nullopt, IconId::home);
+    setIconImages (libraryButton, IconId::cloud, IconId::home);
     libraryButton.setTooltip ("Search online or local presets");
     libraryButton.setConnectedEdges (juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
     libraryButton.setClickingTogglesState (true);

@@ -5,6 +5,7 @@
 #include "core/service/ServiceSettings.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/StoredValue.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -74,7 +75,7 @@ CellComponent::CellComponent (ValueTreeTable* ownerTable, juce::ValueTree rowTre
     : owner (ownerTable), row (rowTree), columnKey (std::move (key)), sharedData (getSharedData())
 {
     refreshLocalState();
-    setButtonIcons (buyButton, IconId::lock, IconId::price, IconId::lock, IconId::tick);
+    setIconImages (buyButton, IconId::lock, IconId::lock, IconId::price, IconId::tick);
     buyButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     buyButton.setColour (StyleSheet::shade2ColourId, juce::Colours::transparentBlack);
     buyButton.addListener (this);

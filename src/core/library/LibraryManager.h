@@ -97,8 +97,6 @@ private:
     friend class LibraryReader;
     friend class PackDownloader;
 
-    juce::ValueTree treeNamed (const juce::String& name);
-
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { sendChangeMessage(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { sendChangeMessage(); }
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { sendChangeMessage(); }

@@ -527,11 +527,6 @@ void API_Adaptor::clearAll()
     requests.clear();
 }
 
-void API_Adaptor::discardResponses()
-{
-    responses.clear();
-}
-
 //==================================================================================================
 // Synchronous requests
 

@@ -112,9 +112,6 @@ public:
     /** Empties the stored replies and the queue; running downloads and a request already taken go on. */
     void clearAll();
 
-    /** Drops every stored reply. */
-    void discardResponses();
-
     //==============================================================================
     // Synchronous request
 
@@ -247,8 +244,6 @@ private:
     APIResponse postAndStore (const juce::URL& url, int timeOutMs, bool broadcast, bool carriesFiles = false);
     juce::ValueTree postAndConvert (const juce::URL& url, int timeOutMs, const juce::Identifier& treeType,
                                     bool carriesFiles = false);
-
-    void showAndReport (const juce::String& message);
 
     juce::Array<APIRequest, juce::CriticalSection> requests;
     APIResponseArray responses;

@@ -24,11 +24,15 @@ juce::DrawablePath themeIconDrawable (theme::IconId id)
     return plain;
 }
 
-void setIconImages (juce::DrawableButton& button, theme::IconId normal, theme::IconId on)
+void setIconImages (juce::DrawableButton& button, theme::IconId normal, theme::IconId on,
+                    std::optional<theme::IconId> over, std::optional<theme::IconId> disabled)
 {
     const auto normalImage = themeIconDrawable (normal);
     const auto onImage = themeIconDrawable (on);
-    button.setImages (&normalImage, nullptr, nullptr, nullptr, &onImage);
+    const auto overImage = over ? std::optional (themeIconDrawable (*over)) : std::nullopt;
+    const auto disabledImage = disabled ? std::optional (themeIconDrawable (*disabled)) : std::nullopt;
+    button.setImages (&normalImage, overImage ? &*overImage : nullptr, nullptr,
+                      disabledImage ? &*disabledImage : nullptr, &onImage);
 }
 
 } // namespace tarnwick

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tarnwick
 {
 
@@ -11,7 +13,10 @@ namespace tarnwick
     look-and-feel is another. Message thread. */
 juce::DrawablePath themeIconDrawable (theme::IconId id);
 
-/** Gives an image button the style sheet's icons for its normal and its on state. Message thread. */
-void setIconImages (juce::DrawableButton& button, theme::IconId normal, theme::IconId on);
+/** Gives an image button the style sheet's icons for its normal and its on state, and for the mouse-over and
+    disabled states where they are given (otherwise JUCE's own handling of those states). Message thread. */
+void setIconImages (juce::DrawableButton& button, theme::IconId normal, theme::IconId on,
+                    std::optional<theme::IconId> over = std::nullopt,
+                    std::optional<theme::IconId> disabled = std::nullopt);
 
 } // namespace tarnwick
