@@ -77,6 +77,12 @@ void XY_Graph::mouseUp (const juce::MouseEvent&)
         press->endGesture();
 }
 
+bool XY_Graph::rendersItsImage() const
+{
+    const bool switchedOn = plugin == nullptr || ! juce::exactlyEqual (plugin->enabledParam.getPlainValue(), 0.0f);
+    return isShowing() && getWidth() >= 20 && getHeight() >= 20 && isEnabled() && switchedOn;
+}
+
 void XY_Graph::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (StyleSheet::graphBackgroundColourId));
@@ -86,9 +92,8 @@ void XY_Graph::paint (juce::Graphics& g)
         return;
 
     bool rendered = false;
-    const bool switchedOn = plugin == nullptr || ! juce::exactlyEqual (plugin->enabledParam.getPlainValue(), 0.0f);
 
-    if (isEnabled() && switchedOn)
+    if (rendersItsImage())
     {
         renderGraph();
         rendered = true;
