@@ -408,6 +408,7 @@ struct StandInService::Impl
         return object ({ { "userId", account.id },
                          { "id", account.id },
                          { "email", account.email },
+                         { "name", account.name },
                          { "user_name", account.name },
                          { "userHeadline", account.headline },
                          { "userURL", account.url },
