@@ -408,9 +408,11 @@ struct StandInService::Impl
         return object ({ { "userId", account.id },
                          { "id", account.id },
                          { "email", account.email },
+                         { "name", account.name },
                          { "user_name", account.name },
-                         { "userHeadline", "" },
-                         { "profile_image", "" },
+                         { "userHeadline", account.headline },
+                         { "userURL", account.url },
+                         { "profile_image", account.profileImage },
                          { "balance", account.balance } });
     }
 
@@ -473,8 +475,34 @@ struct StandInService::Impl
             return account != nullptr ? userInfo (*account) : object ({ { "error_message", "Unknown User" } });
         }
 
-        if (path == "registration/set_user_info/" || path == "registration/upload_profile_image/"
-            || path == "usage/start_session/" || path == "crashlogs/report_crash/" || path == "send_error_email/"
+        // The profile keeps what the panel changes, and serves the uploaded picture back.
+        if (path == "registration/set_user_info/")
+        {
+            if (auto* account = accountByEmail (f["user_email"]))
+            {
+                account->name = f.containsKey ("name") ? f["name"] : account->name;
+                account->headline = f.containsKey ("headline") ? f["headline"] : account->headline;
+                account->url = f.containsKey ("url") ? f["url"] : account->url;
+            }
+
+            return ok;
+        }
+
+        if (path == "registration/upload_profile_image/")
+        {
+            auto* account = accountByEmail (f["user_email"]);
+            const auto picture = request.files.find ("profile_image");
+
+            if (account == nullptr || picture == request.files.end())
+                return object ({ { "error_message", "No Picture" } });
+
+            const auto imagePath = "/media/profile-" + juce::String (account->id) + ".jpg";
+            files[imagePath] = { picture->second, "image/jpeg" };
+            account->profileImage = baseAddress() + imagePath.substring (1);
+            return ok;
+        }
+
+        if (path == "usage/start_session/" || path == "crashlogs/report_crash/" || path == "send_error_email/"
             || path == "presets/add_preset_to_pack/" || path == "presets/delete/" || path == "clip/set_audio_thumbnail/"
             || path == "presets/pack/update/" || path == "clips/pack/update/")
             return ok;

@@ -51,6 +51,7 @@ public:
         int id = 0;
         juce::String email, password, name;
         double balance = 0.0;
+        juce::String headline, url, profileImage; ///< what the profile panel changes; the picture's address
     };
 
     struct Preset

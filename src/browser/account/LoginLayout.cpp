@@ -40,8 +40,14 @@ juce::String FormField::getValue() const
 
 void FormField::setValue (const juce::String& value)
 {
-    showingHint = value.isEmpty();
+    setShowingHint (value.isEmpty());
     setText (showingHint ? hint : value, juce::dontSendNotification);
+}
+
+void FormField::setShowingHint (bool shown)
+{
+    if (std::exchange (showingHint, shown) != shown && onHintShownChanged)
+        onHintShownChanged();
 }
 
 void FormField::setHint (const juce::String& newHint)
@@ -75,15 +81,12 @@ void FormField::editorShown (juce::TextEditor* shownEditor)
 void FormField::editorAboutToBeHidden (juce::TextEditor* outgoingEditor)
 {
     // Anything typed is input, even the hint's own word; an emptied field shows its hint again.
-    if (outgoingEditor->getText().isEmpty())
-    {
-        showingHint = true;
+    const bool empty = outgoingEditor->getText().isEmpty();
+
+    if (empty)
         outgoingEditor->setText (hint, false);
-    }
-    else
-    {
-        showingHint = false;
-    }
+
+    setShowingHint (empty);
 }
 
 juce::String FormField::getShownText() const
@@ -124,6 +127,7 @@ LoginLayout::LoginLayout() : sharedData (getSharedData())
     {
         field->setColour (juce::TextEditor::textColourId, findColour (StyleSheet::textColourId));
         field->setColour (juce::Label::outlineColourId, findColour (StyleSheet::textColourId));
+        field->onHintShownChanged = [this] { updateHintStyle(); };
         addAndMakeVisible (field);
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -34,7 +35,12 @@ public:
     void editorShown (juce::TextEditor*) override;
     void editorAboutToBeHidden (juce::TextEditor*) override;
 
+    /** Called whenever the field starts or stops showing its hint, so that the form can restyle it. */
+    std::function<void()> onHintShownChanged;
+
 private:
+    void setShowingHint (bool);
+
     juce::String hint;
     bool password = false;
     bool showingHint = true;

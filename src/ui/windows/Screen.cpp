@@ -9,8 +9,8 @@ constexpr float dimmingAlpha = 0.7f;
 constexpr int defaultContentWidth = 300, defaultContentHeight = 450;
 } // namespace
 
-Screen::Screen (juce::Component* newContent, CloseCallback onClose)
-    : content (newContent), closeCallback (std::move (onClose))
+Screen::Screen (juce::Component* newContent, CloseCallback onClose, bool dimDisplay)
+    : content (newContent), closeCallback (std::move (onClose)), dimming (dimDisplay)
 {
     setName ("Screen");
 
@@ -26,22 +26,27 @@ Screen::Screen (juce::Component* newContent, CloseCallback onClose)
     content->centreWithSize (content->getWidth(), content->getHeight());
 
     setVisible (true);
-    setOpaque (false);
+    setOpaque (! dimming);
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, true);
 
-    // Without a compositor a see-through window is drawn opaque, so the dimming would black the display out:
-    // there the screen covers only its panel, at the same place.
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        setBounds (juce::Desktop::canUseSemiTransparentWindows()
-                       ? display->userArea
-                       : display->userArea.withSizeKeepingCentre (content->getWidth(), content->getHeight()));
+    if (! dimming)
+        fitToContent();
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setBounds (display->userArea);
 
     addToDesktop (juce::ComponentPeer::windowIsTemporary, nullptr);
 
     content->setAlwaysOnTop (true);
     content->centreWithSize (content->getWidth(), content->getHeight());
     resized();
+}
+
+void Screen::fitToContent()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto area = display != nullptr ? display->userArea : getParentMonitorArea();
+    setBounds (area.withSizeKeepingCentre (content->getWidth(), content->getHeight()));
 }
 
 Screen::~Screen()
@@ -57,7 +62,8 @@ Screen::~Screen()
 
 void Screen::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (dimmingAlpha));
+    // Undimmed, the panel covers all but its rounded corners.
+    g.fillAll (dimming ? juce::Colours::black.withAlpha (dimmingAlpha) : juce::Colours::black);
 }
 
 void Screen::resized()
@@ -89,6 +95,12 @@ void Screen::componentBeingDeleted (juce::Component& component)
         forgetContent();
         closeSoon();
     }
+}
+
+void Screen::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (&component == content.get() && wasResized && ! dimming && getLocalBounds() != content->getBounds())
+        fitToContent();
 }
 
 void Screen::forgetContent()

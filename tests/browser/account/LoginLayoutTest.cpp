@@ -101,7 +101,14 @@ TEST_F (BrowserTest, HintsAreNoInputAndEveryTypedPasswordIsMasked)
     form.buttonClicked (&form.submitButton);
     EXPECT_EQ (form.getNoticeText(), "Invalid Email");
 
+    // Typed text is drawn plainly, unlike the faint italic hint beside it.
+    const auto looksLikeHint = [] (const FormField& field) { return field.getFont().isItalic(); };
+    const auto alphaOf = [] (const FormField& field)
+    { return field.findColour (juce::Label::textColourId).getAlpha(); };
     type (form.emailField, "new@example.org");
+    EXPECT_FALSE (looksLikeHint (form.emailField));
+    EXPECT_TRUE (looksLikeHint (form.userField));
+    EXPECT_GT (alphaOf (form.emailField), alphaOf (form.userField));
     form.buttonClicked (&form.submitButton);
     EXPECT_EQ (form.getNoticeText(), "User Name Invalid");
 
@@ -132,6 +139,7 @@ TEST_F (BrowserTest, HintsAreNoInputAndEveryTypedPasswordIsMasked)
 
     type (form.passwordField, "");
     EXPECT_EQ (form.passwordField.getShownText(), "password") << "an emptied field shows its hint";
+    EXPECT_TRUE (looksLikeHint (form.passwordField));
     EXPECT_EQ (service.getRequests().size(), 0u);
 }
 

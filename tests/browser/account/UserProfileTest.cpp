@@ -2,6 +2,7 @@
 #include "browser/BrowserFixture.h"
 #include "browser/BrowserSupport.h"
 #include "browser/account/NewsList.h"
+#include "ui/style/WidgetTestRig.h"
 
 namespace tarnwick::test
 {

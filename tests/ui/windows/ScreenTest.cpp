@@ -39,14 +39,13 @@ TEST (Screen, DimsTheMainDisplayAndCentresThePanel)
     bool panelDeleted = false;
     juce::Component* closedWith = nullptr;
     auto* panel = new Panel (panelDeleted);
-    auto* screen = new Screen (panel, [&] (juce::Component* c) { closedWith = c; });
+    auto* screen = new Screen (
+        panel, [&] (juce::Component* c) { closedWith = c; }, true);
 
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const auto panelArea = userArea.withSizeKeepingCentre (430, 210);
 
-    // Only a display that can show see-through windows is dimmed; elsewhere (no compositor, as under a bare X
-    // server) a full-screen overlay would be drawn opaque black round the panel.
-    EXPECT_EQ (screen->getBounds(), juce::Desktop::canUseSemiTransparentWindows() ? userArea : panelArea);
+    EXPECT_EQ (screen->getBounds(), userArea);
     EXPECT_TRUE (screen->isOnDesktop());
     EXPECT_TRUE (screen->isAlwaysOnTop());
     EXPECT_EQ (panel->getScreenBounds(), panelArea);
@@ -58,6 +57,28 @@ TEST (Screen, DimsTheMainDisplayAndCentresThePanel)
 
     delete screen;
     EXPECT_EQ (closedWith, panel);
+    EXPECT_TRUE (panelDeleted);
+}
+
+// Without a compositing window manager a semi-transparent window shows as solid black, so the screen
+// must not cover the display: it covers the panel alone, centred, and follows its size.
+TEST (Screen, WhereTheDisplayCannotDimCoversOnlyThePanel)
+{
+    bool panelDeleted = false;
+    auto* panel = new Panel (panelDeleted);
+    auto* screen = new Screen (panel, {}, false);
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    EXPECT_FALSE (screen->dimsDisplay());
+    EXPECT_TRUE (screen->isOnDesktop());
+    EXPECT_EQ (screen->getBounds(), userArea.withSizeKeepingCentre (430, 210));
+    EXPECT_EQ (panel->getBoundsInParent(), screen->getLocalBounds());
+
+    panel->setSize (300, 500);
+    EXPECT_EQ (screen->getBounds(), userArea.withSizeKeepingCentre (300, 500));
+    EXPECT_EQ (panel->getBoundsInParent(), screen->getLocalBounds());
+
+    delete screen;
     EXPECT_TRUE (panelDeleted);
 }
 
