@@ -211,7 +211,9 @@ void UserImageBox::mouseDown (const juce::MouseEvent&)
     if (readNumber (sharedData->getUserData(), userIdKey, 0) != userId || userId <= 0)
         return;
 
-    chooser = std::make_unique<juce::FileChooser> ("Set Profile Image", juce::File(), "*.jpg, *.jpeg, *.png", true);
+    // The panel's window stays on top of every other, so the chooser opens inside it rather than behind it.
+    chooser = std::make_unique<juce::FileChooser> ("Set Profile Image", juce::File(), "*.jpg, *.jpeg, *.png", true,
+                                                   false, getTopLevelComponent());
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectDirectories,
                           [safe = SafePointer<UserImageBox> (this)] (const juce::FileChooser& chosen)

@@ -1,6 +1,7 @@
 #include "ui/effects/OsselEditor.h"
 
 #include "effects/filters/OsselEQAP.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 namespace tarnwick
@@ -264,8 +265,10 @@ void OsselEditor::FilterSelectorCombo::paint (juce::Graphics& g)
 
     if (! juce::isPositiveAndBelow (eq->selectedBand, OsselEQAP::numBands))
     {
+        // The selector is as narrow as the strip is high, so the word shrinks to fit rather than being cut.
         g.setColour (juce::Colours::grey);
-        g.drawText ("filter", getLocalBounds(), juce::Justification::centred);
+        g.setFont (shrinkFontToFit (g.getCurrentFont(), "filter", (float) getWidth() - 2.0f, 6.0f));
+        g.drawText ("filter", getLocalBounds(), juce::Justification::centred, false);
         return;
     }
 

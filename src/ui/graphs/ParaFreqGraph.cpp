@@ -6,9 +6,11 @@
 #include "dsp/StoredValue.h"
 #include "effects/filters/OsselEQAP.h"
 #include "ui/style/BM_Slider.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarnwick
 {
@@ -387,9 +389,75 @@ void ParaFreqGraph::paint (juce::Graphics& g)
 {
     // The spectra over the graph repaint at their own pace and take the graph along: those paints show the
     // picture as it stands, and only the graph's own frames render it anew.
-    renderOnThisPaint = std::exchange (needsRedraw, false) || renderedBounds != getLocalBounds();
-    XY_Graph::paint (g);
-    renderOnThisPaint = true;
+    const bool renderDue = std::exchange (needsRedraw, false) || renderedBounds != getLocalBounds();
+    const auto background = findColour (StyleSheet::graphBackgroundColourId);
+
+    // A scaled context, an open debug view or a see-through background is painted as it comes.
+    if (! juce::exactlyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f) || ! background.isOpaque()
+        || sharedData->showDebugControl.load())
+    {
+        renderOnThisPaint = renderDue;
+        XY_Graph::paint (g);
+        renderOnThisPaint = true;
+        composite = {};
+        return;
+    }
+
+    // Everything the graph draws of its own (background, curves, grid and sheen) is kept as one opaque picture,
+    // drawn again while the curves, the grid and the light stay as they were: most frames only the spectra move.
+    const bool rendering = rendersItsImage();
+    bool changed = false;
+
+    if (renderDue && rendering)
+    {
+        renderGraph();
+        changed = ! imagesMatch (image, lastRendered);
+
+        if (changed)
+            lastRendered = image.createCopy();
+    }
+
+    const CompositeKey key { getLocalBounds(),
+                             makeSheenGradient (*this),
+                             background,
+                             findColour (StyleSheet::textColourId),
+                             infoButton.getToggleState(),
+                             rendering,
+                             isShowing() };
+
+    if (changed || ! composite.isValid() || ! (key == compositeKey))
+    {
+        composite = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+        juce::Graphics cg (composite);
+        renderOnThisPaint = false; // rendered above when due
+        XY_Graph::paint (cg);
+        renderOnThisPaint = true;
+        compositeKey = key;
+    }
+
+    g.drawImageAt (composite, 0, 0);
+}
+
+bool ParaFreqGraph::CompositeKey::operator== (const CompositeKey& other) const
+{
+    return bounds == other.bounds && sheen == other.sheen && background == other.background && text == other.text
+           && gridShown == other.gridShown && rendering == other.rendering && showing == other.showing;
+}
+
+bool ParaFreqGraph::imagesMatch (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (da.width * da.pixelStride);
+
+    for (int y = 0; y < da.height; ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
+            return false;
+
+    return true;
 }
 
 void ParaFreqGraph::renderGraph()

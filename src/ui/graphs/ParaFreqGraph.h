@@ -102,6 +102,22 @@ private:
     bool renderOnThisPaint = true; // false for paints that the spectra above the graph cause
     juce::Rectangle<int> renderedBounds;
 
+    /** What the kept picture of the graph was drawn from, beyond the rendered curves. */
+    struct CompositeKey
+    {
+        juce::Rectangle<int> bounds;
+        juce::ColourGradient sheen;
+        juce::Colour background, text;
+        bool gridShown = false, rendering = false, showing = false;
+
+        bool operator== (const CompositeKey& other) const;
+    };
+
+    static bool imagesMatch (const juce::Image& a, const juce::Image& b);
+
+    juce::Image lastRendered, composite;
+    CompositeKey compositeKey;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParaFreqGraph)
 };
 

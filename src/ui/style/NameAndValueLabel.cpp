@@ -2,6 +2,7 @@
 
 #include "core/parameters/MidiParam.h"
 #include "ui/style/BM_Slider.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 #include <cmath>
@@ -253,7 +254,7 @@ void NameAndValueLabel::paint (juce::Graphics& g)
     else if (owner != nullptr && owner->style == juce::Slider::LinearVertical)
     {
         g.setColour (colour);
-        g.setFont (labelFont ((float) juce::jmin (12, h)));
+        g.setFont (shrinkFontToFit (labelFont ((float) juce::jmin (12, h)), text, (float) w));
         g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
     }
     else

@@ -10,6 +10,14 @@
 namespace tarnwick
 {
 
+juce::Font shrinkFontToFit (juce::Font font, const juce::String& text, float width, float minimumHeight)
+{
+    while (font.getHeight() > minimumHeight && juce::GlyphArrangement::getStringWidth (font, text) > width)
+        font = font.withHeight (juce::jmax (minimumHeight, font.getHeight() - 0.5f));
+
+    return font;
+}
+
 void drawTitledPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
                       juce::Rectangle<float> area)
 {

@@ -8,6 +8,10 @@ namespace tarnwick
 /** Painting helpers that editors share for their panels. They read the style sheet's colour ids from the
     component passed in, so a colour-shifting component gets its own tint. Message thread, inside paint. */
 
+/** The font, made smaller in half-point steps (down to `minimumHeight`), at which the text fits the width: for
+    labels in narrow controls, which would otherwise be cut. */
+juce::Font shrinkFontToFit (juce::Font font, const juce::String& text, float width, float minimumHeight = 7.0f);
+
 /** A title bar: a radial shade from the centre of the top edge, the title in upper case, and an underline. */
 void drawTitledPanel (juce::Graphics& g, juce::Component& component, const juce::String& title,
                       juce::Rectangle<float> area);

@@ -87,6 +87,12 @@ void XY_Graph::setPlugin (InternalPlugin* newPlugin)
     plugin = newPlugin;
 }
 
+bool XY_Graph::rendersItsImage() const
+{
+    const bool switchedOn = plugin == nullptr || ! juce::exactlyEqual (plugin->enabledParam.getPlainValue(), 0.0f);
+    return isShowing() && getWidth() >= 20 && getHeight() >= 20 && isEnabled() && switchedOn;
+}
+
 void XY_Graph::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (StyleSheet::graphBackgroundColourId));
@@ -96,9 +102,8 @@ void XY_Graph::paint (juce::Graphics& g)
         return;
 
     bool rendered = false;
-    const bool switchedOn = plugin == nullptr || ! juce::exactlyEqual (plugin->enabledParam.getPlainValue(), 0.0f);
 
-    if (isEnabled() && switchedOn)
+    if (rendersItsImage())
     {
         renderGraph();
         rendered = true;

@@ -53,6 +53,9 @@ public:
     bool drawEnabled = true;
 
 protected:
+    /** Whether `paint` renders the image now: showing, at least 20 x 20, enabled and its plug-in switched on. */
+    bool rendersItsImage() const;
+
     juce::int64 lastPaintTime = 0;
     float fps = 0.0f;
     juce::WeakReference<InternalPlugin> plugin;

@@ -30,8 +30,12 @@ Screen::Screen (juce::Component* newContent, CloseCallback onClose)
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, true);
 
+    // Without a compositor a see-through window is drawn opaque, so the dimming would black the display out:
+    // there the screen covers only its panel, at the same place.
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        setBounds (display->userArea);
+        setBounds (juce::Desktop::canUseSemiTransparentWindows()
+                       ? display->userArea
+                       : display->userArea.withSizeKeepingCentre (content->getWidth(), content->getHeight()));
 
     addToDesktop (juce::ComponentPeer::windowIsTemporary, nullptr);
 

@@ -87,6 +87,41 @@ TEST_F (BrowserTest, AChosenPictureBecomesAnEightyPixelJpegOfItsCentreAndIsUploa
     chosen.deleteFile();
 }
 
+TEST_F (BrowserTest, ThePictureChooserOpensInsideTheAlwaysOnTopPanelWindow)
+{
+    logIn (21, "ann@example.org");
+    juce::Component window;
+    window.setAlwaysOnTop (true);
+    window.setBounds (100, 100, 808, 559);
+    UserImageBox box;
+    box.setUserId (21);
+    box.setBounds (80, 80, 80, 80);
+    window.addAndMakeVisible (box);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box,
+                                     juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
+    turn (50);
+
+    // A window of its own would open beneath the panel's, out of sight.
+    juce::Component* dialog = nullptr;
+
+    for (auto* child : window.getChildren())
+        if (dynamic_cast<juce::FileChooserDialogBox*> (child) != nullptr)
+            dialog = child;
+
+    const bool native = dialog == nullptr && juce::FileChooser::isPlatformDialogAvailable();
+    EXPECT_TRUE (dialog != nullptr || native);
+
+    if (dialog != nullptr)
+        dialog->exitModalState (0);
+
+    turn (50);
+    window.removeFromDesktop();
+}
+
 TEST_F (BrowserTest, NewsActionsOpenOnlyWebAddressesAndInstallOnlyZipPacks)
 {
     const struct

@@ -3,6 +3,7 @@
 #include "core/shared/MySharedData.h"
 #include "effects/filters/OsselEQAP.h"
 #include "support/SharedRate.h"
+#include "support/StandInService.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/WidgetRig.h"
 #include "ui/style/WidgetTestRig.h"
@@ -239,4 +240,53 @@ TEST (ParaFreqGraph, ChangingTheAnalysisLengthWhileAudioArrivesIsSafe)
     running = false;
     audio.join();
     EXPECT_EQ (rig.eq.inputFFT.getFFTSize(), juce::nextPowerOfTwo ((int) (0.25 * 48000.0)));
+}
+
+TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChange)
+{
+    GraphRig rig;
+    test::OnScreen shown (rig.graph, { 100, 100, 772, 372 });
+
+    const auto paintOnce = [&rig] (bool afresh)
+    {
+        juce::Image picture (juce::Image::ARGB, 772, 372, true);
+        juce::Graphics g (picture);
+
+        if (afresh)
+            rig.graph.XY_Graph::paint (g); // renders and draws straight into the context
+        else
+            rig.graph.paint (g);
+
+        return picture;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    rig.graph.vBlankCallback();
+    const auto kept = paintOnce (false);
+    EXPECT_TRUE (same (kept, paintOnce (true)));
+    EXPECT_TRUE (same (paintOnce (false), kept)) << "a paint that the spectra cause shows the kept picture";
+
+    // A new curve reaches the picture on the graph's next frame, and so does the grid switched off.
+    rig.eq.gainParameter (0).setPlainValue (12.0f);
+    juce::Image boosted;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            rig.graph.vBlankCallback();
+            boosted = paintOnce (false);
+            return ! same (boosted, kept);
+        }));
+    EXPECT_TRUE (same (boosted, paintOnce (true)));
+
+    rig.graph.infoButton.setToggleState (! rig.graph.infoButton.getToggleState(), juce::dontSendNotification);
+    const auto withoutGrid = paintOnce (false);
+    EXPECT_FALSE (same (withoutGrid, boosted));
+    EXPECT_TRUE (same (withoutGrid, paintOnce (true)));
 }

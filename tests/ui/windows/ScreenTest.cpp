@@ -42,11 +42,14 @@ TEST (Screen, DimsTheMainDisplayAndCentresThePanel)
     auto* screen = new Screen (panel, [&] (juce::Component* c) { closedWith = c; });
 
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    EXPECT_EQ (screen->getBounds(), userArea);
+    const auto panelArea = userArea.withSizeKeepingCentre (430, 210);
+
+    // Only a display that can show see-through windows is dimmed; elsewhere (no compositor, as under a bare X
+    // server) a full-screen overlay would be drawn opaque black round the panel.
+    EXPECT_EQ (screen->getBounds(), juce::Desktop::canUseSemiTransparentWindows() ? userArea : panelArea);
     EXPECT_TRUE (screen->isOnDesktop());
     EXPECT_TRUE (screen->isAlwaysOnTop());
-    EXPECT_EQ (panel->getPosition(),
-               juce::Point<int> ((userArea.getWidth() - 430) / 2, (userArea.getHeight() - 210) / 2));
+    EXPECT_EQ (panel->getScreenBounds(), panelArea);
 
     juce::Image image (juce::Image::ARGB, 4, 4, true);
     juce::Graphics g (image);

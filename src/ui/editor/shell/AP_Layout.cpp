@@ -174,9 +174,14 @@ void AP_Layout::setPresetControlsVisible (bool shouldBeVisible)
 {
     presetControlsVisible = shouldBeVisible;
 
-    for (juce::Component* c : std::initializer_list<juce::Component*> {
-             presetChooser.get(), &nextButton, &previousButton, &browseButton, &saveButton, &favouritesToggle })
+    for (auto* c : getPresetControls())
         c->setVisible (shouldBeVisible);
+}
+
+std::array<juce::Component*, 7> AP_Layout::getPresetControls() noexcept
+{
+    return { presetChooser.get(), &nextButton, &previousButton,  &refreshButton,
+             &browseButton,       &saveButton, &favouritesToggle };
 }
 
 void AP_Layout::layOutTopBar()
@@ -206,8 +211,15 @@ void AP_Layout::layOutTopBar()
     refreshButton.setBounds (saveButton.getRight(), barY, barButtonSize, barButtonSize);
     favouritesToggle.setBounds (refreshButton.getRight() + 8, barY, barButtonSize, barButtonSize);
 
-    // Where even that leaves no room, the meter gives way.
-    cpuMeter->setVisible (! presetControlsVisible || favouritesToggle.getRight() + 4 <= cpuMeter->getX());
+    // Where even that leaves no room, the meter gives way, and on a shell too narrow for the group at all
+    // (a small effect's) the group gives way to the menu.
+    const bool groupFits = favouritesToggle.getRight() + 4 <= menuButton.getX();
+
+    for (auto* c : getPresetControls())
+        c->setVisible (presetControlsVisible && groupFits);
+
+    cpuMeter->setVisible (! (presetControlsVisible && groupFits)
+                          || favouritesToggle.getRight() + 4 <= cpuMeter->getX());
 
     if (metronome.isVisible())
         metronome.setBounds (cpuMeter->getX() - 130, barY, 130, barButtonSize);
@@ -218,8 +230,23 @@ void AP_Layout::resized()
     if (content == nullptr)
         return;
 
+    const std::initializer_list<juce::Component*> barControls { powerSwitch.get(), liveSwitch.get(), &automationToggle,
+                                                                &menuButton };
+
     if (miniView)
     {
+        // The content alone: the bar's controls would otherwise float over its own labels.
+        for (auto* c : barControls)
+            c->setVisible (false);
+
+        for (auto* c : getPresetControls())
+            c->setVisible (false);
+
+        for (juce::Component* c : { (juce::Component*) cpuMeter.get(), (juce::Component*) favourites.get(),
+                                    (juce::Component*) &debugButton, modToolbar.get() })
+            if (c != nullptr)
+                c->setVisible (false);
+
         if (auto* parent = getParentComponent())
             content->setBounds (0, 0, parent->getWidth(), parent->getHeight());
 
@@ -227,10 +254,8 @@ void AP_Layout::resized()
         return;
     }
 
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*> { presetChooser.get(), &nextButton, &previousButton, &refreshButton,
-                                                   &browseButton, &saveButton, &favouritesToggle })
-        c->setVisible (presetControlsVisible);
+    for (auto* c : barControls)
+        c->setVisible (true);
 
     layOutTopBar();
 

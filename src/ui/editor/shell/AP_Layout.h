@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 namespace tarnwick
@@ -116,6 +117,8 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void layOutTopBar();
+    /** The chooser, its buttons and the favourites toggle, which show and hide together. */
+    std::array<juce::Component*, 7> getPresetControls() noexcept;
     void openColourPanel();
 
     std::shared_ptr<MySharedData> sharedData;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tarnwick;
 
 namespace
@@ -82,9 +84,18 @@ TEST (EditorFrame, StaysAtTheContentSizeUnlessTheContentAsksForAMiniView)
     miniEditor->setSize (150, 104);
     EXPECT_TRUE (miniEditor->getShell().isMiniView());
     EXPECT_EQ (mini->getBounds(), juce::Rectangle<int> (0, 0, 150, 104)); // the content alone, unscaled
+    auto& shell = miniEditor->getShell();
+    const auto barShows = [&shell]
+    {
+        return std::vector<bool> { shell.getPowerSwitch().isVisible(), shell.getLiveSwitch().isVisible(),
+                                   shell.getMenuButton().isVisible(), shell.getAutomationToggle().isVisible() };
+    };
+    EXPECT_EQ (barShows(), std::vector<bool> (4, false)); // nothing of the bar over the content's own labels
+    EXPECT_FALSE (shell.getCpuMeter().isVisible());
     miniEditor->setSize (616, 430);
     EXPECT_FALSE (miniEditor->getShell().isMiniView());
     EXPECT_EQ (mini->getBounds(), juce::Rectangle<int> (4, 25, 300, 200));
+    EXPECT_EQ (barShows(), std::vector<bool> (4, true));
 }
 
 TEST (EditorFrame, LiveModeMakesEveryClickAMomentarySwitch)
@@ -181,20 +192,28 @@ TEST (EditorShell, ContentComesBackToLifeWhenAnythingSwitchesThePluginOn)
     synth->liveParam.setPlainValue (0.0f);
 }
 
-TEST (EditorShell, TheFavouritesStarStaysClearOfTheCpuMeterAtAnyWidth)
+TEST (EditorShell, NoTwoControlsOfTheTopBarOverlapAtAnyWidth)
 {
     auto synth = makeTopLevelSynth();
 
-    for (int contentWidth : { 350, 400, 476, 600, synthContentWidth })
+    for (int contentWidth : { 160, 340, 350, 400, 476, 600, synthContentWidth })
     {
         auto editor = openEditor (*synth, new SizedContent (contentWidth, 200));
         auto& shell = editor->getShell();
-        const auto star = shell.getFavouritesToggle().getBounds();
-        const auto meter = shell.getCpuMeter().getBounds();
+        std::vector<juce::Component*> bar;
 
-        EXPECT_FALSE (shell.getCpuMeter().isVisible() && star.intersects (meter)) << contentWidth;
-        EXPECT_FALSE (star.intersects (shell.getMenuButton().getBounds())) << contentWidth;
-        EXPECT_GE (star.getX(), shell.getAutomationToggle().getRight()) << contentWidth;
+        for (auto* child : shell.getChildren())
+            if (child->isVisible() && child != shell.getContent() && child->getBottom() <= 25)
+                bar.push_back (child);
+
+        for (size_t i = 0; i < bar.size(); ++i)
+            for (size_t j = i + 1; j < bar.size(); ++j)
+                EXPECT_FALSE (bar[i]->getBounds().intersects (bar[j]->getBounds()))
+                    << contentWidth << ": " << bar[i]->getName() << " over " << bar[j]->getName();
+
+        EXPECT_TRUE (shell.getMenuButton().isVisible() && shell.getPowerSwitch().isVisible()) << contentWidth;
+        // The preset group needs 346 pixels of content; a narrower shell leaves it out rather than over the menu.
+        EXPECT_EQ (shell.getFavouritesToggle().isVisible(), contentWidth >= 350) << contentWidth;
 
         if (contentWidth >= 400)
         {
