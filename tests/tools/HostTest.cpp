@@ -1,8 +1,16 @@
 #include "support/HostProcess.h"
 #include "support/Measures.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnwick
 {
@@ -161,6 +169,73 @@ TEST_F (Host, RefusesBadArgumentsAndFilesInOneLine)
 
         EXPECT_EQ (hostLines, 1) << outcome.lines.joinIntoString ("\n");
         EXPECT_FALSE (file ("out.wav").exists());
+    }
+}
+
+TEST_F (Host, ASignalQuitsAsClosingTheWindowDoesSoTheEditorAndStateAreKept)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    const auto home = file ("home");
+    ASSERT_TRUE (home.createDirectory());
+    const auto state = file ("state.bin");
+
+    for (int signal : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signal);
+        state.deleteFile();
+
+        int output[2];
+        ASSERT_EQ (::pipe2 (output, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, output[1], STDOUT_FILENO);
+
+        const juce::String homeVariable = "HOME=" + home.getFullPathName();
+        const juce::String displayVariable = "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        const juce::String statePath = state.getFullPathName();
+        const char* arguments[] = { TARNWICK_HOST, "--save-state", statePath.toRawUTF8(), nullptr };
+        const char* environment[] = { homeVariable.toRawUTF8(), displayVariable.toRawUTF8(), nullptr };
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, TARNWICK_HOST, &actions, nullptr, const_cast<char**> (arguments),
+                                const_cast<char**> (environment)),
+                   0);
+        posix_spawn_file_actions_destroy (&actions);
+        ::close (output[1]);
+        ::fcntl (output[0], F_SETFL, O_NONBLOCK);
+
+        // Up and showing its editor once it says it is playing.
+        juce::String said;
+        const bool playing = waitUntil (
+            [&]
+            {
+                char bytes[256];
+
+                for (ssize_t n; (n = ::read (output[0], bytes, sizeof (bytes))) > 0;)
+                    said += juce::String::fromUTF8 (bytes, (int) n);
+
+                return said.contains ("is playing");
+            },
+            std::chrono::seconds (60));
+        ::close (output[0]);
+
+        ::kill (pid, signal);
+        int status = -1;
+        EXPECT_TRUE (waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, std::chrono::seconds (30)));
+        ASSERT_TRUE (playing) << said;
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+        EXPECT_GT (state.getSize(), 0);
+
+        juce::Array<juce::File> settings;
+        home.findChildFiles (settings, juce::File::findFiles, true, "Tarnwick Synth.settings");
+        ASSERT_EQ (settings.size(), 1);
+        juce::MemoryBlock stored;
+        settings[0].loadFileAsData (stored);
+        EXPECT_NE (std::string (static_cast<const char*> (stored.getData()), stored.getSize()).find ("width"),
+                   std::string::npos)
+            << "the editor stored its size";
+        settings[0].deleteFile();
     }
 }
 

@@ -159,7 +159,7 @@ void HostWindow::activeWindowStatusChanged()
 
 void HostWindow::closeButtonPressed()
 {
-    juce::MessageManager::getInstance()->stopDispatchLoop();
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 
 } // namespace tarnwick::host

@@ -7,8 +7,13 @@
 #include "Options.h"
 #include "PluginLoader.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <iostream>
+#include <unistd.h>
+#include <utility>
 
 namespace tarnwick::host
 {
@@ -70,23 +75,136 @@ int render (juce::AudioPluginInstance& plugin, const Options& options)
     return 0;
 }
 
-int playLive (juce::AudioPluginInstance& plugin)
+/** Turns SIGTERM and SIGINT into a request to quit on the message thread, so that a signal ends the host as
+    closing its window does. The handler only writes a byte to a pipe, which is all a handler may safely do;
+    a second signal while the host winds down acts as it would have without this. */
+class QuitOnSignals
 {
-    LivePlayer player { plugin };
-    player.start();
-    std::cout << plugin.getName() << " is playing; " << player.describeDevices() << ". Close the window to stop."
-              << std::endl;
-
+public:
+    explicit QuitOnSignals (std::function<void()> onSignal)
     {
-        HostWindow window { plugin, player };
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        int ends[2];
+
+        if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+
+        readEnd = ends[0];
+        writeEnd = ends[1];
+        juce::LinuxEventLoop::registerFdCallback (readEnd,
+                                                  [quit = std::move (onSignal)] (int fd)
+                                                  {
+                                                      char bytes[16];
+
+                                                      while (::read (fd, bytes, sizeof (bytes)) > 0)
+                                                      {}
+
+                                                      quit();
+                                                  });
+
+        struct sigaction action
+        {
+        };
+        action.sa_handler = handle;
+        action.sa_flags = (int) SA_RESETHAND;
+        sigemptyset (&action.sa_mask);
+
+        for (int signal : { SIGTERM, SIGINT })
+            ::sigaction (signal, &action, nullptr);
     }
 
-    return 0;
+    ~QuitOnSignals()
+    {
+        if (readEnd < 0)
+            return;
+
+        for (int signal : { SIGTERM, SIGINT })
+            std::signal (signal, SIG_DFL);
+
+        juce::LinuxEventLoop::unregisterFdCallback (readEnd);
+        ::close (std::exchange (writeEnd, -1));
+        ::close (readEnd);
+    }
+
+private:
+    static void handle (int)
+    {
+        const auto savedErrno = errno;
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (writeEnd, &byte, 1);
+        errno = savedErrno;
+    }
+
+    static inline volatile int writeEnd = -1;
+    int readEnd = -1;
+};
+
+/** Plays the plug-in live in a window, as an application: the window's close button, the desktop and a
+    signal all ask it to quit in the same way, and it then closes the editor first, stops the audio and lets
+    the plug-in go last, so that the editor stores its size and colours and the state is saved. */
+class LiveHost final : public juce::JUCEApplication
+{
+public:
+    static inline const Options* options = nullptr;
+
+    const juce::String getApplicationName() override { return "Tarnwick Host"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        juce::String error;
+        plugin = loadPlugin (options->bundle, renderSampleRate, renderBlockSize, error);
+
+        if (plugin == nullptr)
+            return stop (fail (error));
+
+        if (options->stateIn != juce::File())
+            if (auto problem = restoreState (*plugin, options->stateIn); problem.isNotEmpty())
+                return stop (fail (problem));
+
+        player = std::make_unique<LivePlayer> (*plugin);
+        player->start();
+        window = std::make_unique<HostWindow> (*plugin, *player);
+        signals = std::make_unique<QuitOnSignals> ([this] { systemRequestedQuit(); });
+        std::cout << plugin->getName() << " is playing; " << player->describeDevices() << ". Close the window to stop."
+                  << std::endl;
+    }
+
+    void shutdown() override
+    {
+        signals.reset();
+        window.reset();
+        player.reset();
+
+        if (plugin != nullptr && options->stateOut != juce::File())
+            if (auto problem = saveState (*plugin, options->stateOut); problem.isNotEmpty())
+                setApplicationReturnValue (fail (problem));
+
+        plugin.reset();
+    }
+
+private:
+    void stop (int exitCode)
+    {
+        setApplicationReturnValue (exitCode);
+        quit();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<LivePlayer> player;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<QuitOnSignals> signals;
+};
+
+juce::JUCEApplicationBase* createLiveHost()
+{
+    return new LiveHost();
 }
 
-int run (const Options& options)
+int renderOffline (const Options& options)
 {
+    juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
     auto plugin = loadPlugin (options.bundle, renderSampleRate, renderBlockSize, error);
 
@@ -97,7 +215,7 @@ int run (const Options& options)
         if (auto problem = restoreState (*plugin, options.stateIn); problem.isNotEmpty())
             return fail (problem);
 
-    const auto result = options.isRendering() ? render (*plugin, options) : playLive (*plugin);
+    const auto result = render (*plugin, options);
 
     if (result == 0 && options.stateOut != juce::File())
         if (auto problem = saveState (*plugin, options.stateOut); problem.isNotEmpty())
@@ -136,6 +254,10 @@ int main (int argc, char* argv[])
                          + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) + "\"): use --render OUT.wav",
                      2);
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    return run (options);
+    if (options.isRendering())
+        return renderOffline (options);
+
+    LiveHost::options = &options;
+    juce::JUCEApplicationBase::createInstance = &createLiveHost;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -29,6 +29,14 @@ protected:
 
     /** Appends a proxy that shares the linked parameter's value, identifier and shown name. */
     MidiParam& appendProxy (MidiParam& linked) { return appendParameter (new MidiParam (&linked)); }
+
+    /** The same, shown under a name of its own: the member's short name can be too terse for the effect. */
+    MidiParam& appendProxy (MidiParam& linked, const juce::String& shownName)
+    {
+        auto& proxy = appendProxy (linked);
+        proxy.setDisplayName (shownName);
+        return proxy;
+    }
 };
 
 } // namespace tarnwick

@@ -24,7 +24,9 @@ int stepAt (double ppq)
 } // namespace
 
 GaterProcessor::GaterProcessor()
-    : BuiltInEffect(), attack (appendProxy (envelope.attack)), release (appendProxy (envelope.release))
+    : BuiltInEffect(),
+      attack (appendProxy (envelope.attack, "Attack")),
+      release (appendProxy (envelope.release, "Release"))
 {
     typeId = InternalPluginType::chanceGate;
     mixParam.setNormalisedValue (1.0f, true, 0.0);

@@ -527,9 +527,7 @@ void BM_Slider::resized()
     if (style == juce::Slider::RotaryHorizontalVerticalDrag)
     {
         markLayersDirty ({ 0, 1, 2, 3 });
-        const auto aspect = (float) w / (float) h;
-
-        if (alwaysRotary || (h > 35 && aspect > 0.5f && aspect < 2.0f))
+        if (nameSitsBelowKnob())
             nameLabel.setBounds (0, (int) (0.97f * (float) juce::jmin (h - 17, w - 8)) + 2, w, 20);
         else
             nameLabel.setBounds (0, 0, w, h);
@@ -649,6 +647,26 @@ void BM_Slider::paint (juce::Graphics& g)
     }
 }
 
+bool BM_Slider::nameSitsBelowKnob() const
+{
+    const auto aspect = (float) getWidth() / (float) juce::jmax (1, getHeight());
+    return alwaysRotary || (getHeight() > 35 && aspect > 0.5f && aspect < 2.0f);
+}
+
+juce::Rectangle<float> BM_Slider::getKnobRing() const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto d = juce::jmin (h - 13, w - 8);
+
+    if (w <= 25 || h <= 25 || d < 10)
+        return {};
+
+    // The name is drawn 12 high from the top when it covers the knob.
+    const auto top = nameLabel.isVisible() && ! nameSitsBelowKnob() ? h - d : 4;
+    return juce::Rectangle<int> (w / 2 - d / 2, top, d, d).toFloat();
+}
+
 void BM_Slider::paintKnob (juce::Graphics& g)
 {
     auto* p = getParameter();
@@ -688,12 +706,16 @@ void BM_Slider::paintKnob (juce::Graphics& g)
     }
 
     const auto arcColour = fillColour.withBrightness (v * 0.65f + 0.35f);
-    const auto d = juce::jmin (h - 13, w - 8);
+    const auto ring = getKnobRing();
 
-    if (d < 10)
+    if (ring.isEmpty())
         return;
 
-    const auto ring = juce::Rectangle<int> (w / 2 - d / 2, 4, d, d).toFloat();
+    if (ring != lastKnobRing)
+    {
+        lastKnobRing = ring;
+        markLayersDirty ({ 0, 1, 2, 3 });
+    }
 
     if (knobLayers[0].dirty)
     {
@@ -746,8 +768,9 @@ void BM_Slider::paintKnob (juce::Graphics& g)
         }
     }
 
-    const auto inset = (float) d / 8.0f;
-    const auto inner = juce::Rectangle<float> (ring.getX() + inset, 4.0f + inset, 0.75f * (float) d, 0.75f * (float) d);
+    const auto d = ring.getWidth();
+    const auto inset = d / 8.0f;
+    const auto inner = juce::Rectangle<float> (ring.getX() + inset, ring.getY() + inset, 0.75f * d, 0.75f * d);
 
     for (int k = 1; k < knob::numLayers; ++k)
     {

@@ -101,6 +101,10 @@ public:
     int style = juce::Slider::RotaryHorizontalVerticalDrag; // or LinearVertical for a fader
     bool alwaysRotary = false;
 
+    /** Where a knob's ring is drawn; empty when the slider is too small for one. A knob too short for its name
+        below carries the name over its top, so there the ring starts under the name. */
+    juce::Rectangle<float> getKnobRing() const;
+
     /** How many times the knob layers have been rendered into their images. */
     int getNumLayerRenders() const noexcept { return layerRenders; }
 
@@ -123,6 +127,7 @@ private:
     void rebuildKnobLayers();
     void markLayersDirty (std::initializer_list<int> layers);
     void renderKnobLayer (int layer, juce::Rectangle<float> rect, float angle, float scale);
+    bool nameSitsBelowKnob() const;
     void paintKnob (juce::Graphics& g);
     void paintBar (juce::Graphics& g, float length, float thickness);
     void paintFader (juce::Graphics& g);
@@ -133,6 +138,7 @@ private:
     bool showNameLabel = true;
     std::array<KnobLayer, knob::numLayers> knobLayers;
     float lastKnobAngle = 0.0f;
+    juce::Rectangle<float> lastKnobRing;
     float lastScreenX = 0.0f;
     float lastImageScale = 1.0f;
     juce::WeakReference<MidiParam> parameter;

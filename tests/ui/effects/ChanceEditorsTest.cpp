@@ -102,6 +102,12 @@ TEST (GaterMachineUI, PutsTheStepsOverTheAttackAndReleaseKnobs)
     EXPECT_EQ (editor->getKnobs()[GaterProcessor::releaseIndex]->getBounds(),
                juce::Rectangle<int> (100, 105, 100, 100));
     EXPECT_EQ (editor->getKnobs()[GaterProcessor::releaseIndex]->getParameter(), &processor->release);
+
+    // The knobs read in full; the stored identifiers stay the envelope's.
+    EXPECT_EQ (editor->getKnobs()[GaterProcessor::attackIndex]->getName(), "Attack");
+    EXPECT_EQ (editor->getKnobs()[GaterProcessor::releaseIndex]->getName(), "Release");
+    EXPECT_EQ (processor->attack.getIdentifier().toString(), processor->envelope.attack.getIdentifier().toString());
+    EXPECT_EQ (processor->release.getIdentifier().toString(), processor->envelope.release.getIdentifier().toString());
 }
 
 TEST (GlitchMachineUI, DrawsLevelsOnALogScaleAndIgnoresTinySizes)

@@ -350,3 +350,34 @@ TEST (BM_Slider, KnobArtIsParsedOncePerColourAndNotReRenderedWhenNothingChanged)
     first.paintEntireComponent (g, false);
     EXPECT_EQ (first.getNumLayerRenders(), renders + 2);
 }
+
+TEST (BM_Slider, AKnobsNameNeverCoversTheTopOfItsRing)
+{
+    HostedParam h ("Lo Ratio");
+    BM_Slider slider (&h.param);
+
+    struct Case
+    {
+        int w, h;
+        bool nameBelow;
+    };
+
+    // Up to 35 high the name is drawn 12 high from the top, over the knob; above that it sits below the centre.
+    for (const auto& c : { Case { 35, 35, false }, Case { 45, 30, false }, Case { 30, 34, false },
+                           Case { 60, 70, true }, Case { 100, 100, true } })
+    {
+        slider.setSize (c.w, c.h);
+        const auto ring = slider.getKnobRing();
+        const auto name = slider.getNameLabel().getBounds().toFloat();
+        ASSERT_FALSE (ring.isEmpty()) << c.w << " x " << c.h;
+        EXPECT_TRUE (slider.getLocalBounds().toFloat().contains (ring)) << c.w << " x " << c.h;
+
+        if (c.nameBelow)
+            EXPECT_GE (name.getY(), ring.getCentreY()) << c.w << " x " << c.h;
+        else
+            EXPECT_GE (ring.getY(), name.getY() + 12.0f) << c.w << " x " << c.h;
+    }
+
+    slider.setSize (25, 25);
+    EXPECT_TRUE (slider.getKnobRing().isEmpty()); // too small for a ring: the name and value alone
+}
