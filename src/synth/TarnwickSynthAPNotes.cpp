@@ -28,8 +28,6 @@ void TarnwickSynthAP::setPolyMode (bool poly)
 
     // Re-preparing leaves the voices with other ranges and no per-note depths: the processor's hold.
     copySettingsToVoices();
-
-    const juce::ScopedLock sl (instrumentChangeLock());
     instrument->releaseEverything();
 }
 
@@ -37,7 +35,6 @@ void TarnwickSynthAP::setMPEEnabled (bool on)
 {
     mpeEnabled = on;
     const float bend = getParam (bendAmountParam)->getPlainValue();
-    const juce::ScopedLock sl (instrumentChangeLock());
 
     if (on)
     {
@@ -58,8 +55,12 @@ void TarnwickSynthAP::setMPEEnabled (bool on)
 
     instrument->releaseEverything();
 
-    for (int v = 0; v < getNumVoices(); ++v)
-        getVoice (v)->notePitchbendChanged();
+    {
+        const juce::ScopedLock sl (synthesiser->getVoicesLock());
+
+        for (int v = 0; v < getNumVoices(); ++v)
+            getVoice (v)->notePitchbendChanged();
+    }
 
     sendChangeMessage();
 }

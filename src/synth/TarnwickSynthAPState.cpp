@@ -75,12 +75,7 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
 
     polyMode = readNumber<int> (tree, polyKey, 1) != 0;
     voiceTemplate = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
-
-    {
-        const juce::ScopedLock sl (instrumentChangeLock());
-        instrument->releaseEverything();
-    }
-
+    instrument->releaseEverything();
     buildVoices();
 
     loadFilterLfo();
