@@ -491,6 +491,11 @@ AddSynthVoice* TarnwickSynthAP::getDisplayVoice() const
     return getVoice (0);
 }
 
+const juce::CriticalSection& TarnwickSynthAP::instrumentChangeLock() const
+{
+    return synthesiser->getVoicesLock();
+}
+
 void TarnwickSynthAP::buildVoices()
 {
     auto sr = sharedData->deviceSetup.sampleRate;
@@ -656,6 +661,7 @@ void TarnwickSynthAP::setVoiceBendRange()
 {
     // The stored 2 may come back as 1.9999999: a small lift keeps whole numbers whole when truncated.
     const float bend = getParam (bendAmountParam)->getPlainValue();
+    const juce::ScopedLock sl (instrumentChangeLock());
 
     if (mpeEnabled)
     {

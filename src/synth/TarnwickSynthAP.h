@@ -158,6 +158,12 @@ private:
     void renameEffectProxies();
     void applyFixedSettings();
 
+    /** Held around every change of the instrument's notes or zones made off the audio thread. The instrument
+        calls back into the synthesiser, which takes the voices' lock under the instrument's own; the audio
+        thread holds the voices' lock when it hands MIDI to the instrument, so the voices' lock comes first
+        everywhere. */
+    const juce::CriticalSection& instrumentChangeLock() const;
+
     // Voices follow the processor (TarnwickSynthAP.cpp)
     void copySettingsToVoices();
     void refreshVoiceSettings();

@@ -28,6 +28,8 @@ void TarnwickSynthAP::setPolyMode (bool poly)
 
     // Re-preparing leaves the voices with other ranges and no per-note depths: the processor's hold.
     copySettingsToVoices();
+
+    const juce::ScopedLock sl (instrumentChangeLock());
     instrument->releaseEverything();
 }
 
@@ -35,6 +37,7 @@ void TarnwickSynthAP::setMPEEnabled (bool on)
 {
     mpeEnabled = on;
     const float bend = getParam (bendAmountParam)->getPlainValue();
+    const juce::ScopedLock sl (instrumentChangeLock());
 
     if (on)
     {
@@ -55,12 +58,8 @@ void TarnwickSynthAP::setMPEEnabled (bool on)
 
     instrument->releaseEverything();
 
-    {
-        const juce::ScopedLock sl (synthesiser->getVoicesLock());
-
-        for (int v = 0; v < getNumVoices(); ++v)
-            getVoice (v)->notePitchbendChanged();
-    }
+    for (int v = 0; v < getNumVoices(); ++v)
+        getVoice (v)->notePitchbendChanged();
 
     sendChangeMessage();
 }

@@ -75,7 +75,12 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
 
     polyMode = readNumber<int> (tree, polyKey, 1) != 0;
     voiceTemplate = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
-    instrument->releaseEverything();
+
+    {
+        const juce::ScopedLock sl (instrumentChangeLock());
+        instrument->releaseEverything();
+    }
+
     buildVoices();
 
     loadFilterLfo();

@@ -7,6 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 using namespace tarnwick;
 using namespace std::chrono_literals;
 using P = TarnwickSynthAP;
@@ -418,4 +423,70 @@ TEST (SynthState, SavingAndReloadingKeepsEveryHostValue)
         applyState (third.synth, second.getState());
         EXPECT_THAT (hostValuesOf (third.synth), ::testing::Pointwise (::testing::FloatNear (1e-6f), before)) << edited;
     }
+}
+
+TEST (SynthProcessor, ChangingBendRangeModeAndPolyphonyWhileNotesPlayNeverDeadlocksTheAudioThread)
+{
+    // The message thread's changes reach the instrument, which calls back into the voices; the audio thread
+    // hands MIDI to the instrument with the voices held. Taken in opposite orders the two stopped for good.
+    SynthRig rig;
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; ! done; ++i)
+            {
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i % 24, (juce::uint8) 100), 0);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, i % 2 == 0 ? 127 : 0), 10);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (i + 12) % 24), 20);
+                const juce::ScopedLock lock (rig.synth.getCallbackLock());
+                rig.synth.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+
+    // A stalled audio thread cannot be joined: the process ends with a message instead of hanging.
+    std::thread watchdog (
+        [&]
+        {
+            int last = -1;
+
+            for (int quiet = 0; ! done; std::this_thread::sleep_for (100ms))
+            {
+                quiet = blocks == last ? quiet + 1 : 0;
+                last = blocks;
+
+                if (quiet > 200)
+                {
+                    std::fputs ("the audio thread stopped: a lock-order deadlock\n", stderr);
+                    std::abort();
+                }
+            }
+        });
+
+    auto* bend = rig.synth.getParam (P::bendAmountParam);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        bend->setValueNotifyingHost ((float) (i % 7) / 7.0f);
+
+        if (i % 50 == 0)
+            rig.synth.setMPEEnabled (i % 100 == 0);
+
+        if (i % 75 == 0)
+            rig.synth.setPolyMode (i % 150 == 0);
+
+        ProcessorRig::dispatchPendingMessages();
+    }
+
+    done = true;
+    audio.join();
+    watchdog.join();
+    EXPECT_GT (blocks.load(), 0);
 }

@@ -329,12 +329,10 @@ juce::String MidiParam::getCurrentValueAsText() const
 
 const juce::NormalisableRange<float>& MidiParam::getNormalisableRange() const
 {
-    static const juce::NormalisableRange<float> none;
-
-    if (auto* vo = getValueObject())
-        return vo->getRange();
-
-    return none;
+    // JUCE's callers use the reference at once: each thread gets a copy of the range as it stands.
+    thread_local juce::NormalisableRange<float> range;
+    range = getRange();
+    return range;
 }
 
 int MidiParam::getMidiValue()
@@ -365,19 +363,16 @@ juce::String MidiParam::getUnits() const
     return getLabel();
 }
 
-const juce::NormalisableRange<float>& MidiParam::getRange() const
+juce::NormalisableRange<float> MidiParam::getRange() const
 {
-    return getNormalisableRange();
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getRange() : juce::NormalisableRange<float>();
 }
 
-const juce::NormalisableRange<float>& MidiParam::getCurrentRange() const
+juce::NormalisableRange<float> MidiParam::getCurrentRange() const
 {
-    static const juce::NormalisableRange<float> none;
-
-    if (auto* vo = getValueObject())
-        return vo->getCurrentRange();
-
-    return none;
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getCurrentRange() : juce::NormalisableRange<float>();
 }
 
 bool MidiParam::isQuantised() const
@@ -639,9 +634,8 @@ void MidiParam::setSkewForCentre (float centre)
     if (auto* vo = getValueObject())
     {
         const auto plain = unmodulatedPlainValue();
-        auto& range = vo->getSettings (vo->getActiveMode()).fullRange;
-        range.symmetricSkew = false;
-        range.skew = std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start));
+        const auto range = vo->getRange();
+        vo->setSkew (std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start)), false);
         keepPlainValue (plain);
     }
 }
@@ -940,15 +934,11 @@ void MidiParam::loadRanges (const juce::ValueTree& child)
 
     for (int i = 0; i < 3; ++i)
     {
-        auto& mode = vo->getSettings (key::rangeModes[i]);
+        // An empty or reversed range cannot hold a value: it gives the full range.
+        const auto full = vo->getSettings (key::rangeModes[i]).fullRange;
         const auto& keys = key::rangeKeys[i];
-        mode.currentRange = mode.fullRange;
-        mode.currentRange.start = readNumber<float> (child, keys.min, mode.fullRange.start);
-        mode.currentRange.end = readNumber<float> (child, keys.max, mode.fullRange.end);
-
-        // An empty or reversed range cannot hold a value.
-        if (! (mode.currentRange.start < mode.currentRange.end))
-            mode.currentRange = mode.fullRange;
+        vo->setModeCurrentRange (key::rangeModes[i], readNumber<float> (child, keys.min, full.start),
+                                 readNumber<float> (child, keys.max, full.end));
     }
 }
 

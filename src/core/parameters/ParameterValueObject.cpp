@@ -14,7 +14,69 @@ juce::NormalisableRange<float> rangeOf (float start, float end)
 {
     return { start, end };
 }
+
+// The range settings' numbers, read and written whole by any thread.
+template <typename T>
+T loadSetting (const T& field) noexcept
+{
+    return std::atomic_ref<T> (const_cast<T&> (field)).load (std::memory_order_relaxed);
+}
+
+template <typename T>
+void storeSetting (T& field, T value) noexcept
+{
+    std::atomic_ref<T> (field).store (value, std::memory_order_relaxed);
+}
+
+juce::NormalisableRange<float> loadRange (const juce::NormalisableRange<float>& range) noexcept
+{
+    juce::NormalisableRange<float> copy;
+    copy.start = loadSetting (range.start);
+    copy.end = loadSetting (range.end);
+    copy.interval = loadSetting (range.interval);
+    copy.skew = loadSetting (range.skew);
+    copy.symmetricSkew = loadSetting (range.symmetricSkew);
+    return copy;
+}
+
+/** Ranges made from start, end, interval and skew only: a range with conversion functions of its own is
+    not taken, as those could not be changed while another thread reads them. */
+void storeRange (juce::NormalisableRange<float>& range, const juce::NormalisableRange<float>& value) noexcept
+{
+    storeSetting (range.start, value.start);
+    storeSetting (range.end, value.end);
+    storeSetting (range.interval, value.interval);
+    storeSetting (range.skew, value.skew);
+    storeSetting (range.symmetricSkew, value.symmetricSkew);
+}
 } // namespace
+
+//==============================================================================
+template <typename Edit>
+void ParameterValueObject::changeRanges (Edit&& edit)
+{
+    const juce::ScopedLock sl (rangeWriteLock);
+    rangeVersion.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    edit();
+    rangeVersion.fetch_add (1, std::memory_order_release);
+}
+
+template <typename Read>
+auto ParameterValueObject::readRanges (Read&& read) const
+{
+    // A change takes well under a microsecond, so a reader rarely reads twice; only should a writer stall
+    // mid-change for about a millisecond does the audio thread go on with what it read.
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto before = rangeVersion.load (std::memory_order_acquire);
+        auto result = read();
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (((before & 1) == 0 && rangeVersion.load (std::memory_order_relaxed) == before) || attempt == (1 << 20))
+            return result;
+    }
+}
 
 ParameterValueObject::ParameterValueObject()
 {
@@ -42,17 +104,7 @@ ParameterValueObject::~ParameterValueObject()
 }
 
 //==============================================================================
-const ParameterValueObject::ModeSettings& ParameterValueObject::active() const noexcept
-{
-    switch (activeMode.load (std::memory_order_relaxed))
-    {
-        case beatQuantisedMode: return beatSettings;
-        case pitchQuantisedMode: return pitchSettings;
-        default: return unquantisedSettings;
-    }
-}
-
-ParameterValueObject::ModeSettings& ParameterValueObject::getSettings (int mode) noexcept
+ParameterValueObject::ModeSettings& ParameterValueObject::settingsOf (int mode) noexcept
 {
     switch (mode)
     {
@@ -62,17 +114,55 @@ ParameterValueObject::ModeSettings& ParameterValueObject::getSettings (int mode)
     }
 }
 
+const ParameterValueObject::ModeSettings& ParameterValueObject::settingsOf (int mode) const noexcept
+{
+    return const_cast<ParameterValueObject&> (*this).settingsOf (mode);
+}
+
+juce::NormalisableRange<float> ParameterValueObject::getRange() const noexcept
+{
+    return readRanges ([this]
+                       { return loadRange (settingsOf (activeMode.load (std::memory_order_relaxed)).fullRange); });
+}
+
+juce::NormalisableRange<float> ParameterValueObject::getCurrentRange() const noexcept
+{
+    return readRanges ([this]
+                       { return loadRange (settingsOf (activeMode.load (std::memory_order_relaxed)).currentRange); });
+}
+
+ParameterValueObject::ModeSettings ParameterValueObject::getSettings (int mode) const
+{
+    const auto& settings = settingsOf (mode);
+    auto copy = readRanges (
+        [&settings]
+        {
+            ModeSettings numbers;
+            numbers.enabled = loadSetting (settings.enabled);
+            numbers.fullRange = loadRange (settings.fullRange);
+            numbers.currentRange = loadRange (settings.currentRange);
+            numbers.baseKey = loadSetting (settings.baseKey);
+            numbers.scaleMask = loadSetting (settings.scaleMask);
+            numbers.defaultValue = loadSetting (settings.defaultValue);
+            return numbers;
+        });
+
+    copy.units = settings.units;
+    return copy;
+}
+
 float ParameterValueObject::getDefaultValue() const noexcept
 {
     if (beatMode.load() != beatOff)
-        return beatSettings.defaultValue;
+        return loadSetting (beatSettings.defaultValue);
 
-    return scaleMask.load() == noScaleMask ? unquantisedSettings.defaultValue : pitchSettings.defaultValue;
+    return loadSetting (scaleMask.load() == noScaleMask ? unquantisedSettings.defaultValue
+                                                        : pitchSettings.defaultValue);
 }
 
 float ParameterValueObject::getNormalisedValue() const noexcept
 {
-    const auto& range = getCurrentRange();
+    const auto range = getCurrentRange();
     return (getPlainValue() - range.start) / (range.end - range.start);
 }
 
@@ -142,58 +232,101 @@ void ParameterValueObject::setPlainValue (float value, bool notify)
 
 void ParameterValueObject::setRange (float min, float max)
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.fullRange.start = min;
-    settings.fullRange.end = max;
-    settings.currentRange.start = min;
-    settings.currentRange.end = max;
+    changeRanges (
+        [&]
+        {
+            auto& settings = settingsOf (activeMode.load());
+            storeSetting (settings.fullRange.start, min);
+            storeSetting (settings.fullRange.end, max);
+            storeSetting (settings.currentRange.start, min);
+            storeSetting (settings.currentRange.end, max);
+        });
 }
 
 void ParameterValueObject::setCurrentRange (float min, float max)
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.currentRange.start = min;
-    settings.currentRange.end = max;
+    changeRanges (
+        [&]
+        {
+            auto& settings = settingsOf (activeMode.load());
+            storeSetting (settings.currentRange.start, min);
+            storeSetting (settings.currentRange.end, max);
+        });
+}
+
+void ParameterValueObject::setModeCurrentRange (int mode, float min, float max)
+{
+    changeRanges (
+        [&]
+        {
+            auto& settings = settingsOf (mode);
+            auto current = settings.fullRange;
+            current.start = min;
+            current.end = max;
+            storeRange (settings.currentRange, current.start < current.end ? current : settings.fullRange);
+        });
 }
 
 void ParameterValueObject::resetCurrentRange()
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.currentRange = settings.fullRange;
+    changeRanges (
+        [&]
+        {
+            auto& settings = settingsOf (activeMode.load());
+            storeRange (settings.currentRange, settings.fullRange);
+        });
 }
 
 void ParameterValueObject::setSkewFactor (double skew)
 {
-    getSettings (activeMode.load()).fullRange.skew = (float) skew;
+    changeRanges ([&] { storeSetting (settingsOf (activeMode.load()).fullRange.skew, (float) skew); });
+}
+
+void ParameterValueObject::setSkew (float skew, bool symmetric)
+{
+    changeRanges (
+        [&]
+        {
+            auto& range = settingsOf (activeMode.load()).fullRange;
+            storeSetting (range.symmetricSkew, symmetric);
+            storeSetting (range.skew, skew);
+        });
+}
+
+void ParameterValueObject::setModeEnabled (int mode, bool enabled)
+{
+    changeRanges ([&] { storeSetting (settingsOf (mode).enabled, enabled ? 1 : 0); });
 }
 
 void ParameterValueObject::setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask)
 {
-    switch (mode)
-    {
-        case pitchQuantisedMode:
-            pitchSettings.enabled = 1;
-            pitchSettings.units = "semis";
-            pitchSettings.fullRange = range;
-            pitchSettings.currentRange = range;
-            pitchSettings.baseKey = baseKey;
-            pitchSettings.scaleMask = mask;
-            break;
+    if (mode != pitchQuantisedMode && mode != beatQuantisedMode && mode != unquantisedMode)
+        return;
 
-        case beatQuantisedMode:
-            beatSettings.enabled = 1;
-            beatSettings.units = "meas";
-            beatSettings.fullRange = range;
-            beatSettings.currentRange = range;
-            break;
+    auto& settings = settingsOf (mode);
 
-        case unquantisedMode:
-            unquantisedSettings.fullRange = range;
-            unquantisedSettings.currentRange = range;
-            break;
+    if (mode == pitchQuantisedMode && settings.units != "semis")
+        settings.units = "semis";
+    else if (mode == beatQuantisedMode && settings.units != "meas")
+        settings.units = "meas";
 
-        default: break;
-    }
+    changeRanges (
+        [&]
+        {
+            storeRange (settings.fullRange, range);
+            storeRange (settings.currentRange, range);
+
+            if (mode == unquantisedMode)
+                return;
+
+            storeSetting (settings.enabled, 1);
+
+            if (mode == pitchQuantisedMode)
+            {
+                storeSetting (settings.baseKey, baseKey);
+                storeSetting (settings.scaleMask, mask);
+            }
+        });
 }
 
 void ParameterValueObject::setBeatQuantisation (int mode)
@@ -209,9 +342,12 @@ void ParameterValueObject::setBeatQuantisation (int mode)
     if (mode != beatOff)
     {
         activeMode = beatQuantisedMode;
-        beatSettings.enabled = 1;
+        changeRanges ([this] { storeSetting (beatSettings.enabled, 1); });
         scaleMask = noScaleMask;
-        beatSettings.units = "meas";
+
+        if (beatSettings.units != "meas")
+            beatSettings.units = "meas";
+
         label = "meas";
     }
     else
@@ -234,12 +370,19 @@ void ParameterValueObject::setPitchQuantisation (int mask)
     }
     else
     {
-        pitchSettings.enabled = 1;
+        changeRanges (
+            [this]
+            {
+                storeSetting (pitchSettings.enabled, 1);
+                storeSetting (pitchSettings.currentRange.start, pitchSettings.fullRange.start);
+                storeSetting (pitchSettings.currentRange.end, pitchSettings.fullRange.end);
+            });
         activeMode = pitchQuantisedMode;
-        pitchSettings.units = "semis";
+
+        if (pitchSettings.units != "semis")
+            pitchSettings.units = "semis";
+
         label = "semis";
-        pitchSettings.currentRange.start = pitchSettings.fullRange.start;
-        pitchSettings.currentRange.end = pitchSettings.fullRange.end;
         beatMode = beatOff;
     }
 
@@ -248,7 +391,7 @@ void ParameterValueObject::setPitchQuantisation (int mask)
 
 void ParameterValueObject::clampPlainValueIntoCurrentRange()
 {
-    const auto& range = getCurrentRange();
+    const auto range = getCurrentRange();
     const auto value = getPlainValue();
     const auto clamped = value < range.start ? range.start : juce::jmin (value, juce::jmax (range.start, range.end));
 
@@ -258,7 +401,7 @@ void ParameterValueObject::clampPlainValueIntoCurrentRange()
 
 void ParameterValueObject::setBaseKey (int key)
 {
-    pitchSettings.baseKey = key;
+    changeRanges ([&] { storeSetting (pitchSettings.baseKey, key); });
 }
 
 void ParameterValueObject::setUnits (const juce::String& text)
@@ -274,16 +417,14 @@ void ParameterValueObject::setDefaultValue (float value, bool isNormalised)
 {
     if (! isNormalised)
     {
-        const auto& range = getRange();
+        const auto range = getRange();
         value = (value - range.start) / (range.end - range.start);
     }
 
-    if (beatMode.load() != beatOff)
-        beatSettings.defaultValue = value;
-    else if (scaleMask.load() == noScaleMask)
-        unquantisedSettings.defaultValue = value;
-    else
-        pitchSettings.defaultValue = value;
+    auto& settings = beatMode.load() != beatOff        ? beatSettings
+                     : scaleMask.load() == noScaleMask ? unquantisedSettings
+                                                       : pitchSettings;
+    changeRanges ([&] { storeSetting (settings.defaultValue, value); });
 }
 
 void ParameterValueObject::setColour (juce::Colour newColour, bool solid)
@@ -307,9 +448,25 @@ void ParameterValueObject::setSecondIconPath (const juce::Path& path, int iconId
 
 void ParameterValueObject::copyModeSettingsFrom (const ParameterValueObject& other)
 {
-    unquantisedSettings = other.unquantisedSettings;
-    pitchSettings = other.pitchSettings;
-    beatSettings = other.beatSettings;
+    for (int mode : { unquantisedMode, beatQuantisedMode, pitchQuantisedMode })
+    {
+        const auto from = other.getSettings (mode);
+        auto& to = settingsOf (mode);
+
+        if (to.units != from.units)
+            to.units = from.units;
+
+        changeRanges (
+            [&]
+            {
+                storeSetting (to.enabled, from.enabled);
+                storeRange (to.fullRange, from.fullRange);
+                storeRange (to.currentRange, from.currentRange);
+                storeSetting (to.baseKey, from.baseKey);
+                storeSetting (to.scaleMask, from.scaleMask);
+                storeSetting (to.defaultValue, from.defaultValue);
+            });
+    }
 }
 
 //==============================================================================
@@ -394,7 +551,7 @@ float ParameterValueObject::quantise (float x) const noexcept
     if (const auto mode = beatMode.load (std::memory_order_relaxed); mode != beatOff)
         return (float) roundToBeat (x, mode);
 
-    return quantiseToScale (x, pitchSettings.baseKey, scaleMask.load (std::memory_order_relaxed));
+    return quantiseToScale (x, loadSetting (pitchSettings.baseKey), scaleMask.load (std::memory_order_relaxed));
 }
 
 //==============================================================================

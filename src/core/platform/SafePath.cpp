@@ -9,9 +9,14 @@ namespace tarnwick
 {
 namespace
 {
+// The longest path and the longest single name that the file systems we run on accept. A longer name
+// from outside names no file that could exist, and checking it level by level would exhaust the stack.
+constexpr int longestPath = 4096, longestPart = 255;
+
 std::optional<juce::StringArray> checkedParts (const juce::String& name)
 {
-    if (name.isEmpty() || name.containsChar (0) || name.startsWithChar ('/') || name.startsWithChar ('\\'))
+    if (name.isEmpty() || name.getNumBytesAsUTF8() >= (size_t) longestPath || name.containsChar (0)
+        || name.startsWithChar ('/') || name.startsWithChar ('\\'))
         return std::nullopt;
 
 #if JUCE_WINDOWS
@@ -27,6 +32,10 @@ std::optional<juce::StringArray> checkedParts (const juce::String& name)
 
     if (parts.isEmpty() || parts.contains (".."))
         return std::nullopt;
+
+    for (const auto& part : parts)
+        if (part.getNumBytesAsUTF8() > (size_t) longestPart)
+            return std::nullopt;
 
     return parts;
 }

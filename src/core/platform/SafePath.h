@@ -11,7 +11,8 @@ namespace tarnwick
     a folder, or refuses.
 
     The name may hold sub-folders, separated by "/" or "\". It is refused when it is empty, absolute, holds
-    a ".." part, a NUL or (on Windows) a drive or stream colon, names only the folder itself, or would
+    a ".." part, a NUL or (on Windows) a drive or stream colon, is longer than a path (4096 bytes) or has a
+    part longer than a file name (255 bytes) may be, names only the folder itself, or would
     reach outside the folder through a symbolic link that already exists on disk. Safe on any thread; it
     reads the file system but writes nothing.
 */

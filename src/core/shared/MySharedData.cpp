@@ -95,7 +95,8 @@ MySharedData::MySharedData()
 
     libraryManager.reset (makeLibraryManager());
 
-    recentMidiMessages.fill (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
+    for (int i = 0; i < numRecentMidiMessages; ++i)
+        recordRecentMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
 
     knownPluginList.addChangeListener (this);
     formatManager.addFormat (new juce::VST3PluginFormat());
@@ -271,11 +272,37 @@ int MySharedData::getSamplesPerBar() const
 void MySharedData::recordRecentMidi (const juce::MidiMessage& message)
 {
     const int index = recentMidiIndex.load (std::memory_order_relaxed);
+    const auto size = message.getRawDataSize();
+    const auto* data = message.getRawData();
+    juce::uint32 packed = 0;
+
+    if (size > 0 && size <= 3 && data[0] >= 0x80)
+    {
+        packed = (juce::uint32) size << 24;
+
+        for (int i = 0; i < size; ++i)
+            packed |= (juce::uint32) data[i] << (16 - 8 * i);
+    }
 
     if (index >= 0 && index < numRecentMidiMessages)
-        recentMidiMessages[(size_t) index] = message;
+        recentMidiMessages[(size_t) index].store (packed, std::memory_order_relaxed);
 
-    recentMidiIndex.store ((index + 1) % numRecentMidiMessages, std::memory_order_relaxed);
+    recentMidiIndex.store ((index + 1) % numRecentMidiMessages, std::memory_order_release);
+}
+
+std::optional<juce::MidiMessage> MySharedData::getRecentMidi (int slot) const
+{
+    if (! juce::isPositiveAndBelow (slot, numRecentMidiMessages))
+        return std::nullopt;
+
+    const auto packed = recentMidiMessages[(size_t) slot].load (std::memory_order_relaxed);
+    const auto size = (int) (packed >> 24);
+
+    if (size == 0)
+        return std::nullopt;
+
+    const juce::uint8 bytes[] { (juce::uint8) (packed >> 16), (juce::uint8) (packed >> 8), (juce::uint8) packed };
+    return juce::MidiMessage (bytes, size);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace tarnwick
 {
@@ -112,8 +113,12 @@ public:
     /** The length of one bar at the shared rate and the shared play head's tempo and metre. */
     int getSamplesPerBar() const;
 
-    /** Puts a message into the monitor's ring. Audio thread; allocates nothing. */
+    /** Puts a message into the monitor's ring. Audio thread; allocates nothing. Short messages (three bytes
+        at most) are kept; a longer one leaves its slot empty. */
     void recordRecentMidi (const juce::MidiMessage& message);
+
+    /** The ring's message in a slot as it stands, or nothing for an empty slot. Any thread. */
+    std::optional<juce::MidiMessage> getRecentMidi (int slot) const;
 
     //==============================================================================
     // Look-and-feel
@@ -151,7 +156,8 @@ public:
     juce::CriticalSection liveInstancesLock;
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPluginList;
-    std::array<juce::MidiMessage, numRecentMidiMessages> recentMidiMessages;
+    /** Each slot's message as its length and bytes in one word, replaced whole; 0 for none. */
+    std::array<std::atomic<juce::uint32>, numRecentMidiMessages> recentMidiMessages {};
     std::atomic<int> recentMidiIndex { 0 };
     CustomPlayHead sharedPlayHead;
     juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;

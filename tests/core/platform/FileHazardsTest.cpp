@@ -115,6 +115,13 @@ TEST_F (FileHazards, ResolvesNamesInsideTheFolderAndRefusesTheRest)
         EXPECT_FALSE (resolveInside (folder, name).has_value()) << name;
 
     EXPECT_FALSE (resolveInside (juce::File(), "a").has_value());
+
+    // Longer than any path or name may be: a damaged archive entry of endless levels once overflowed the stack.
+    for (const auto& name : { juce::String::repeatedString ("a/", 200000), juce::String::repeatedString ("b", 256),
+                              "sub/" + juce::String::repeatedString ("c", 300) + "/d.txt" })
+        EXPECT_FALSE (resolveInside (folder, name).has_value()) << name.length();
+
+    EXPECT_TRUE (resolveInside (folder, juce::String::repeatedString ("e", 255)).has_value());
 }
 
 //==============================================================================

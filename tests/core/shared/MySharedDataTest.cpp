@@ -108,9 +108,13 @@ TEST_F (SharedData, StartsWithItsDefaults)
     EXPECT_NE (shared->getLibraryManager(), nullptr);
     EXPECT_EQ (shared->sharedPlayHead.getBpm(), 120.0);
 
-    for (const auto& message : shared->recentMidiMessages)
-        EXPECT_TRUE (message.isNoteOn() && message.getChannel() == 1 && message.getNoteNumber() == 1
-                     && message.getVelocity() == 127);
+    for (int slot = 0; slot < MySharedData::numRecentMidiMessages; ++slot)
+    {
+        const auto message = shared->getRecentMidi (slot);
+        ASSERT_TRUE (message.has_value());
+        EXPECT_TRUE (message->isNoteOn() && message->getChannel() == 1 && message->getNoteNumber() == 1
+                     && message->getVelocity() == 127);
+    }
 }
 
 TEST_F (SharedData, TheMidiRingOverwritesItsOldestMessage)
@@ -121,8 +125,13 @@ TEST_F (SharedData, TheMidiRingOverwritesItsOldestMessage)
         shared->recordRecentMidi (juce::MidiMessage::noteOn (2, note, (juce::uint8) 64));
 
     EXPECT_EQ (shared->recentMidiIndex, 3);
-    EXPECT_EQ (shared->recentMidiMessages[0].getNoteNumber(), 20);
-    EXPECT_EQ (shared->recentMidiMessages[3].getNoteNumber(), 3);
+    EXPECT_EQ (shared->getRecentMidi (0).value_or (juce::MidiMessage()).getNoteNumber(), 20);
+    EXPECT_EQ (shared->getRecentMidi (3).value_or (juce::MidiMessage()).getNoteNumber(), 3);
+
+    // A longer message leaves its slot empty rather than copying it on the audio thread.
+    const juce::uint8 sysex[] = { 0xf0, 1, 2, 3, 0xf7 };
+    shared->recordRecentMidi (juce::MidiMessage (sysex, (int) sizeof (sysex)));
+    EXPECT_FALSE (shared->getRecentMidi (3).has_value());
 
     shared->recentMidiIndex = -2; // a negative index climbs back without writing
     shared->recordRecentMidi (juce::MidiMessage::noteOn (2, 99, (juce::uint8) 64));
