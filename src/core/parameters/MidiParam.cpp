@@ -329,10 +329,12 @@ juce::String MidiParam::getCurrentValueAsText() const
 
 const juce::NormalisableRange<float>& MidiParam::getNormalisableRange() const
 {
-    // JUCE's callers use the reference at once: each thread gets a copy of the range as it stands.
-    thread_local juce::NormalisableRange<float> range;
-    range = getRange();
-    return range;
+    static const juce::NormalisableRange<float> none;
+
+    if (auto* vo = getValueObject())
+        return vo->getRange();
+
+    return none;
 }
 
 int MidiParam::getMidiValue()
@@ -363,16 +365,19 @@ juce::String MidiParam::getUnits() const
     return getLabel();
 }
 
-juce::NormalisableRange<float> MidiParam::getRange() const
+const juce::NormalisableRange<float>& MidiParam::getRange() const
 {
-    auto* vo = getValueObject();
-    return vo != nullptr ? vo->getRange() : juce::NormalisableRange<float>();
+    return getNormalisableRange();
 }
 
-juce::NormalisableRange<float> MidiParam::getCurrentRange() const
+const juce::NormalisableRange<float>& MidiParam::getCurrentRange() const
 {
-    auto* vo = getValueObject();
-    return vo != nullptr ? vo->getCurrentRange() : juce::NormalisableRange<float>();
+    static const juce::NormalisableRange<float> none;
+
+    if (auto* vo = getValueObject())
+        return vo->getCurrentRange();
+
+    return none;
 }
 
 bool MidiParam::isQuantised() const
@@ -634,8 +639,9 @@ void MidiParam::setSkewForCentre (float centre)
     if (auto* vo = getValueObject())
     {
         const auto plain = unmodulatedPlainValue();
-        const auto range = vo->getRange();
-        vo->setSkew (std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start)), false);
+        auto& range = vo->getSettings (vo->getActiveMode()).fullRange;
+        range.symmetricSkew = false;
+        range.skew = std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start));
         keepPlainValue (plain);
     }
 }
@@ -934,11 +940,15 @@ void MidiParam::loadRanges (const juce::ValueTree& child)
 
     for (int i = 0; i < 3; ++i)
     {
-        // An empty or reversed range cannot hold a value: it gives the full range.
-        const auto full = vo->getSettings (key::rangeModes[i]).fullRange;
+        auto& mode = vo->getSettings (key::rangeModes[i]);
         const auto& keys = key::rangeKeys[i];
-        vo->setModeCurrentRange (key::rangeModes[i], readNumber<float> (child, keys.min, full.start),
-                                 readNumber<float> (child, keys.max, full.end));
+        mode.currentRange = mode.fullRange;
+        mode.currentRange.start = readNumber<float> (child, keys.min, mode.fullRange.start);
+        mode.currentRange.end = readNumber<float> (child, keys.max, mode.fullRange.end);
+
+        // An empty or reversed range cannot hold a value.
+        if (! (mode.currentRange.start < mode.currentRange.end))
+            mode.currentRange = mode.fullRange;
     }
 }
 

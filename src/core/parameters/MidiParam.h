@@ -83,8 +83,8 @@ public:
     float getModulationOffset() const noexcept;
     float getParamModOffset() const noexcept { return perNoteOffset.getCurrentValue(); }
     juce::String getUnits() const;
-    juce::NormalisableRange<float> getRange() const;
-    juce::NormalisableRange<float> getCurrentRange() const;
+    const juce::NormalisableRange<float>& getRange() const;
+    const juce::NormalisableRange<float>& getCurrentRange() const;
     bool isQuantised() const;
     bool isModulated() const;
     bool isActive() const;

@@ -14,69 +14,7 @@ juce::NormalisableRange<float> rangeOf (float start, float end)
 {
     return { start, end };
 }
-
-// The range settings' numbers, read and written whole by any thread.
-template <typename T>
-T loadSetting (const T& field) noexcept
-{
-    return std::atomic_ref<T> (const_cast<T&> (field)).load (std::memory_order_relaxed);
-}
-
-template <typename T>
-void storeSetting (T& field, T value) noexcept
-{
-    std::atomic_ref<T> (field).store (value, std::memory_order_relaxed);
-}
-
-juce::NormalisableRange<float> loadRange (const juce::NormalisableRange<float>& range) noexcept
-{
-    juce::NormalisableRange<float> copy;
-    copy.start = loadSetting (range.start);
-    copy.end = loadSetting (range.end);
-    copy.interval = loadSetting (range.interval);
-    copy.skew = loadSetting (range.skew);
-    copy.symmetricSkew = loadSetting (range.symmetricSkew);
-    return copy;
-}
-
-/** Ranges made from start, end, interval and skew only: a range with conversion functions of its own is
-    not taken, as those could not be changed while another thread reads them. */
-void storeRange (juce::NormalisableRange<float>& range, const juce::NormalisableRange<float>& value) noexcept
-{
-    storeSetting (range.start, value.start);
-    storeSetting (range.end, value.end);
-    storeSetting (range.interval, value.interval);
-    storeSetting (range.skew, value.skew);
-    storeSetting (range.symmetricSkew, value.symmetricSkew);
-}
 } // namespace
-
-//==============================================================================
-template <typename Edit>
-void ParameterValueObject::changeRanges (Edit&& edit)
-{
-    const juce::ScopedLock sl (rangeWriteLock);
-    rangeVersion.fetch_add (1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    edit();
-    rangeVersion.fetch_add (1, std::memory_order_release);
-}
-
-template <typename Read>
-auto ParameterValueObject::readRanges (Read&& read) const
-{
-    // A change takes well under a microsecond, so a reader rarely reads twice; only should a writer stall
-    // mid-change for about a millisecond does the audio thread go on with what it read.
-    for (int attempt = 0;; ++attempt)
-    {
-        const auto before = rangeVersion.load (std::memory_order_acquire);
-        auto result = read();
-        std::atomic_thread_fence (std::memory_order_acquire);
-
-        if (((before & 1) == 0 && rangeVersion.load (std::memory_order_relaxed) == before) || attempt == (1 << 20))
-            return result;
-    }
-}
 
 ParameterValueObject::ParameterValueObject()
 {
@@ -104,7 +42,17 @@ ParameterValueObject::~ParameterValueObject()
 }
 
 //==============================================================================
-ParameterValueObject::ModeSettings& ParameterValueObject::settingsOf (int mode) noexcept
+const ParameterValueObject::ModeSettings& ParameterValueObject::active() const noexcept
+{
+    switch (activeMode.load (std::memory_order_relaxed))
+    {
+        case beatQuantisedMode: return beatSettings;
+        case pitchQuantisedMode: return pitchSettings;
+        default: return unquantisedSettings;
+    }
+}
+
+ParameterValueObject::ModeSettings& ParameterValueObject::getSettings (int mode) noexcept
 {
     switch (mode)
     {
@@ -114,55 +62,17 @@ ParameterValueObject::ModeSettings& ParameterValueObject::settingsOf (int mode) 
     }
 }
 
-const ParameterValueObject::ModeSettings& ParameterValueObject::settingsOf (int mode) const noexcept
-{
-    return const_cast<ParameterValueObject&> (*this).settingsOf (mode);
-}
-
-juce::NormalisableRange<float> ParameterValueObject::getRange() const noexcept
-{
-    return readRanges ([this]
-                       { return loadRange (settingsOf (activeMode.load (std::memory_order_relaxed)).fullRange); });
-}
-
-juce::NormalisableRange<float> ParameterValueObject::getCurrentRange() const noexcept
-{
-    return readRanges ([this]
-                       { return loadRange (settingsOf (activeMode.load (std::memory_order_relaxed)).currentRange); });
-}
-
-ParameterValueObject::ModeSettings ParameterValueObject::getSettings (int mode) const
-{
-    const auto& settings = settingsOf (mode);
-    auto copy = readRanges (
-        [&settings]
-        {
-            ModeSettings numbers;
-            numbers.enabled = loadSetting (settings.enabled);
-            numbers.fullRange = loadRange (settings.fullRange);
-            numbers.currentRange = loadRange (settings.currentRange);
-            numbers.baseKey = loadSetting (settings.baseKey);
-            numbers.scaleMask = loadSetting (settings.scaleMask);
-            numbers.defaultValue = loadSetting (settings.defaultValue);
-            return numbers;
-        });
-
-    copy.units = settings.units;
-    return copy;
-}
-
 float ParameterValueObject::getDefaultValue() const noexcept
 {
     if (beatMode.load() != beatOff)
-        return loadSetting (beatSettings.defaultValue);
+        return beatSettings.defaultValue;
 
-    return loadSetting (scaleMask.load() == noScaleMask ? unquantisedSettings.defaultValue
-                                                        : pitchSettings.defaultValue);
+    return scaleMask.load() == noScaleMask ? unquantisedSettings.defaultValue : pitchSettings.defaultValue;
 }
 
 float ParameterValueObject::getNormalisedValue() const noexcept
 {
-    const auto range = getCurrentRange();
+    const auto& range = getCurrentRange();
     return (getPlainValue() - range.start) / (range.end - range.start);
 }
 
@@ -232,101 +142,58 @@ void ParameterValueObject::setPlainValue (float value, bool notify)
 
 void ParameterValueObject::setRange (float min, float max)
 {
-    changeRanges (
-        [&]
-        {
-            auto& settings = settingsOf (activeMode.load());
-            storeSetting (settings.fullRange.start, min);
-            storeSetting (settings.fullRange.end, max);
-            storeSetting (settings.currentRange.start, min);
-            storeSetting (settings.currentRange.end, max);
-        });
+    auto& settings = getSettings (activeMode.load());
+    settings.fullRange.start = min;
+    settings.fullRange.end = max;
+    settings.currentRange.start = min;
+    settings.currentRange.end = max;
 }
 
 void ParameterValueObject::setCurrentRange (float min, float max)
 {
-    changeRanges (
-        [&]
-        {
-            auto& settings = settingsOf (activeMode.load());
-            storeSetting (settings.currentRange.start, min);
-            storeSetting (settings.currentRange.end, max);
-        });
-}
-
-void ParameterValueObject::setModeCurrentRange (int mode, float min, float max)
-{
-    changeRanges (
-        [&]
-        {
-            auto& settings = settingsOf (mode);
-            auto current = settings.fullRange;
-            current.start = min;
-            current.end = max;
-            storeRange (settings.currentRange, current.start < current.end ? current : settings.fullRange);
-        });
+    auto& settings = getSettings (activeMode.load());
+    settings.currentRange.start = min;
+    settings.currentRange.end = max;
 }
 
 void ParameterValueObject::resetCurrentRange()
 {
-    changeRanges (
-        [&]
-        {
-            auto& settings = settingsOf (activeMode.load());
-            storeRange (settings.currentRange, settings.fullRange);
-        });
+    auto& settings = getSettings (activeMode.load());
+    settings.currentRange = settings.fullRange;
 }
 
 void ParameterValueObject::setSkewFactor (double skew)
 {
-    changeRanges ([&] { storeSetting (settingsOf (activeMode.load()).fullRange.skew, (float) skew); });
-}
-
-void ParameterValueObject::setSkew (float skew, bool symmetric)
-{
-    changeRanges (
-        [&]
-        {
-            auto& range = settingsOf (activeMode.load()).fullRange;
-            storeSetting (range.symmetricSkew, symmetric);
-            storeSetting (range.skew, skew);
-        });
-}
-
-void ParameterValueObject::setModeEnabled (int mode, bool enabled)
-{
-    changeRanges ([&] { storeSetting (settingsOf (mode).enabled, enabled ? 1 : 0); });
+    getSettings (activeMode.load()).fullRange.skew = (float) skew;
 }
 
 void ParameterValueObject::setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask)
 {
-    if (mode != pitchQuantisedMode && mode != beatQuantisedMode && mode != unquantisedMode)
-        return;
+    switch (mode)
+    {
+        case pitchQuantisedMode:
+            pitchSettings.enabled = 1;
+            pitchSettings.units = "semis";
+            pitchSettings.fullRange = range;
+            pitchSettings.currentRange = range;
+            pitchSettings.baseKey = baseKey;
+            pitchSettings.scaleMask = mask;
+            break;
 
-    auto& settings = settingsOf (mode);
+        case beatQuantisedMode:
+            beatSettings.enabled = 1;
+            beatSettings.units = "meas";
+            beatSettings.fullRange = range;
+            beatSettings.currentRange = range;
+            break;
 
-    if (mode == pitchQuantisedMode && settings.units != "semis")
-        settings.units = "semis";
-    else if (mode == beatQuantisedMode && settings.units != "meas")
-        settings.units = "meas";
+        case unquantisedMode:
+            unquantisedSettings.fullRange = range;
+            unquantisedSettings.currentRange = range;
+            break;
 
-    changeRanges (
-        [&]
-        {
-            storeRange (settings.fullRange, range);
-            storeRange (settings.currentRange, range);
-
-            if (mode == unquantisedMode)
-                return;
-
-            storeSetting (settings.enabled, 1);
-
-            if (mode == pitchQuantisedMode)
-            {
-                storeSetting (settings.baseKey, baseKey);
-                storeSetting (settings.scaleMask, mask);
-            }
-        });
+        default: break;
+    }
 }
 
 void ParameterValueObject::setBeatQuantisation (int mode)
@@ -342,12 +209,9 @@ void ParameterValueObject::setBeatQuantisation (int mode)
     if (mode != beatOff)
     {
         activeMode = beatQuantisedMode;
-        changeRanges ([this] { storeSetting (beatSettings.enabled, 1); });
+        beatSettings.enabled = 1;
         scaleMask = noScaleMask;
-
-        if (beatSettings.units != "meas")
-            beatSettings.units = "meas";
-
+        beatSettings.units = "meas";
         label = "meas";
     }
     else
@@ -370,19 +234,12 @@ void ParameterValueObject::setPitchQuantisation (int mask)
     }
     else
     {
-        changeRanges (
-            [this]
-            {
-                storeSetting (pitchSettings.enabled, 1);
-                storeSetting (pitchSettings.currentRange.start, pitchSettings.fullRange.start);
-                storeSetting (pitchSettings.currentRange.end, pitchSettings.fullRange.end);
-            });
+        pitchSettings.enabled = 1;
         activeMode = pitchQuantisedMode;
-
-        if (pitchSettings.units != "semis")
-            pitchSettings.units = "semis";
-
+        pitchSettings.units = "semis";
         label = "semis";
+        pitchSettings.currentRange.start = pitchSettings.fullRange.start;
+        pitchSettings.currentRange.end = pitchSettings.fullRange.end;
         beatMode = beatOff;
     }
 
@@ -391,7 +248,7 @@ void ParameterValueObject::setPitchQuantisation (int mask)
 
 void ParameterValueObject::clampPlainValueIntoCurrentRange()
 {
-    const auto range = getCurrentRange();
+    const auto& range = getCurrentRange();
     const auto value = getPlainValue();
     const auto clamped = value < range.start ? range.start : juce::jmin (value, juce::jmax (range.start, range.end));
 
@@ -401,7 +258,7 @@ void ParameterValueObject::clampPlainValueIntoCurrentRange()
 
 void ParameterValueObject::setBaseKey (int key)
 {
-    changeRanges ([&] { storeSetting (pitchSettings.baseKey, key); });
+    pitchSettings.baseKey = key;
 }
 
 void ParameterValueObject::setUnits (const juce::String& text)
@@ -417,14 +274,16 @@ void ParameterValueObject::setDefaultValue (float value, bool isNormalised)
 {
     if (! isNormalised)
     {
-        const auto range = getRange();
+        const auto& range = getRange();
         value = (value - range.start) / (range.end - range.start);
     }
 
-    auto& settings = beatMode.load() != beatOff        ? beatSettings
-                     : scaleMask.load() == noScaleMask ? unquantisedSettings
-                                                       : pitchSettings;
-    changeRanges ([&] { storeSetting (settings.defaultValue, value); });
+    if (beatMode.load() != beatOff)
+        beatSettings.defaultValue = value;
+    else if (scaleMask.load() == noScaleMask)
+        unquantisedSettings.defaultValue = value;
+    else
+        pitchSettings.defaultValue = value;
 }
 
 void ParameterValueObject::setColour (juce::Colour newColour, bool solid)
@@ -448,25 +307,9 @@ void ParameterValueObject::setSecondIconPath (const juce::Path& path, int iconId
 
 void ParameterValueObject::copyModeSettingsFrom (const ParameterValueObject& other)
 {
-    for (int mode : { unquantisedMode, beatQuantisedMode, pitchQuantisedMode })
-    {
-        const auto from = other.getSettings (mode);
-        auto& to = settingsOf (mode);
-
-        if (to.units != from.units)
-            to.units = from.units;
-
-        changeRanges (
-            [&]
-            {
-                storeSetting (to.enabled, from.enabled);
-                storeRange (to.fullRange, from.fullRange);
-                storeRange (to.currentRange, from.currentRange);
-                storeSetting (to.baseKey, from.baseKey);
-                storeSetting (to.scaleMask, from.scaleMask);
-                storeSetting (to.defaultValue, from.defaultValue);
-            });
-    }
+    unquantisedSettings = other.unquantisedSettings;
+    pitchSettings = other.pitchSettings;
+    beatSettings = other.beatSettings;
 }
 
 //==============================================================================
@@ -551,7 +394,7 @@ float ParameterValueObject::quantise (float x) const noexcept
     if (const auto mode = beatMode.load (std::memory_order_relaxed); mode != beatOff)
         return (float) roundToBeat (x, mode);
 
-    return quantiseToScale (x, loadSetting (pitchSettings.baseKey), scaleMask.load (std::memory_order_relaxed));
+    return quantiseToScale (x, pitchSettings.baseKey, scaleMask.load (std::memory_order_relaxed));
 }
 
 //==============================================================================

@@ -18,9 +18,8 @@ namespace tarnwick
     active, and what widgets draw: units, colour, icons, gesture and active state.
 
     Threads: the audio, message and load threads read and write the values and depths (relaxed atomics; a reader
-    may see the previous value for one block). Listeners may be called on any of them. The range settings are set
-    on the message or load thread while any thread reads them: a reader gets a copy of them as they stood between
-    two changes. Units and icons are set by owners on the message or load thread.
+    may see the previous value for one block). Listeners may be called on any of them. The range settings, units
+    and icons are set by owners on the message or load thread.
 */
 class ParameterValueObject : public juce::ReferenceCountedObject, private juce::AsyncUpdater
 {
@@ -81,9 +80,9 @@ public:
     ~ParameterValueObject() override;
 
     //==============================================================================
-    // Ranges and modes: all use the active mode's settings, and give copies.
-    juce::NormalisableRange<float> getRange() const noexcept;
-    juce::NormalisableRange<float> getCurrentRange() const noexcept;
+    // Ranges and modes: all use the active mode's settings.
+    const juce::NormalisableRange<float>& getRange() const noexcept { return active().fullRange; }
+    const juce::NormalisableRange<float>& getCurrentRange() const noexcept { return active().currentRange; }
     bool isQuantised() const noexcept { return activeMode != unquantisedMode; }
     int getActiveMode() const noexcept { return activeMode; }
     float getDefaultValue() const noexcept;
@@ -100,10 +99,10 @@ public:
     int getBeatMode() const noexcept { return beatMode; }
     int getScaleMask() const noexcept { return scaleMask; }
 
-    ModeSettings getUnquantisedSettings() const { return getSettings (unquantisedMode); }
-    ModeSettings getBeatSettings() const { return getSettings (beatQuantisedMode); }
-    ModeSettings getPitchSettings() const { return getSettings (pitchQuantisedMode); }
-    ModeSettings getSettings (int mode) const;
+    const ModeSettings& getUnquantisedSettings() const noexcept { return unquantisedSettings; }
+    const ModeSettings& getBeatSettings() const noexcept { return beatSettings; }
+    const ModeSettings& getPitchSettings() const noexcept { return pitchSettings; }
+    ModeSettings& getSettings (int mode) noexcept;
 
     //==============================================================================
     // Modulation depths, one per modulator index. Reading beyond the end gives 0 and never grows the array.
@@ -118,12 +117,6 @@ public:
     void setCurrentRange (float min, float max);
     void resetCurrentRange();
     void setSkewFactor (double skew);
-    /** The active mode's skew, and whether it skews away from the centre both ways. */
-    void setSkew (float skew, bool symmetric);
-    /** A mode's narrowed range, otherwise as its full range; an empty or reversed one gives the full range. */
-    void setModeCurrentRange (int mode, float min, float max);
-    /** Whether a mode is offered to the user. */
-    void setModeEnabled (int mode, bool enabled);
     void setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask);
     void setBeatQuantisation (int mode);
     void setPitchQuantisation (int mask);
@@ -179,17 +172,7 @@ public:
     juce::Value activeValue { juce::var (true) };
 
 private:
-    ModeSettings& settingsOf (int mode) noexcept;
-    const ModeSettings& settingsOf (int mode) const noexcept;
-
-    /** Changes range settings: the edit runs under the write lock and stores numbers with storeSetting. */
-    template <typename Edit>
-    void changeRanges (Edit&& edit);
-
-    /** Reads range settings as they stood between two changes; waits for no writer beyond a few retries. */
-    template <typename Read>
-    auto readRanges (Read&& read) const;
-
+    const ModeSettings& active() const noexcept;
     void clampPlainValueIntoCurrentRange();
     void notifyListenersNow();
     void handleAsyncUpdate() override;
@@ -211,12 +194,8 @@ private:
     std::atomic<float> modulationOffset { 0.0f };
     std::atomic<float> plainValue { 0.0f };
 
-    // Their numbers are read and written as relaxed atomics, framed by a version count that is odd during a
-    // change, so that a reader can tell a torn copy and read again.
     ModeSettings pitchSettings, unquantisedSettings, beatSettings;
     std::atomic<int> activeMode { unquantisedMode };
-    std::atomic<juce::uint32> rangeVersion { 0 };
-    juce::CriticalSection rangeWriteLock;
 
     PublishedList<Listener*> listeners;
 

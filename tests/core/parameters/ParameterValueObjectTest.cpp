@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <thread>
 
 namespace tarnwick
@@ -170,42 +169,6 @@ TEST (ParameterValueObject, DepthsGrowWhileAnotherThreadReadsThem)
 
     EXPECT_FLOAT_EQ (vo.getModScalarSum(), (float) ParameterValueObject::maxModulators);
     EXPECT_LE (seen.load(), (float) ParameterValueObject::maxModulators);
-}
-
-TEST (ParameterValueObject, ARangeChangedWhileTheAudioThreadReadsItIsSeenWholeNeverHalfChanged)
-{
-    // A state load narrows and widens ranges while automation converts through them: a reader that saw the new
-    // start with the old end would divide by an empty or reversed range.
-    ParameterValueObject vo;
-    std::atomic<bool> done { false };
-    std::atomic<int> torn { 0 };
-
-    std::thread reader (
-        [&]
-        {
-            while (! done)
-            {
-                const auto current = vo.getCurrentRange();
-                const bool whole =
-                    (juce::exactlyEqual (current.start, 0.0f) && juce::exactlyEqual (current.end, 1.0f))
-                    || (juce::exactlyEqual (current.start, 10.0f) && juce::exactlyEqual (current.end, 20.0f));
-
-                if (! whole || ! std::isfinite (vo.getNormalisedValue()))
-                    ++torn;
-            }
-        });
-
-    for (int i = 0; i < 200000; ++i)
-    {
-        if (i % 2 == 0)
-            vo.setCurrentRange (10.0f, 20.0f);
-        else
-            vo.setCurrentRange (0.0f, 1.0f);
-    }
-
-    done = true;
-    reader.join();
-    EXPECT_EQ (torn.load(), 0);
 }
 
 TEST (ParameterValueObject, ListenersAreCalledLastAddedFirstAndMayLeaveDuringTheCall)
