@@ -4,7 +4,6 @@
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
 
-#include <cstring>
 #include <optional>
 
 namespace tarnwick
@@ -27,44 +26,6 @@ bool addressSameEvent (const juce::MidiMessage& a, const juce::MidiMessage& b)
     const bool bothNotes = a.isNoteOnOrOff() && b.isNoteOnOrOff();
     return (bothControllers || bothNotes) && a.getChannel() == b.getChannel() && a.getRawDataSize() > 1
            && b.getRawDataSize() > 1 && a.getRawData()[1] == b.getRawData()[1];
-}
-
-using MessageBytes = std::array<unsigned char, sizeof (juce::MidiMessage)>;
-
-MessageBytes bytesOf (const juce::MidiMessage& shared)
-{
-    MessageBytes bytes;
-    std::memcpy (bytes.data(), static_cast<const void*> (&shared), bytes.size());
-    return bytes;
-}
-
-/** A copy of a message that another thread may be replacing, or nothing. The object's bytes are copied
-    whole, twice, and only a short message (its bytes stored inside the object) that read the same both
-    times and is well formed is read back, so no pointer of the writer's is ever followed and a message
-    torn by the writer is dropped. */
-std::optional<juce::MidiMessage> copyShortMessage (const juce::MidiMessage& shared)
-{
-    alignas (juce::MidiMessage) MessageBytes first = bytesOf (shared);
-
-    if (first != bytesOf (shared))
-        return std::nullopt;
-
-    const auto& copy = *reinterpret_cast<const juce::MidiMessage*> (first.data()); // never destroyed
-    const auto size = copy.getRawDataSize();
-
-    if (size <= 0 || size > (int) sizeof (void*))
-        return std::nullopt;
-
-    const auto* data = copy.getRawData();
-
-    if (data[0] < 0x80 || data[0] == 0xf0 || juce::MidiMessage::getMessageLengthFromFirstByte (data[0]) != size)
-        return std::nullopt;
-
-    for (int i = 1; i < size; ++i)
-        if (data[i] >= 0x80)
-            return std::nullopt;
-
-    return juce::MidiMessage (data, size, copy.getTimeStamp());
 }
 
 bool isRingFiller (const juce::MidiMessage& m)
@@ -100,7 +61,7 @@ MidiMonitor::Snapshot MidiMonitor::takeSnapshot() const
     std::array<std::optional<juce::MidiMessage>, ringSize> copies;
 
     for (size_t i = 0; i < copies.size(); ++i)
-        copies[i] = copyShortMessage (sharedData->recentMidiMessages[i]);
+        copies[i] = sharedData->getRecentMidi ((int) i);
 
     const auto after = wrap (sharedData->recentMidiIndex.load (std::memory_order_acquire));
 

@@ -18,8 +18,10 @@ struct FreshMidiRing
 {
     FreshMidiRing()
     {
-        shared->recentMidiMessages.fill (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
         shared->recentMidiIndex = 0;
+
+        for (int i = 0; i < MySharedData::numRecentMidiMessages; ++i)
+            shared->recordRecentMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
     }
 
     std::shared_ptr<MySharedData> shared = getSharedData();
