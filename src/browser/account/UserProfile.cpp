@@ -211,11 +211,7 @@ void UserImageBox::mouseDown (const juce::MouseEvent&)
     if (readNumber (sharedData->getUserData(), userIdKey, 0) != userId || userId <= 0)
         return;
 
-    // Panels show on an overlay that stays above every other window, where a dialog of its own would open
-    // hidden behind it: there the chooser opens inside the overlay.
-    auto* top = getTopLevelComponent();
-    chooser = std::make_unique<juce::FileChooser> ("Set Profile Image", juce::File(), "*.jpg, *.jpeg, *.png", true,
-                                                   false, top != this && top->isAlwaysOnTop() ? top : nullptr);
+    chooser = std::make_unique<juce::FileChooser> ("Set Profile Image", juce::File(), "*.jpg, *.jpeg, *.png", true);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectDirectories,
                           [safe = SafePointer<UserImageBox> (this)] (const juce::FileChooser& chosen)

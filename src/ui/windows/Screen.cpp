@@ -9,8 +9,8 @@ constexpr float dimmingAlpha = 0.7f;
 constexpr int defaultContentWidth = 300, defaultContentHeight = 450;
 } // namespace
 
-Screen::Screen (juce::Component* newContent, CloseCallback onClose, bool dimDisplay)
-    : content (newContent), closeCallback (std::move (onClose)), dimming (dimDisplay)
+Screen::Screen (juce::Component* newContent, CloseCallback onClose)
+    : content (newContent), closeCallback (std::move (onClose))
 {
     setName ("Screen");
 
@@ -26,13 +26,11 @@ Screen::Screen (juce::Component* newContent, CloseCallback onClose, bool dimDisp
     content->centreWithSize (content->getWidth(), content->getHeight());
 
     setVisible (true);
-    setOpaque (! dimming);
+    setOpaque (false);
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, true);
 
-    if (! dimming)
-        fitToContent();
-    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         setBounds (display->userArea);
 
     addToDesktop (juce::ComponentPeer::windowIsTemporary, nullptr);
@@ -40,13 +38,6 @@ Screen::Screen (juce::Component* newContent, CloseCallback onClose, bool dimDisp
     content->setAlwaysOnTop (true);
     content->centreWithSize (content->getWidth(), content->getHeight());
     resized();
-}
-
-void Screen::fitToContent()
-{
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto area = display != nullptr ? display->userArea : getParentMonitorArea();
-    setBounds (area.withSizeKeepingCentre (content->getWidth(), content->getHeight()));
 }
 
 Screen::~Screen()
@@ -62,8 +53,7 @@ Screen::~Screen()
 
 void Screen::paint (juce::Graphics& g)
 {
-    // Undimmed, the panel covers all but its rounded corners.
-    g.fillAll (dimming ? juce::Colours::black.withAlpha (dimmingAlpha) : juce::Colours::black);
+    g.fillAll (juce::Colours::black.withAlpha (dimmingAlpha));
 }
 
 void Screen::resized()
@@ -95,12 +85,6 @@ void Screen::componentBeingDeleted (juce::Component& component)
         forgetContent();
         closeSoon();
     }
-}
-
-void Screen::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
-{
-    if (&component == content.get() && wasResized && ! dimming && getLocalBounds() != content->getBounds())
-        fitToContent();
 }
 
 void Screen::forgetContent()

@@ -2,7 +2,6 @@
 #include "browser/BrowserFixture.h"
 #include "browser/BrowserSupport.h"
 #include "browser/account/NewsList.h"
-#include "ui/style/WidgetTestRig.h"
 
 namespace tarnwick::test
 {
@@ -86,35 +85,6 @@ TEST_F (BrowserTest, AChosenPictureBecomesAnEightyPixelJpegOfItsCentreAndIsUploa
     getProfileImageFile().loadFileAsData (onDisk);
     EXPECT_EQ (uploads[0].files.at ("profile_image"), onDisk);
     chosen.deleteFile();
-}
-
-TEST_F (BrowserTest, ThePictureChooserOpensInsideAPanelThatStaysOnTop)
-{
-    StandInService service;
-    logIn (21, "ann@example.org");
-    juce::Component overlay;
-    overlay.setBounds (0, 0, 800, 600);
-    overlay.setAlwaysOnTop (true);
-    overlay.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    auto box = std::make_unique<UserImageBox>();
-    box->setBounds (10, 10, 80, 80);
-    overlay.addAndMakeVisible (*box);
-    box->setUserId (21);
-
-    const auto chooserShown = [&]
-    {
-        for (auto* child : overlay.getChildren())
-            if (dynamic_cast<juce::FileChooserDialogBox*> (child) != nullptr && child->isVisible())
-                return true;
-
-        return false;
-    };
-
-    Press (*box, { 40.0f, 40.0f }).release();
-    EXPECT_TRUE (chooserShown()) << "a chooser on a window of its own would open behind the overlay";
-
-    box.reset();
-    EXPECT_FALSE (chooserShown());
 }
 
 TEST_F (BrowserTest, NewsActionsOpenOnlyWebAddressesAndInstallOnlyZipPacks)

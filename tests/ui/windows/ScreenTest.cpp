@@ -39,8 +39,7 @@ TEST (Screen, DimsTheMainDisplayAndCentresThePanel)
     bool panelDeleted = false;
     juce::Component* closedWith = nullptr;
     auto* panel = new Panel (panelDeleted);
-    auto* screen = new Screen (
-        panel, [&] (juce::Component* c) { closedWith = c; }, true);
+    auto* screen = new Screen (panel, [&] (juce::Component* c) { closedWith = c; });
 
     const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_EQ (screen->getBounds(), userArea);
@@ -56,28 +55,6 @@ TEST (Screen, DimsTheMainDisplayAndCentresThePanel)
 
     delete screen;
     EXPECT_EQ (closedWith, panel);
-    EXPECT_TRUE (panelDeleted);
-}
-
-// Without a compositing window manager a semi-transparent window shows as solid black, so the screen
-// must not cover the display: it covers the panel alone, centred, and follows its size.
-TEST (Screen, WhereTheDisplayCannotDimCoversOnlyThePanel)
-{
-    bool panelDeleted = false;
-    auto* panel = new Panel (panelDeleted);
-    auto* screen = new Screen (panel, {}, false);
-    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-
-    EXPECT_FALSE (screen->dimsDisplay());
-    EXPECT_TRUE (screen->isOnDesktop());
-    EXPECT_EQ (screen->getBounds(), userArea.withSizeKeepingCentre (430, 210));
-    EXPECT_EQ (panel->getBoundsInParent(), screen->getLocalBounds());
-
-    panel->setSize (300, 500);
-    EXPECT_EQ (screen->getBounds(), userArea.withSizeKeepingCentre (300, 500));
-    EXPECT_EQ (panel->getBoundsInParent(), screen->getLocalBounds());
-
-    delete screen;
     EXPECT_TRUE (panelDeleted);
 }
 
