@@ -273,15 +273,18 @@ TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChan
     EXPECT_TRUE (same (kept, paintOnce (true)));
     EXPECT_TRUE (same (paintOnce (false), kept)) << "a paint that the spectra cause shows the kept picture";
 
-    // A new curve reaches the picture on the graph's next frame, and so does the grid switched off.
+    // A new curve reaches the picture on the graph's next frame, and so does the grid switched off. The band
+    // glides to its new gain, so the picture is compared once two frames in a row show the same curve.
     rig.eq.gainParameter (0).setPlainValue (12.0f);
     juce::Image boosted;
     ASSERT_TRUE (waitUntil (
         [&]
         {
             rig.graph.vBlankCallback();
-            boosted = paintOnce (false);
-            return ! same (boosted, kept);
+            auto now = paintOnce (false);
+            const bool settled = boosted.isValid() && ! same (now, kept) && same (now, boosted);
+            boosted = now;
+            return settled;
         }));
     EXPECT_TRUE (same (boosted, paintOnce (true)));
 
