@@ -51,8 +51,9 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
         return;
 
     // Offline, as in an export just after a prepare or a restored state, notes wait for the oscillators' new
-    // wave tables instead of sounding thin or not at all; live, the tables follow within a few blocks.
-    if (isNonRealtime() && ! juce::MessageManager::existsAndIsCurrentThread())
+    // wave tables instead of sounding thin or not at all; live, the tables follow within a few blocks. They are
+    // rendered on a thread of their own, so a host that renders on its message thread waits for them too.
+    if (isNonRealtime())
         waitForWaveTables();
 
     // While the message thread rebuilds the voices this block stays silent rather than waiting.

@@ -215,8 +215,9 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
     }
 }
 
-// Open: a render that starts the moment the state is restored, far faster than real time, loses its first
-// notes, and how many depends on the machine's timing; it runs again once that is fixed.
+// Open: a render that starts the moment the state is restored, far faster than real time, now has its first
+// second as the settled bundle plays it, but from about 1 s on it is up to 0.8 dB louder, the same on every
+// run; it runs again once that is found.
 TEST (BundleState, DISABLED_AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
 {
     const BuiltSound sound;

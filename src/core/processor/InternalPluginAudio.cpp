@@ -166,10 +166,9 @@ void InternalPlugin::waitForReceivedState()
 {
     // A host that exports or bounces may render the moment it has restored a state, far faster than real
     // time: without waiting, the first notes would fall into the load fade, or play the old sound. The wait
-    // covers the settings load that follows the apply and the slots' reloads. The message thread is never
-    // held, since the apply and the slots' reloads need it.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        return;
+    // covers the settings load that follows the apply and the slots' reloads. Those need the message thread:
+    // a host that renders on it has its messages delivered here meanwhile, any other thread sleeps.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
     // Nothing of this block has been heard yet, so the fade that the apply waits for is already over.
     if (isApplyingReceivedState())
@@ -183,7 +182,12 @@ void InternalPlugin::waitForReceivedState()
     const auto start = juce::Time::getMillisecondCounter();
 
     while (busy() && juce::Time::getMillisecondCounter() - start < longestOfflineStateWaitMs)
-        juce::Thread::sleep (offlineStatePollMs);
+    {
+        if (onMessageThread)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (offlineStatePollMs);
+        else
+            juce::Thread::sleep (offlineStatePollMs);
+    }
 }
 
 void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
