@@ -215,10 +215,7 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
     }
 }
 
-// Open: a render that starts the moment the state is restored, far faster than real time, now has its first
-// second as the settled bundle plays it, but from about 1 s on it is up to 0.8 dB louder, the same on every
-// run; it runs again once that is found.
-TEST (BundleState, DISABLED_AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
+TEST (BundleState, AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
 {
     const BuiltSound sound;
     juce::TemporaryFile state, midi (".mid"), wav (".wav");

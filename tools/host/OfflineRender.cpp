@@ -12,7 +12,9 @@ namespace
 constexpr size_t largestMidiFile = 16 * 1024 * 1024;
 constexpr double releaseSeconds = 2.0;
 constexpr double longestRenderSeconds = 20.0 * 60.0;
-constexpr double chunkSeconds = 1.0;
+// About a second, in whole blocks: a host sends blocks of the size it prepared, and a short block at every
+// chunk's end would move where the processor's block-rate changes fall.
+constexpr int blocksPerChunk = 94;
 } // namespace
 
 juce::String readMidiFile (const juce::File& file, juce::MidiMessageSequence& events)
@@ -91,7 +93,7 @@ juce::String renderToWav (juce::AudioProcessor& processor, const juce::MidiMessa
     rig.addMidi (events);
 
     const auto totalSamples = (juce::int64) std::ceil (seconds * renderSampleRate);
-    juce::AudioBuffer<float> stereo (numChannels, (int) (chunkSeconds * renderSampleRate));
+    juce::AudioBuffer<float> stereo (numChannels, blocksPerChunk * renderBlockSize);
     float peak = 0.0f;
 
     for (juce::int64 done = 0; done < totalSamples;)
