@@ -181,9 +181,7 @@ TEST (Validator, OffersOfEveryBusLayoutAreTakenOrRefusedAndPlaying)
     EXPECT_GE (accepted, 1);
 }
 
-// Now and then this ends in a lock-order deadlock that the kernel reports (EDEADLK on one of JUCE's
-// priority-inheriting locks); it runs again once that is found.
-TEST (Validator, DISABLED_SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEditor)
+TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEditor)
 {
     auto instance = loadVst3Bundle (TARNWICK_VST3_BUNDLE);
     ASSERT_NE (instance, nullptr);

@@ -273,20 +273,17 @@ TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChan
     EXPECT_TRUE (same (kept, paintOnce (true)));
     EXPECT_TRUE (same (paintOnce (false), kept)) << "a paint that the spectra cause shows the kept picture";
 
-    // A new curve reaches the picture on the graph's next frame, and so does the grid switched off. The band
-    // glides to its new gain, so the picture is compared once two frames in a row show the same curve.
+    // A new curve reaches the kept picture on the graph's frames: while the band glides to its new gain the
+    // picture follows, until it is the one a fresh paint gives. The grid switched off reaches it at once.
     rig.eq.gainParameter (0).setPlainValue (12.0f);
     juce::Image boosted;
-    ASSERT_TRUE (waitUntil (
+    EXPECT_TRUE (waitUntil (
         [&]
         {
             rig.graph.vBlankCallback();
-            auto now = paintOnce (false);
-            const bool settled = boosted.isValid() && ! same (now, kept) && same (now, boosted);
-            boosted = now;
-            return settled;
+            boosted = paintOnce (false);
+            return ! same (boosted, kept) && same (boosted, paintOnce (true));
         }));
-    EXPECT_TRUE (same (boosted, paintOnce (true)));
 
     rig.graph.infoButton.setToggleState (! rig.graph.infoButton.getToggleState(), juce::dontSendNotification);
     const auto withoutGrid = paintOnce (false);
