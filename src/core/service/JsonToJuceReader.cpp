@@ -11,7 +11,14 @@ bool JsonToJuceReader::parse (const juce::String& json, juce::ValueTree targetTr
 {
     target = targetTree;
 
-    // JUCE's parser accepts empty text and recurses without limit: refuse both before it runs.
+    // Text that is not whole UTF-8 (a reply cut inside a character, or damaged) would lead JUCE's character
+    // pointers past its end. JUCE's parser accepts empty text and recurses without limit: all three are
+    // refused before it runs.
+    const auto* bytes = json.toRawUTF8();
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) json.getNumBytesAsUTF8()))
+        return false;
+
     if (json.trim().isEmpty() || jsonNestingDepth (json) > maxDepth)
         return false;
 
@@ -117,7 +124,8 @@ int jsonNestingDepth (const juce::String& json)
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
 
-    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
+    // Byte by byte: every character that counts here is ASCII, and no byte of a longer character looks like one.
+    for (const auto* p = json.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = *p;
 
