@@ -40,23 +40,6 @@ protected:
         return target;
     }
 
-    /** The whole file as it was written; an empty signal when it is no WAV. */
-    static Signal readWav (const juce::File& wav)
-    {
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            format.createReaderFor (wav.createInputStream().release(), true));
-        Signal signal;
-
-        if (reader == nullptr)
-            return signal;
-
-        signal.sampleRate = reader->sampleRate;
-        signal.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&signal.buffer, 0, signal.getNumSamples(), 0, true, true);
-        return signal;
-    }
-
     /** The peak that the host's summary line reports, in dB. */
     static double reportedPeakDb (const juce::StringArray& lines)
     {
