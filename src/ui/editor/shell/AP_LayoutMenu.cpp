@@ -3,6 +3,7 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "ui/editor/shell/AP_Layout.h"
+#include "ui/editor/shell/AudioSettingsLayout.h"
 #include "ui/editor/shell/ColorShifter.h"
 #include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/CustomMenuItem.h"
