@@ -2,13 +2,14 @@
 
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
+#include "ui/editor/shell/ControlsContainer.h"
 #include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/AudioLevelIndicator.h"
 #include "ui/style/BM_Button.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/style/EffectsMixUI.h"
+#include "ui/style/IconButtons.h"
 #include "ui/style/PresetsComboBox.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/windows/PluginWindow.h"
 #include "ui/windows/SettingsWindow.h"
 
@@ -22,239 +23,12 @@ constexpr int maxEmbeddedWidth = 450; // a row with an embedded editor grows no 
 constexpr int sortItemBase = 1000, lastSortItem = 1100;
 const juce::Colour goldenrod { 0xffdaa520 };
 
-void setIcons (juce::DrawableButton& button, theme::IconId normal, theme::IconId on)
-{
-    button.setImages (findStyleIcon (normal), nullptr, nullptr, nullptr, findStyleIcon (on));
-}
-
-bool isDeleteKey (const juce::KeyPress& key)
-{
-    return key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey;
-}
-
 juce::Array<EffectRowUI*>& rowsWithEditors()
 {
     static juce::Array<EffectRowUI*> rows;
     return rows;
 }
 } // namespace
-
-//==================================================================================================
-// DynamicControl
-
-void DynamicControl::setUpCommon (const juce::String& name)
-{
-    setName (name);
-    setComponentID (name);
-    removeMouseListener (this);
-    addMouseListener (this, true);
-    setRepaintsOnMouseActivity (true);
-    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
-    setWantsKeyboardFocus (true);
-    addAndMakeVisible (corner);
-    corner.setWantsKeyboardFocus (false);
-}
-
-DynamicControl::DynamicControl (const juce::String& name) : referencer (new EffectsReferencer (nullptr))
-{
-    const juce::MessageManagerLock lock;
-    setUpCommon (name);
-    setInterceptsMouseClicks (true, false);
-    addKeyListener (this);
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    constrainer.setSizeLimits (200, 100, 500, 300);
-    setSize (400, 100);
-    setColourShift (-0.05f, 1.05f);
-}
-
-DynamicControl::DynamicControl (const juce::String& name, EffectsHost* host) : referencer (new EffectsReferencer (host))
-{
-    setUpCommon (name);
-    constrainer.setSizeLimits (200, 120, 600, 400);
-    setInterceptsMouseClicks (true, true);
-    setSize (400, 100);
-    setColourShift (-0.05f, 1.01f);
-}
-
-DynamicControl::~DynamicControl()
-{
-    removeKeyListener (this);
-    animator.cancelAllAnimations (false);
-}
-
-EffectsHost* DynamicControl::getControlledObject()
-{
-    return referencer != nullptr ? referencer->getHost() : nullptr;
-}
-
-bool DynamicControl::isAnimated() const
-{
-    return animator.isAnimating (const_cast<DynamicControl*> (this));
-}
-
-void DynamicControl::resized()
-{
-    const bool large = getWidth() >= 50 && getHeight() >= 50;
-
-    // The size that the control returns to when it is expanded again.
-    if (large && ! isAnimated())
-    {
-        expandedWidth = getWidth();
-        expandedHeight = getHeight();
-    }
-
-    corner.setVisible (large);
-    corner.setBounds (getWidth() - 12, getHeight() - 12, 12, 12);
-
-    if (powerButton != nullptr)
-        powerButton->setBounds (2, 2, 16, 16);
-
-    repaint();
-}
-
-void DynamicControl::paint (juce::Graphics& g)
-{
-    updateShiftedColours();
-    auto fill = findColour (StyleSheet::shade1ColourId);
-    auto outline = findColour (StyleSheet::shade3ColourId);
-
-    if (isMouseButtonDown (true))
-    {
-        fill = fill.withMultipliedBrightness (1.3f);
-        outline = outline.withMultipliedBrightness (1.3f);
-    }
-
-    if (isOnDesktop())
-    {
-        fill = fill.withMultipliedBrightness (1.5f);
-        outline = outline.withMultipliedBrightness (1.5f);
-    }
-
-    const float w = (float) getWidth(), h = (float) getHeight();
-    g.setColour (fill);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-    g.setColour (outline);
-    g.drawRoundedRectangle (1.0f, 1.0f, w - 2.0f, h - 2.0f, 4.0f, 1.0f);
-
-    if (isAnimated())
-        return;
-
-    g.setColour (findColour (StyleSheet::titleTextColourId));
-    const auto rotated = juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, 10.0f, h - 10.0f);
-
-    if (getWidth() <= 20)
-    {
-        const auto text = getName().isNotEmpty() ? getName() : referencer->value.toString();
-        g.setFont (juce::FontOptions (12.0f));
-
-        if (getHeight() > 20)
-        {
-            juce::Graphics::ScopedSaveState save (g);
-            g.addTransform (rotated);
-            g.drawText (text, juce::Rectangle<float> (2.0f, h - 20.0f, h - 20.0f, 20.0f), juce::Justification::centred);
-        }
-        else
-        {
-            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, w, 20.0f), juce::Justification::centred);
-        }
-
-        return;
-    }
-
-    g.setFont (juce::FontOptions (12.0f, juce::Font::italic));
-    g.drawText (getName(), 20, 4, 100, 15, juce::Justification::centredLeft);
-
-    if (referencer->getHost() != nullptr)
-    {
-        juce::Graphics::ScopedSaveState save (g);
-        g.setFont (juce::FontOptions (12.0f));
-        g.addTransform (rotated);
-        g.drawText (referencer->getHostName(), juce::Rectangle<float> (2.0f, h - 20.0f, h - 20.0f, 20.0f),
-                    juce::Justification::centred);
-    }
-}
-
-void DynamicControl::mouseDown (const juce::MouseEvent&)
-{
-    if (auto* host = getControlledObject())
-        host->controlClicked();
-}
-
-bool DynamicControl::keyPressed (const juce::KeyPress& key, juce::Component* origin)
-{
-    if (isDeleteKey (key) && origin == this)
-    {
-        if (auto* parent = getParentComponent())
-            parent->removeChildComponent (this);
-
-        juce::MessageManager::callAsync ([safeThis = SafePointer<DynamicControl> (this)]
-                                         { delete safeThis.getComponent(); });
-    }
-
-    return false;
-}
-
-juce::String DynamicControl::getTooltip()
-{
-    return "Dynamic Control\n select a control to view";
-}
-
-//==================================================================================================
-// PluginRow
-
-PluginRow::PluginRow (const juce::String& name, PluginReferencer::Ptr slot)
-    : DynamicControl (name), rowName (name), slotReference (std::move (slot))
-{
-    setInterceptsMouseClicks (true, true);
-    setWantsKeyboardFocus (true);
-    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
-    setSize (20, 150);
-    setColourShift (-0.02f, 1.0f);
-
-    if (slotReference != nullptr)
-        slotReference->addChangeListener (this);
-}
-
-PluginRow::~PluginRow()
-{
-    if (slotReference != nullptr)
-        slotReference->removeChangeListener (this);
-
-    slotReference = nullptr;
-}
-
-EffectsHost* PluginRow::getControlledObject()
-{
-    // The host that owns the slot's effect.
-    return DynamicControl::getControlledObject();
-}
-
-void PluginRow::paint (juce::Graphics& g)
-{
-    if (isAnimated())
-        return;
-
-    if (slotReference == nullptr || ! slotReference->hasPlugin() || ! slotReference->getDescription().isInstrument)
-    {
-        DynamicControl::paint (g);
-        return;
-    }
-
-    updateShiftedColours();
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float hue = w / 15000.0f;
-    const auto fill = findColour (StyleSheet::shade1ColourId);
-    g.setGradientFill (
-        juce::ColourGradient::horizontal (fill, 0.0f, fill.withMultipliedBrightness (0.75f).withRotatedHue (hue), w));
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 4.0f);
-
-    const auto frame = findColour (StyleSheet::shade3ColourId);
-    g.setGradientFill (juce::ColourGradient::horizontal (frame, 0.0f, frame.withRotatedHue (hue), w));
-    g.drawRoundedRectangle (0.0f, 0.0f, w, h, 4.0f, 1.0f);
-}
-
-//==================================================================================================
-// EffectRowUI
 
 EffectRowUI::EffectRowUI (PluginReferencer* slotToShow)
     : PluginRow ("Effect", slotToShow), sharedData (getSharedData()), slot (slotToShow)
@@ -278,14 +52,14 @@ EffectRowUI::EffectRowUI (PluginReferencer* slotToShow)
 
     constexpr int allSides = juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom;
-    setIcons (loadButton, theme::IconId::folder, theme::IconId::close);
+    setIconImages (loadButton, theme::IconId::folder, theme::IconId::close);
     loadButton.setConnectedEdges (allSides);
     loadButton.addListener (this);
     loadButton.setWantsKeyboardFocus (false);
     loadButton.setTooltip ("Load\nLoad a sample, or manage the library");
     addAndMakeVisible (loadButton);
 
-    setIcons (viewButton, theme::IconId::viewPlugin, theme::IconId::viewPlugin);
+    setIconImages (viewButton, theme::IconId::viewPlugin, theme::IconId::viewPlugin);
     viewButton.setButtonText ("viewUI");
     viewButton.addListener (this);
     viewButton.setConnectedEdges (allSides);
@@ -294,7 +68,7 @@ EffectRowUI::EffectRowUI (PluginReferencer* slotToShow)
     viewButton.setTooltip ("View Plugin\nView the UI");
     addAndMakeVisible (viewButton);
 
-    setIcons (automationButton, theme::IconId::lfo, theme::IconId::lfo);
+    setIconImages (automationButton, theme::IconId::lfo, theme::IconId::lfo);
     automationButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     automationButton.setClickingTogglesState (true);
     automationButton.addListener (this);
@@ -308,13 +82,13 @@ EffectRowUI::EffectRowUI (PluginReferencer* slotToShow)
     addAndMakeVisible (*meter);
     addAndMakeVisible (*presets);
 
-    setIcons (saveButton, theme::IconId::newFolder, theme::IconId::newFolder);
+    setIconImages (saveButton, theme::IconId::newFolder, theme::IconId::newFolder);
     saveButton.addListener (this);
     saveButton.setTooltip ("save preset");
     saveButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
     addAndMakeVisible (saveButton);
 
-    setIcons (browseButton, theme::IconId::search, theme::IconId::search);
+    setIconImages (browseButton, theme::IconId::search, theme::IconId::search);
     browseButton.addListener (this);
     browseButton.setTooltip ("browse presets");
     browseButton.setConnectedEdges (juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
@@ -689,161 +463,6 @@ juce::String EffectRowUI::getTooltip()
         return client->getTooltip();
 
     return "Effect Control\nAdd an effect here";
-}
-
-//==================================================================================================
-// ControlsContainer
-
-ControlsContainer::ControlsContainer (EffectsHost* host) : DynamicControl ("Controls", host)
-{
-    setName ("Control");
-    setColourShift (0.03f, 1.06f);
-    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
-    setWantsKeyboardFocus (true);
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-
-    setIcons (loadButton, theme::IconId::close, theme::IconId::close);
-    loadButton.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                                  | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
-    loadButton.addListener (this);
-    loadButton.setWantsKeyboardFocus (false);
-    addAndMakeVisible (loadButton);
-    loadButton.toFront (false);
-    corner.setVisible (false);
-    addKeyListener (this);
-    expandedWidth = 120;
-
-    auto base = (getParentComponent() != nullptr ? getParentComponent()->findColour (StyleSheet::shade2ColourId)
-                                                 : findColour (StyleSheet::shade2ColourId))
-                    .withSaturation (0.2f);
-    const auto names = host != nullptr ? host->getControlNames() : juce::StringArray();
-
-    for (int i = 0; i < names.size(); ++i)
-    {
-        auto* entry = entries.add (new juce::TextButton (names[i]));
-        entry->setConnectedEdges (juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
-        entry->addListener (this);
-        entry->setWantsKeyboardFocus (false);
-        const auto colour = base.withRotatedHue ((float) i * 0.02f);
-        entry->setColour (juce::TextButton::buttonColourId, colour.withMultipliedBrightness (0.8f));
-        entry->setColour (juce::TextButton::buttonOnColourId, colour);
-        addAndMakeVisible (entry);
-    }
-
-    referencer->addChangeListener (this);
-    setSize (120, 150);
-}
-
-ControlsContainer::~ControlsContainer()
-{
-    referencer->removeChangeListener (this);
-    removeKeyListener (this);
-    shownControl.reset();
-}
-
-void ControlsContainer::resized()
-{
-    DynamicControl::resized();
-    const int w = getWidth(), h = getHeight();
-
-    if (shownControl == nullptr)
-    {
-        if (entries.isEmpty())
-            return;
-
-        loadButton.setSize (0, 0);
-        int cellHeight = juce::jlimit (20, 25, h / entries.size());
-        const int rows = (h - 24) / cellHeight;
-
-        // Too low for one row of entries: none is laid out.
-        if (rows < 1)
-        {
-            for (auto* entry : entries)
-                entry->setVisible (false);
-
-            return;
-        }
-
-        cellHeight = (h - 24) / rows;
-
-        for (int i = 0; i < entries.size(); ++i)
-        {
-            entries[i]->setBounds (i / rows * 70 + 20, i % rows * cellHeight + 20, 70, cellHeight);
-            entries[i]->setVisible (w >= 51);
-        }
-
-        if (w >= 26 && getWidth() != entries.getLast()->getRight() + 20)
-            setSize (entries.getLast()->getRight() + 20, h);
-
-        return;
-    }
-
-    loadButton.setBounds (w - 17, 2, 15, 15);
-    shownControl->setBounds (20, 20, w - 30, h - 25);
-
-    if (w > 50 && w < shownControl->getWidth() + 25)
-        setSize (shownControl->getWidth() + 20, h);
-
-    for (auto* entry : entries)
-        entry->setVisible (false);
-}
-
-void ControlsContainer::showControl (juce::Component* control)
-{
-    if (control == nullptr)
-        return;
-
-    control->setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
-    control->setWantsKeyboardFocus (true);
-    setComponentID (control->getName());
-    setName (control->getName());
-    shownControl.reset (control);
-    addAndMakeVisible (*shownControl);
-    setSize (control->getWidth() + 25, getHeight());
-    copyAllExplicitColoursTo (*shownControl);
-    resized();
-}
-
-void ControlsContainer::clearControl()
-{
-    shownControl.reset();
-    setName ("Control");
-    resized();
-    repaint();
-}
-
-void ControlsContainer::buttonClicked (juce::Button* button)
-{
-    if (button == &loadButton)
-    {
-        clearControl();
-        return;
-    }
-
-    if (const int index = entries.indexOf (dynamic_cast<juce::TextButton*> (button)); index >= 0)
-        if (auto* host = getControlledObject())
-            showControl (host->createControl (index));
-}
-
-bool ControlsContainer::keyPressed (const juce::KeyPress& key, juce::Component* origin)
-{
-    if (! isDeleteKey (key) || origin != this)
-        return false;
-
-    if (shownControl != nullptr)
-        clearControl();
-    else
-        DynamicControl::keyPressed (key, origin);
-
-    return true;
-}
-
-juce::String ControlsContainer::getTooltip()
-{
-    if (auto* client = dynamic_cast<juce::TooltipClient*> (shownControl.get()))
-        return client->getTooltip();
-
-    return DynamicControl::getTooltip();
 }
 
 //==================================================================================================

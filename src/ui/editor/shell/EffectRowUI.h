@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/hosting/EffectsHost.h"
-#include "ui/style/ColorShiftingComponent.h"
+#include "ui/editor/shell/DynamicControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,73 +10,9 @@ namespace tarnwick
 {
 
 class AudioLevelIndicator;
-class BM_Button;
 class BM_Slider;
 class MySharedData;
 class PresetsComboBox;
-
-/** The rack's controls: one row per effect slot (EffectRowUI) and a container for the host's own controls
-    (ControlsContainer), both DynamicControls: resizable plates that follow one effects host. Message thread
-    only; slot changes arrive as change messages. */
-
-/** A resizable plate that follows an effects host (or none); Delete or Backspace on it removes it. */
-class DynamicControl : public ColorShiftingComponent,
-                       public juce::ChangeBroadcaster,
-                       public juce::TooltipClient,
-                       public juce::KeyListener
-{
-public:
-    explicit DynamicControl (const juce::String& name);
-    DynamicControl (const juce::String& name, EffectsHost* host);
-    ~DynamicControl() override;
-
-    /** The effects host that the control refers to, or null. */
-    virtual EffectsHost* getControlledObject();
-
-    void resized() override;
-    void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    juce::String getTooltip() override;
-
-    int expandedWidth = 400, expandedHeight = 100;
-
-protected:
-    bool isAnimated() const;
-
-    EffectsReferencer::Ptr referencer;
-    juce::ComponentAnimator animator;
-    juce::ComponentBoundsConstrainer constrainer;
-    juce::ResizableCornerComponent corner { this, &constrainer };
-    std::unique_ptr<BM_Button> powerButton;
-
-private:
-    void setUpCommon (const juce::String& name);
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicControl)
-};
-
-/** A DynamicControl for one slot of an effects host; lays itself out again on each change of the slot. */
-class PluginRow : public DynamicControl, public juce::ChangeListener
-{
-public:
-    PluginRow (const juce::String& name, PluginReferencer::Ptr slot);
-    ~PluginRow() override;
-
-    EffectsHost* getControlledObject() override;
-    virtual void refreshRow() {}
-
-    void paint (juce::Graphics& g) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshRow(); }
-    juce::String getTooltip() override { return "Plugin Row"; }
-
-protected:
-    juce::String rowName;
-    PluginReferencer::Ptr slotReference;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginRow)
-};
 
 /** The row of one effect slot: load an effect from a menu, show a built-in effect's editor in the row or a grid
     of knobs for a hosted plug-in's parameters, open its window, save and browse presets of built-in effects,
@@ -138,34 +73,6 @@ private:
     bool editorClosedForUnload = false; // no editor until the slot announces its next change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectRowUI)
-};
-
-/** The plate of the host's own controls: a button per control entry, or the control chosen. */
-class ControlsContainer final : public DynamicControl, public juce::Button::Listener, public juce::ChangeListener
-{
-public:
-    explicit ControlsContainer (EffectsHost* host);
-    ~ControlsContainer() override;
-
-    void showControl (juce::Component* control);
-    void clearControl();
-
-    juce::Component* getShownControl() const noexcept { return shownControl.get(); }
-    int getNumEntries() const noexcept { return entries.size(); }
-    juce::TextButton* getEntry (int index) const { return entries[index]; }
-
-    void resized() override;
-    void buttonClicked (juce::Button* button) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { resized(); }
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    juce::String getTooltip() override;
-
-private:
-    juce::OwnedArray<juce::TextButton> entries;
-    juce::DrawableButton loadButton { "load", juce::DrawableButton::ImageFitted };
-    std::unique_ptr<juce::Component> shownControl;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlsContainer)
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "ui/editor/shell/ControlsContainer.h"
 #include "ui/editor/shell/EffectRowUI.h"
 #include "ui/style/BM_Slider.h"
 #include "ui/windows/PluginWindow.h"
