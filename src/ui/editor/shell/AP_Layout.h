@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/editor/shell/CPU_Monitor.h"
 #include "ui/editor/shell/ColorShifter.h"
-#include "ui/editor/shell/ShellWidgets.h"
+#include "ui/editor/shell/MetronomeWidget.h"
+#include "ui/editor/shell/NotificationScreen.h"
+#include "ui/editor/shell/PresetQuickLaunch.h"
 #include "ui/style/ColorShiftingComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

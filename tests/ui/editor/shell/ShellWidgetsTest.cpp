@@ -1,8 +1,11 @@
 #include "ShellRig.h"
 
 #include "core/shared/MySharedData.h"
+#include "ui/editor/shell/CPU_Monitor.h"
 #include "ui/editor/shell/ColorShifter.h"
-#include "ui/editor/shell/ShellWidgets.h"
+#include "ui/editor/shell/MetronomeWidget.h"
+#include "ui/editor/shell/NotificationScreen.h"
+#include "ui/editor/shell/PresetQuickLaunch.h"
 #include "ui/style/CustomMenuItem.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/style/WidgetTestRig.h"

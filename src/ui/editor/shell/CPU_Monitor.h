@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tarnwick
+{
+
+class InternalPlugin;
+
+/** The processor's CPU load as a bar and a percentage: rises at once, falls by 5 % of the difference at each
+    repaint. */
+class CPU_Monitor final : public juce::Component, private juce::Timer
+{
+public:
+    explicit CPU_Monitor (InternalPlugin* plugin);
+
+    void paint (juce::Graphics& g) override;
+    float getShownLevel() const noexcept { return level; }
+
+    /** The level shown after `shown` for a measured load: a rise shows at once, a fall 5 % of the way per
+        repaint; always 0..1. */
+    static float followLoad (float shown, float load) noexcept;
+
+private:
+    void timerCallback() override { repaint(); }
+
+    InternalPlugin* plugin;
+    float level = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPU_Monitor)
+};
+
+} // namespace tarnwick
