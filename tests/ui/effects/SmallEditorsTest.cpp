@@ -1,6 +1,10 @@
 #include "ui/effects/ChorusUI.h"
+#include "ui/effects/EnvFollowerUI.h"
+#include "ui/effects/FlangerUI.h"
 #include "ui/effects/RingModUI.h"
-#include "ui/effects/SmallEffectEditors.h"
+#include "ui/effects/TremoloUI.h"
+#include "ui/effects/VibratoUI.h"
+#include "ui/effects/VocoderUI.h"
 
 #include "RunningAudio.h"
 #include "core/hosting/InternalPluginTypes.h"
