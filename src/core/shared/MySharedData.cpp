@@ -2,13 +2,10 @@
 #include "core/shared/Theme.h"
 
 #include "core/platform/ArchiveUnpacker.h"
-#include "core/platform/AtomicFile.h"
 #include "core/platform/CrashLog.h"
-#include "core/platform/LinkOpener.h"
+#include "core/platform/Folders.h"
 #include "core/platform/SafePath.h"
 #include "core/platform/StoredTree.h"
-#include "core/shared/ProgramConstants.h"
-#include "core/shared/UserData.h"
 
 namespace tarnwick
 {
@@ -19,16 +16,7 @@ constexpr float productVersion = 9.09f;
 
 const juce::Identifier audioDeviceKey { "audioDevice" };
 
-constexpr double defaultSampleRate = 44100.0;
 constexpr int defaultBufferSize = 512;
-constexpr double defaultBpm = 120.0;
-constexpr int fewestBeatsPerBar = 2, mostBeatsPerBar = 20;
-
-juce::File knownPluginListFile()
-{
-    return userContentFolder().getChildFile ("plugins.xml");
-}
-
 } // namespace
 
 //==============================================================================
@@ -121,25 +109,6 @@ MySharedData::~MySharedData()
 }
 
 //==============================================================================
-void MySharedData::readKnownPluginList()
-{
-    const auto file = knownPluginListFile();
-
-    if (! file.existsAsFile())
-        file.create();
-
-    if (const auto xml = juce::parseXML (file))
-        knownPluginList.recreateFromXml (*xml);
-
-    addInternalPluginTypes (knownPluginList);
-}
-
-void MySharedData::writeKnownPluginList()
-{
-    if (const auto xml = knownPluginList.createXml())
-        writeFileAtomically (knownPluginListFile(), xml->toString());
-}
-
 void MySharedData::installDownloadedArchives()
 {
     const auto& folder = userContentFolder();
@@ -172,35 +141,6 @@ juce::ValueTree MySharedData::getPluginSettings (const juce::String& pluginName)
             settings.copyPropertiesAndChildrenFrom (stored, nullptr);
 
     return settings;
-}
-
-juce::Array<juce::PluginDescription> MySharedData::pluginsWhere (bool instruments)
-{
-    // A list of our own inserts each new description at its front and replaces duplicates, as the
-    // menus expect.
-    juce::KnownPluginList wanted;
-
-    for (const auto& description : knownPluginList.getTypes())
-        if (description.isInstrument == instruments)
-            wanted.addType (description);
-
-    return wanted.getTypes();
-}
-
-juce::Array<juce::PluginDescription> MySharedData::getEffectPluginList()
-{
-    return pluginsWhere (false);
-}
-
-juce::Array<juce::PluginDescription> MySharedData::getInstrumentPluginList()
-{
-    return pluginsWhere (true);
-}
-
-void MySharedData::resetPluginList()
-{
-    knownPluginList.clear();
-    addInternalPluginTypes (knownPluginList);
 }
 
 juce::AudioDeviceManager* MySharedData::getAudioDeviceManager()
@@ -246,90 +186,6 @@ void MySharedData::removePluginInstance (InternalPlugin* plugin)
 {
     const juce::ScopedLock sl (liveInstancesLock);
     liveInstances.removeAllInstancesOf (plugin);
-}
-
-//==============================================================================
-int MySharedData::getSamplesPerBar() const
-{
-    if (! (deviceSetup.sampleRate > 0.0))
-        return (int) defaultSampleRate;
-
-    const auto position = sharedPlayHead.getPosition();
-    auto bpm = position->getBpm().orFallback (defaultBpm);
-
-    if (! (bpm > 0.0)) // a stopped or broken host tempo would divide by zero
-        bpm = defaultBpm;
-
-    const auto signature = position->getTimeSignature();
-
-    if (! signature.hasValue())
-        return (int) defaultSampleRate;
-
-    const auto beats = juce::jlimit (fewestBeatsPerBar, mostBeatsPerBar, signature->numerator);
-    return (int) (60.0 / bpm * beats * deviceSetup.sampleRate);
-}
-
-void MySharedData::recordRecentMidi (const juce::MidiMessage& message)
-{
-    const int index = recentMidiIndex.load (std::memory_order_relaxed);
-    const auto size = message.getRawDataSize();
-    const auto* data = message.getRawData();
-    juce::uint32 packed = 0;
-
-    if (size > 0 && size <= 3 && data[0] >= 0x80)
-    {
-        packed = (juce::uint32) size << 24;
-
-        for (int i = 0; i < size; ++i)
-            packed |= (juce::uint32) data[i] << (16 - 8 * i);
-    }
-
-    if (index >= 0 && index < numRecentMidiMessages)
-        recentMidiMessages[(size_t) index].store (packed, std::memory_order_relaxed);
-
-    recentMidiIndex.store ((index + 1) % numRecentMidiMessages, std::memory_order_release);
-}
-
-std::optional<juce::MidiMessage> MySharedData::getRecentMidi (int slot) const
-{
-    if (! juce::isPositiveAndBelow (slot, numRecentMidiMessages))
-        return std::nullopt;
-
-    const auto packed = recentMidiMessages[(size_t) slot].load (std::memory_order_relaxed);
-    const auto size = (int) (packed >> 24);
-
-    if (size == 0)
-        return std::nullopt;
-
-    const juce::uint8 bytes[] { (juce::uint8) (packed >> 16), (juce::uint8) (packed >> 8), (juce::uint8) packed };
-    return juce::MidiMessage (bytes, size);
-}
-
-//==============================================================================
-void MySharedData::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    commands.add (managePluginsCommand);
-    commands.add (downloadPluginsCommand);
-}
-
-void MySharedData::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
-{
-    if (command == managePluginsCommand)
-        result.setInfo ("Manage Plugins", "Manage the plugin list", "General", 0);
-    else if (command == downloadPluginsCommand)
-        result.setInfo ("Download Plugins", {}, "General", 0);
-}
-
-bool MySharedData::perform (const InvocationInfo& info)
-{
-    switch (info.commandID)
-    {
-        case managePluginsCommand: openPluginListWindow (formatManager, knownPluginList); return true;
-
-        case downloadPluginsCommand: openLink (juce::URL (productsPageAddress)); return true;
-
-        default: return false;
-    }
 }
 
 } // namespace tarnwick

@@ -80,7 +80,7 @@ public:
     void saveUserData();
 
     //==============================================================================
-    // Settings and plug-ins
+    // Settings, plug-ins (MySharedDataPlugins.cpp) and the audio set-up
 
     /** The settings tree of one plug-in name, shared by every instance of it, read from its settings file
         the first time the name is asked for. Edits of the returned tree are edits of the shared one. */
@@ -108,7 +108,7 @@ public:
     void removePluginInstance (InternalPlugin* plugin);
 
     //==============================================================================
-    // Tempo and MIDI
+    // Tempo and MIDI (MySharedDataMidi.cpp)
 
     /** The length of one bar at the shared rate and the shared play head's tempo and metre. */
     int getSamplesPerBar() const;
@@ -128,7 +128,7 @@ public:
     static void ensureStyleSheet();
 
     //==============================================================================
-    // Commands
+    // Commands (MySharedDataPlugins.cpp)
 
     enum CommandIds
     {
@@ -167,6 +167,8 @@ public:
 
 private:
     friend class SharedDataCache;
+
+    static constexpr double defaultSampleRate = 44100.0; // until a device or host sets one; also a bar without a metre
 
     struct LibraryManagerDeleter
     {
