@@ -141,31 +141,29 @@ void EffectsHost::addEffect (std::unique_ptr<juce::PluginDescription> descriptio
         addEffect (*description);
 }
 
-bool EffectsHost::isLoading() const
+template <typename SlotTest>
+bool EffectsHost::anySlot (SlotTest test) const
 {
     for (int i = 0; i < getNumSlots(); ++i)
-        if (auto* slot = getSlotForAudio (i); slot != nullptr && slot->isPluginLoading())
+        if (auto* slot = getSlotForAudio (i); slot != nullptr && test (*slot))
             return true;
 
     return false;
+}
+
+bool EffectsHost::isLoading() const
+{
+    return anySlot ([] (PluginReferencer& slot) { return slot.isPluginLoading(); });
 }
 
 bool EffectsHost::hasPendingReloads() const
 {
-    for (int i = 0; i < getNumSlots(); ++i)
-        if (auto* slot = getSlotForAudio (i); slot != nullptr && slot->isReloadPending())
-            return true;
-
-    return false;
+    return anySlot ([] (PluginReferencer& slot) { return slot.isReloadPending(); });
 }
 
 bool EffectsHost::isSettling() const
 {
-    for (int i = 0; i < getNumSlots(); ++i)
-        if (auto* slot = getSlotForAudio (i); slot != nullptr && slot->isSettling())
-            return true;
-
-    return false;
+    return anySlot ([] (PluginReferencer& slot) { return slot.isSettling(); });
 }
 
 //==================================================================================================

@@ -65,7 +65,10 @@ public:
     bool isLoading() const;
     /** Whether a slot has been given another plug-in that its reload has not yet begun to make. */
     bool hasPendingReloads() const;
-    /** Whether any slot is being changed or has a change still to come (PluginReferencer::isSettling). */
+    /** Whether any slot is being changed or has a change still to come (PluginReferencer::isSettling): the two
+        above, a nested state still being applied, and a slot whose lock is held, which also happens for as long
+        as the audio thread runs that slot. Only a caller that may wait it out, as an offline render does,
+        asks this; the others ask the two above. */
     bool isSettling() const;
 
     //==============================================================================================
@@ -100,6 +103,8 @@ public:
 
 private:
     PluginReferencer* getSlotForAudio (int index) const;
+    template <typename SlotTest>
+    bool anySlot (SlotTest test) const;
 
     std::shared_ptr<MySharedData> sharedData;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixRamp { 1.0f };
