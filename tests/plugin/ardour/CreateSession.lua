@@ -1,18 +1,9 @@
 -- Run by ardour7-lua: makes a session with the synth on a MIDI track, changes three of its parameters, lets
 -- the engine run so that the changes reach the plug-in, writes every parameter's value to a file and saves.
-
-local folder, name, valuesFile = os.getenv ("SESSION_FOLDER"), os.getenv ("SESSION_NAME"), os.getenv ("VALUES_FILE")
-
-local function fail (message)
-    print ("FAILED: " .. message)
-    io.stdout:flush ()
-    os.exit (1)
-end
+-- SessionCommon.lua, in front of it, gives folder, name, valuesFile, fail and runAudioCycles.
 
 -- Parameter index and the normalised value it is given: Volume, Filter Freq and Slide.
 local changes = { [0] = 0.25, [10] = 0.3, [67] = 0.2 }
-
-AudioEngine:set_backend ("None (Dummy)", "", "")
 
 if not create_session (folder, name, 48000) then fail ("cannot create a session in " .. folder) end
 
@@ -31,8 +22,7 @@ for index, value in pairs (changes) do
     if not ARDOUR.LuaAPI.set_processor_param (synth, index, value) then fail ("cannot set parameter " .. index) end
 end
 
--- About a second of audio cycles.
-for _ = 1, 100 do ARDOUR.LuaAPI.wait_for_process_callback (1, 1000) end
+runAudioCycles ()
 
 local plugin = synth:to_insert ():plugin (0)
 local out = io.open (valuesFile, "w")

@@ -1,15 +1,6 @@
 -- Run by ardour7-lua after CreateSession.lua, in a process of its own: reopens the session and finds every
 -- parameter of the synth as it was saved.
-
-local folder, name, valuesFile = os.getenv ("SESSION_FOLDER"), os.getenv ("SESSION_NAME"), os.getenv ("VALUES_FILE")
-
-local function fail (message)
-    print ("FAILED: " .. message)
-    io.stdout:flush ()
-    os.exit (1)
-end
-
-AudioEngine:set_backend ("None (Dummy)", "", "")
+-- SessionCommon.lua, in front of it, gives folder, name, valuesFile, fail and runAudioCycles.
 
 if not load_session (folder, name) then fail ("cannot open the session in " .. folder) end
 
@@ -19,8 +10,7 @@ if route:isnil () then fail ("the reopened session has no track Synth") end
 local synth = route:nth_plugin (0)
 if synth:isnil () or synth:display_name () ~= "Tarnwick Synth" then fail ("the reopened track has no synth") end
 
--- The plug-in applies its state on a thread of its own: give it about a second of audio cycles.
-for _ = 1, 100 do ARDOUR.LuaAPI.wait_for_process_callback (1, 1000) end
+runAudioCycles ()
 
 local plugin = synth:to_insert ():plugin (0)
 local saved, count, problems = {}, 0, {}
