@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/parameters/MidiMapEntry.h"
-#include "core/parameters/PublishedList.h"
+#include "core/parameters/Published.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -113,6 +113,17 @@ bool isExactly (const juce::NormalisableRange<float>& range, float start, float 
     return juce::exactlyEqual (range.start, start) && juce::exactlyEqual (range.end, end);
 }
 
+// The host's conversions, through a range that the caller holds.
+float fromNormalised (const juce::NormalisableRange<float>& range, float normalised)
+{
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+
+float toNormalised (const juce::NormalisableRange<float>& range, float plain)
+{
+    return range.convertTo0to1 (range.snapToLegalValue (plain));
+}
+
 constexpr int waitingChangesIntervalMs = 10;
 thread_local int audioCallbackDepth = 0;
 
@@ -329,12 +340,11 @@ juce::String MidiParam::getCurrentValueAsText() const
 
 const juce::NormalisableRange<float>& MidiParam::getNormalisableRange() const
 {
-    static const juce::NormalisableRange<float> none;
-
-    if (auto* vo = getValueObject())
-        return vo->getRange();
-
-    return none;
+    // The host's callers use the reference at once: each thread gets a whole copy of the range as it stands,
+    // which a change on another thread cannot touch. Our own code asks getRange for a copy of its own.
+    thread_local juce::NormalisableRange<float> range;
+    range = getRange();
+    return range;
 }
 
 int MidiParam::getMidiValue()
@@ -351,7 +361,8 @@ float MidiParam::getPlainValue() const noexcept
 
 float MidiParam::getNormalisedValue() const noexcept
 {
-    return getValueObject() != nullptr ? convertTo0to1 (getPlainValue()) : 0.0f;
+    auto* vo = getValueObject();
+    return vo != nullptr ? toNormalised (vo->getRange(), vo->getPlainValue()) : 0.0f;
 }
 
 float MidiParam::getModulationOffset() const noexcept
@@ -365,19 +376,16 @@ juce::String MidiParam::getUnits() const
     return getLabel();
 }
 
-const juce::NormalisableRange<float>& MidiParam::getRange() const
+juce::NormalisableRange<float> MidiParam::getRange() const
 {
-    return getNormalisableRange();
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getRange() : juce::NormalisableRange<float>();
 }
 
-const juce::NormalisableRange<float>& MidiParam::getCurrentRange() const
+juce::NormalisableRange<float> MidiParam::getCurrentRange() const
 {
-    static const juce::NormalisableRange<float> none;
-
-    if (auto* vo = getValueObject())
-        return vo->getCurrentRange();
-
-    return none;
+    auto* vo = getValueObject();
+    return vo != nullptr ? vo->getCurrentRange() : juce::NormalisableRange<float>();
 }
 
 bool MidiParam::isQuantised() const
@@ -416,11 +424,25 @@ float MidiParam::applySkew (float proportion) const
 }
 
 //==============================================================================
-float MidiParam::settle (float plain, const ParameterValueObject& vo) const
+float MidiParam::settle (float plain, const ParameterValueObject& vo, const ParameterValueObject::ModeSettings& mode)
 {
-    plain = vo.getCurrentRange().snapToLegalValue (plain);
+    plain = mode.currentRange.snapToLegalValue (plain);
     plain = vo.quantise (plain);
-    return vo.getRange().snapToLegalValue (plain);
+    return mode.fullRange.snapToLegalValue (plain);
+}
+
+float MidiParam::heardPlainValue (const ParameterValueObject& vo, float hostValue) const
+{
+    // One version of the ranges for the whole pipeline, however a load changes them meanwhile.
+    const auto pinned = vo.readSettings();
+    const auto& mode = vo.activeIn (*pinned);
+    const auto offsets = vo.getModulationOffset() + perNoteOffset.getCurrentValue();
+    auto y = settle (fromNormalised (mode.fullRange, hostValue + offsets), vo, mode);
+
+    if (vo.integerValues)
+        y = ParameterValueObject::wholePart (y);
+
+    return y;
 }
 
 void MidiParam::setNormalisedValue (float value, bool notify, double time)
@@ -443,18 +465,19 @@ void MidiParam::applyNormalisedValue (float value, bool notify, double time)
     if (isInverted())
         value = 1.0f - value;
 
-    const auto x = settle (convertFrom0to1 (value), *vo);
-    auto h = convertTo0to1 (x);
+    auto h = 0.0f;
+
+    {
+        const auto pinned = vo->readSettings();
+        const auto& mode = vo->activeIn (*pinned);
+        h = toNormalised (mode.fullRange, settle (fromNormalised (mode.fullRange, value), *vo, mode));
+    }
+
     const bool changed = ! juce::exactlyEqual (h, vo->getHostValue());
 
     h = dropResidue (h);
     vo->setHostValue (h);
-
-    auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);
-
-    if (vo->integerValues)
-        y = ParameterValueObject::wholePart (y);
-
+    const auto y = heardPlainValue (*vo, h);
     vo->setPlainValue (y, notify);
 
     if (vo->recordAutomation)
@@ -556,7 +579,7 @@ void MidiParam::takeOutOfWaitingChanges()
 
 void MidiParam::setPlainValue (float plain)
 {
-    setNormalisedValue (convertTo0to1 (plain), true, 0.0);
+    setNormalisedValue (toNormalised (getRange(), plain), true, 0.0);
 }
 
 void MidiParam::setModulationOffset (float offset)
@@ -580,7 +603,7 @@ void MidiParam::setCurrentRange (float min, float max)
     if (vo == nullptr || isExactly (vo->getCurrentRange(), min, max))
         return;
 
-    const auto& full = vo->getRange();
+    const auto full = vo->getRange();
 
     if (isExactly (full, 0.0f, 1.0f) || min < full.start || max > full.end)
         vo->setRange (min, max);
@@ -588,14 +611,16 @@ void MidiParam::setCurrentRange (float min, float max)
     vo->setCurrentRange (min, max);
 
     const auto clamped = juce::jlimit (juce::jmin (min, max), juce::jmax (min, max), getPlainValue());
-    setNormalisedValue (convertTo0to1 (clamped), true, 0.0);
+    setNormalisedValue (toNormalised (getRange(), clamped), true, 0.0);
     announceChange();
 }
 
 float MidiParam::unmodulatedPlainValue() const
 {
     auto* vo = getValueObject();
-    return settle (convertFrom0to1 (vo->getHostValue()), *vo);
+    const auto pinned = vo->readSettings();
+    const auto& mode = vo->activeIn (*pinned);
+    return settle (fromNormalised (mode.fullRange, vo->getHostValue()), *vo, mode);
 }
 
 void MidiParam::keepPlainValue (float unmodulatedPlain)
@@ -603,15 +628,9 @@ void MidiParam::keepPlainValue (float unmodulatedPlain)
     // A change of range or skew moves the host value so that the sound stays where it was: otherwise the host
     // value, and so the saved value, would point at another plain value than the one heard.
     auto* vo = getValueObject();
-    const float h = dropResidue (convertTo0to1 (unmodulatedPlain));
+    const float h = dropResidue (toNormalised (vo->getRange(), unmodulatedPlain));
     vo->setHostValue (h);
-
-    auto y = settle (convertFrom0to1 (h + vo->getModulationOffset() + perNoteOffset.getCurrentValue()), *vo);
-
-    if (vo->integerValues)
-        y = ParameterValueObject::wholePart (y);
-
-    vo->setPlainValue (y, false);
+    vo->setPlainValue (heardPlainValue (*vo, h), false);
 }
 
 void MidiParam::setRange (float min, float max)
@@ -639,9 +658,8 @@ void MidiParam::setSkewForCentre (float centre)
     if (auto* vo = getValueObject())
     {
         const auto plain = unmodulatedPlainValue();
-        auto& range = vo->getSettings (vo->getActiveMode()).fullRange;
-        range.symmetricSkew = false;
-        range.skew = std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start));
+        const auto range = vo->getRange();
+        vo->setSkew (std::log (0.5f) / std::log ((centre - range.start) / (range.end - range.start)), false);
         keepPlainValue (plain);
     }
 }
@@ -893,7 +911,7 @@ void MidiParam::saveState (juce::ValueTree parent)
 
     for (int i = 0; i < 3; ++i)
     {
-        const auto& mode = vo->getSettings (key::rangeModes[i]);
+        const auto mode = vo->getSettings (key::rangeModes[i]);
         const auto& keys = key::rangeKeys[i];
 
         // A reused child may still hold a bound from an earlier save; a bound back at the full range goes.
@@ -940,15 +958,11 @@ void MidiParam::loadRanges (const juce::ValueTree& child)
 
     for (int i = 0; i < 3; ++i)
     {
-        auto& mode = vo->getSettings (key::rangeModes[i]);
+        // An empty or reversed range cannot hold a value: it gives the full range.
+        const auto full = vo->getSettings (key::rangeModes[i]).fullRange;
         const auto& keys = key::rangeKeys[i];
-        mode.currentRange = mode.fullRange;
-        mode.currentRange.start = readNumber<float> (child, keys.min, mode.fullRange.start);
-        mode.currentRange.end = readNumber<float> (child, keys.max, mode.fullRange.end);
-
-        // An empty or reversed range cannot hold a value.
-        if (! (mode.currentRange.start < mode.currentRange.end))
-            mode.currentRange = mode.fullRange;
+        vo->setModeCurrentRange (key::rangeModes[i], readNumber<float> (child, keys.min, full.start),
+                                 readNumber<float> (child, keys.max, full.end));
     }
 }
 
@@ -1024,7 +1038,7 @@ void MidiParam::loadState (juce::ValueTree parent)
         vo->setUnits (units);
 
     const auto plain = readNumber<float> (child, key::value, getPlainValue());
-    setNormalisedValue (convertTo0to1 (plain), true, 0.0);
+    setNormalisedValue (toNormalised (getRange(), plain), true, 0.0);
 
     loadDepths (child);
 
@@ -1054,7 +1068,7 @@ void MidiParam::storePerNotePlainValue (float normalised)
     if (vo == nullptr)
         return;
 
-    const auto& full = vo->getRange();
+    const auto full = vo->getRange();
     const auto plain = full.snapToLegalValue (full.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
     vo->setPlainValue (plain, true);
 

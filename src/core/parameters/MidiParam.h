@@ -83,8 +83,8 @@ public:
     float getModulationOffset() const noexcept;
     float getParamModOffset() const noexcept { return perNoteOffset.getCurrentValue(); }
     juce::String getUnits() const;
-    const juce::NormalisableRange<float>& getRange() const;
-    const juce::NormalisableRange<float>& getCurrentRange() const;
+    juce::NormalisableRange<float> getRange() const;
+    juce::NormalisableRange<float> getCurrentRange() const;
     bool isQuantised() const;
     bool isModulated() const;
     bool isActive() const;
@@ -172,7 +172,9 @@ private:
     void timerCallback() override;
 
     bool isRegistered() const { return getParameterIndex() != -1; }
-    float settle (float plain, const ParameterValueObject& vo) const;
+    static float settle (float plain, const ParameterValueObject& vo, const ParameterValueObject::ModeSettings& mode);
+    /** What DSP hears for a host value: offsets added, mapped, kept in range, quantised. */
+    float heardPlainValue (const ParameterValueObject& vo, float hostValue) const;
     /** The value pipeline of setNormalisedValue, without counting as a set of the parameter. */
     void applyNormalisedValue (float value, bool notify, double time);
     float unmodulatedPlainValue() const;

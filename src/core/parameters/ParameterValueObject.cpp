@@ -1,6 +1,7 @@
 #include "core/parameters/ParameterValueObject.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tarnwick
 {
@@ -10,25 +11,27 @@ namespace
 constexpr float zeroSnap = 1.0e-8f;     // plain values this close to 0 are stored as 0
 constexpr double beatFloor = 1.0 / 256; // shorter beats than this count as none
 
-juce::NormalisableRange<float> rangeOf (float start, float end)
+ParameterValueObject::ModeSettings modeOf (float start, float end, const char* units)
 {
-    return { start, end };
+    ParameterValueObject::ModeSettings mode;
+    mode.fullRange = { start, end };
+    mode.currentRange = mode.fullRange;
+    mode.units = units;
+    return mode;
+}
+
+ParameterValueObject::Settings startingSettings()
+{
+    ParameterValueObject::Settings settings;
+    settings.unquantised = modeOf (0.0f, 1.0f, "");
+    settings.pitch = modeOf (-24.0f, 24.0f, "semis");
+    settings.beat = modeOf (1.0f / 64.0f, 4.0f, "meas"); // 1/64 to 4 measures
+    return settings;
 }
 } // namespace
 
-ParameterValueObject::ParameterValueObject()
+ParameterValueObject::ParameterValueObject() : settings (startingSettings())
 {
-    unquantisedSettings.fullRange = rangeOf (0.0f, 1.0f);
-    unquantisedSettings.currentRange = unquantisedSettings.fullRange;
-
-    pitchSettings.fullRange = rangeOf (-24.0f, 24.0f);
-    pitchSettings.currentRange = pitchSettings.fullRange;
-    pitchSettings.units = "semis";
-
-    beatSettings.fullRange = rangeOf (1.0f / 64.0f, 4.0f); // 1/64 to 4 measures
-    beatSettings.currentRange = beatSettings.fullRange;
-    beatSettings.units = "meas";
-
     automationRecord.ensureStorageAllocated (10);
 }
 
@@ -42,37 +45,59 @@ ParameterValueObject::~ParameterValueObject()
 }
 
 //==============================================================================
-const ParameterValueObject::ModeSettings& ParameterValueObject::active() const noexcept
-{
-    switch (activeMode.load (std::memory_order_relaxed))
-    {
-        case beatQuantisedMode: return beatSettings;
-        case pitchQuantisedMode: return pitchSettings;
-        default: return unquantisedSettings;
-    }
-}
-
-ParameterValueObject::ModeSettings& ParameterValueObject::getSettings (int mode) noexcept
+const ParameterValueObject::ModeSettings& ParameterValueObject::Settings::of (int mode) const noexcept
 {
     switch (mode)
     {
-        case beatQuantisedMode: return beatSettings;
-        case pitchQuantisedMode: return pitchSettings;
-        default: return unquantisedSettings;
+        case beatQuantisedMode: return beat;
+        case pitchQuantisedMode: return pitch;
+        default: return unquantised;
     }
+}
+
+ParameterValueObject::ModeSettings& ParameterValueObject::Settings::of (int mode) noexcept
+{
+    return const_cast<ModeSettings&> (std::as_const (*this).of (mode));
+}
+
+template <typename Edit>
+void ParameterValueObject::changeSettings (Edit&& edit)
+{
+    settings.change (std::forward<Edit> (edit));
+}
+
+template <typename Edit>
+void ParameterValueObject::changeActiveSettings (Edit&& edit)
+{
+    settings.change ([this, &edit] (Settings& s) { edit (s.of (activeMode.load())); });
+}
+
+juce::NormalisableRange<float> ParameterValueObject::getRange() const
+{
+    const auto pinned = readSettings();
+    return activeIn (*pinned).fullRange;
+}
+
+juce::NormalisableRange<float> ParameterValueObject::getCurrentRange() const
+{
+    const auto pinned = readSettings();
+    return activeIn (*pinned).currentRange;
 }
 
 float ParameterValueObject::getDefaultValue() const noexcept
 {
-    if (beatMode.load() != beatOff)
-        return beatSettings.defaultValue;
+    const auto pinned = readSettings();
 
-    return scaleMask.load() == noScaleMask ? unquantisedSettings.defaultValue : pitchSettings.defaultValue;
+    if (beatMode.load() != beatOff)
+        return pinned->beat.defaultValue;
+
+    return scaleMask.load() == noScaleMask ? pinned->unquantised.defaultValue : pinned->pitch.defaultValue;
 }
 
 float ParameterValueObject::getNormalisedValue() const noexcept
 {
-    const auto& range = getCurrentRange();
+    const auto pinned = readSettings();
+    const auto& range = activeIn (*pinned).currentRange;
     return (getPlainValue() - range.start) / (range.end - range.start);
 }
 
@@ -142,58 +167,91 @@ void ParameterValueObject::setPlainValue (float value, bool notify)
 
 void ParameterValueObject::setRange (float min, float max)
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.fullRange.start = min;
-    settings.fullRange.end = max;
-    settings.currentRange.start = min;
-    settings.currentRange.end = max;
+    changeActiveSettings (
+        [=] (ModeSettings& mode)
+        {
+            mode.fullRange.start = min;
+            mode.fullRange.end = max;
+            mode.currentRange.start = min;
+            mode.currentRange.end = max;
+        });
 }
 
 void ParameterValueObject::setCurrentRange (float min, float max)
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.currentRange.start = min;
-    settings.currentRange.end = max;
+    changeActiveSettings (
+        [=] (ModeSettings& mode)
+        {
+            mode.currentRange.start = min;
+            mode.currentRange.end = max;
+        });
+}
+
+void ParameterValueObject::setModeCurrentRange (int mode, float min, float max)
+{
+    changeSettings (
+        [=] (Settings& s)
+        {
+            auto& changed = s.of (mode);
+            changed.currentRange = changed.fullRange;
+
+            if (min < max)
+            {
+                changed.currentRange.start = min;
+                changed.currentRange.end = max;
+            }
+        });
 }
 
 void ParameterValueObject::resetCurrentRange()
 {
-    auto& settings = getSettings (activeMode.load());
-    settings.currentRange = settings.fullRange;
+    changeActiveSettings ([] (ModeSettings& mode) { mode.currentRange = mode.fullRange; });
 }
 
 void ParameterValueObject::setSkewFactor (double skew)
 {
-    getSettings (activeMode.load()).fullRange.skew = (float) skew;
+    changeActiveSettings ([skew] (ModeSettings& mode) { mode.fullRange.skew = (float) skew; });
+}
+
+void ParameterValueObject::setSkew (float skew, bool symmetric)
+{
+    changeActiveSettings (
+        [=] (ModeSettings& mode)
+        {
+            mode.fullRange.skew = skew;
+            mode.fullRange.symmetricSkew = symmetric;
+        });
+}
+
+void ParameterValueObject::setModeEnabled (int mode, bool enabled)
+{
+    changeSettings ([=] (Settings& s) { s.of (mode).enabled = enabled ? 1 : 0; });
 }
 
 void ParameterValueObject::setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask)
 {
-    switch (mode)
-    {
-        case pitchQuantisedMode:
-            pitchSettings.enabled = 1;
-            pitchSettings.units = "semis";
-            pitchSettings.fullRange = range;
-            pitchSettings.currentRange = range;
-            pitchSettings.baseKey = baseKey;
-            pitchSettings.scaleMask = mask;
-            break;
+    if (mode != pitchQuantisedMode && mode != beatQuantisedMode && mode != unquantisedMode)
+        return;
 
-        case beatQuantisedMode:
-            beatSettings.enabled = 1;
-            beatSettings.units = "meas";
-            beatSettings.fullRange = range;
-            beatSettings.currentRange = range;
-            break;
+    changeSettings (
+        [&] (Settings& s)
+        {
+            auto& changed = s.of (mode);
+            changed.fullRange = range;
+            changed.currentRange = range;
 
-        case unquantisedMode:
-            unquantisedSettings.fullRange = range;
-            unquantisedSettings.currentRange = range;
-            break;
+            if (mode == unquantisedMode)
+                return;
 
-        default: break;
-    }
+            changed.enabled = 1;
+            changed.units = mode == pitchQuantisedMode ? "semis" : "meas";
+
+            if (mode == pitchQuantisedMode)
+            {
+                changed.baseKey = baseKey;
+                changed.scaleMask = mask;
+            }
+        });
 }
 
 void ParameterValueObject::setBeatQuantisation (int mode)
@@ -209,15 +267,19 @@ void ParameterValueObject::setBeatQuantisation (int mode)
     if (mode != beatOff)
     {
         activeMode = beatQuantisedMode;
-        beatSettings.enabled = 1;
         scaleMask = noScaleMask;
-        beatSettings.units = "meas";
-        label = "meas";
+        changeSettings (
+            [] (Settings& s)
+            {
+                s.beat.enabled = 1;
+                s.beat.units = "meas";
+                s.label = "meas";
+            });
     }
     else
     {
         activeMode = unquantisedMode;
-        label = unquantisedSettings.units;
+        changeSettings ([] (Settings& s) { s.label = s.unquantised.units; });
     }
 
     clampPlainValueIntoCurrentRange();
@@ -230,16 +292,20 @@ void ParameterValueObject::setPitchQuantisation (int mask)
     if (mask == noScaleMask)
     {
         activeMode = unquantisedMode;
-        label = unquantisedSettings.units;
+        changeSettings ([] (Settings& s) { s.label = s.unquantised.units; });
     }
     else
     {
-        pitchSettings.enabled = 1;
+        changeSettings (
+            [] (Settings& s)
+            {
+                s.pitch.enabled = 1;
+                s.pitch.units = "semis";
+                s.label = "semis";
+                s.pitch.currentRange.start = s.pitch.fullRange.start;
+                s.pitch.currentRange.end = s.pitch.fullRange.end;
+            });
         activeMode = pitchQuantisedMode;
-        pitchSettings.units = "semis";
-        label = "semis";
-        pitchSettings.currentRange.start = pitchSettings.fullRange.start;
-        pitchSettings.currentRange.end = pitchSettings.fullRange.end;
         beatMode = beatOff;
     }
 
@@ -248,7 +314,7 @@ void ParameterValueObject::setPitchQuantisation (int mask)
 
 void ParameterValueObject::clampPlainValueIntoCurrentRange()
 {
-    const auto& range = getCurrentRange();
+    const auto range = getCurrentRange();
     const auto value = getPlainValue();
     const auto clamped = value < range.start ? range.start : juce::jmin (value, juce::jmax (range.start, range.end));
 
@@ -258,15 +324,19 @@ void ParameterValueObject::clampPlainValueIntoCurrentRange()
 
 void ParameterValueObject::setBaseKey (int key)
 {
-    pitchSettings.baseKey = key;
+    changeSettings ([key] (Settings& s) { s.pitch.baseKey = key; });
 }
 
 void ParameterValueObject::setUnits (const juce::String& text)
 {
-    if (text != label)
+    if (text != getLabel())
     {
-        label = text;
-        unquantisedSettings.units = text;
+        changeSettings (
+            [&text] (Settings& s)
+            {
+                s.label = text;
+                s.unquantised.units = text;
+            });
     }
 }
 
@@ -274,16 +344,17 @@ void ParameterValueObject::setDefaultValue (float value, bool isNormalised)
 {
     if (! isNormalised)
     {
-        const auto& range = getRange();
+        const auto range = getRange();
         value = (value - range.start) / (range.end - range.start);
     }
 
-    if (beatMode.load() != beatOff)
-        beatSettings.defaultValue = value;
-    else if (scaleMask.load() == noScaleMask)
-        unquantisedSettings.defaultValue = value;
-    else
-        pitchSettings.defaultValue = value;
+    const bool beat = beatMode.load() != beatOff;
+    const bool unquantised = scaleMask.load() == noScaleMask;
+
+    changeSettings (
+        [=] (Settings& s) {
+            (beat ? s.beat : unquantised ? s.unquantised : s.pitch).defaultValue = value;
+        });
 }
 
 void ParameterValueObject::setColour (juce::Colour newColour, bool solid)
@@ -307,9 +378,15 @@ void ParameterValueObject::setSecondIconPath (const juce::Path& path, int iconId
 
 void ParameterValueObject::copyModeSettingsFrom (const ParameterValueObject& other)
 {
-    unquantisedSettings = other.unquantisedSettings;
-    pitchSettings = other.pitchSettings;
-    beatSettings = other.beatSettings;
+    const auto source = other.settings.copy();
+
+    changeSettings (
+        [&source] (Settings& s)
+        {
+            s.unquantised = source.unquantised;
+            s.pitch = source.pitch;
+            s.beat = source.beat;
+        });
 }
 
 //==============================================================================
@@ -394,7 +471,8 @@ float ParameterValueObject::quantise (float x) const noexcept
     if (const auto mode = beatMode.load (std::memory_order_relaxed); mode != beatOff)
         return (float) roundToBeat (x, mode);
 
-    return quantiseToScale (x, pitchSettings.baseKey, scaleMask.load (std::memory_order_relaxed));
+    const auto pinned = readSettings();
+    return quantiseToScale (x, pinned->pitch.baseKey, scaleMask.load (std::memory_order_relaxed));
 }
 
 //==============================================================================

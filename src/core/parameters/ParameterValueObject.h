@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/parameters/PublishedList.h"
+#include "core/parameters/Published.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
@@ -18,8 +18,10 @@ namespace tarnwick
     active, and what widgets draw: units, colour, icons, gesture and active state.
 
     Threads: the audio, message and load threads read and write the values and depths (relaxed atomics; a reader
-    may see the previous value for one block). Listeners may be called on any of them. The range settings, units
-    and icons are set by owners on the message or load thread.
+    may see the previous value for one block). Listeners may be called on any of them. The range settings and
+    units are set on the message or load thread and published whole: any thread reads a copy, or pins one
+    version with readSettings, and never sees a range half changed. Icons are set by owners on the message or
+    load thread.
 */
 class ParameterValueObject : public juce::ReferenceCountedObject, private juce::AsyncUpdater
 {
@@ -45,6 +47,19 @@ public:
         juce::String units;
         float defaultValue = 0.0f; // a linear proportion of the full range
     };
+
+    /** The settings of the three modes and the units shown, changed and read as one whole. */
+    struct Settings
+    {
+        ModeSettings unquantised, beat, pitch;
+        juce::String label;
+
+        const ModeSettings& of (int mode) const noexcept;
+        ModeSettings& of (int mode) noexcept;
+    };
+
+    /** Pins one published version of the settings for as long as it lives. Keep it on the stack. */
+    using SettingsReader = Published<Settings>::Reader;
 
     /** One recorded automation value, with its time in samples. */
     struct AutomationPoint
@@ -80,9 +95,12 @@ public:
     ~ParameterValueObject() override;
 
     //==============================================================================
-    // Ranges and modes: all use the active mode's settings.
-    const juce::NormalisableRange<float>& getRange() const noexcept { return active().fullRange; }
-    const juce::NormalisableRange<float>& getCurrentRange() const noexcept { return active().currentRange; }
+    // Ranges and modes: all use the active mode's settings, and give copies, mapping functions and all.
+    juce::NormalisableRange<float> getRange() const;
+    juce::NormalisableRange<float> getCurrentRange() const;
+    SettingsReader readSettings() const { return SettingsReader (settings); }
+    /** The active mode's settings within a pinned version. */
+    const ModeSettings& activeIn (const Settings& pinned) const noexcept { return pinned.of (activeMode); }
     bool isQuantised() const noexcept { return activeMode != unquantisedMode; }
     int getActiveMode() const noexcept { return activeMode; }
     float getDefaultValue() const noexcept;
@@ -95,14 +113,14 @@ public:
     void setModulationOffset (float v) noexcept { modulationOffset.store (v, std::memory_order_relaxed); }
 
     juce::Colour getColour() const noexcept { return colour.withAlpha (1.0f); }
-    const juce::String& getLabel() const noexcept { return label; }
+    juce::String getLabel() const { return readSettings()->label; }
     int getBeatMode() const noexcept { return beatMode; }
     int getScaleMask() const noexcept { return scaleMask; }
 
-    const ModeSettings& getUnquantisedSettings() const noexcept { return unquantisedSettings; }
-    const ModeSettings& getBeatSettings() const noexcept { return beatSettings; }
-    const ModeSettings& getPitchSettings() const noexcept { return pitchSettings; }
-    ModeSettings& getSettings (int mode) noexcept;
+    ModeSettings getUnquantisedSettings() const { return getSettings (unquantisedMode); }
+    ModeSettings getBeatSettings() const { return getSettings (beatQuantisedMode); }
+    ModeSettings getPitchSettings() const { return getSettings (pitchQuantisedMode); }
+    ModeSettings getSettings (int mode) const { return readSettings()->of (mode); }
 
     //==============================================================================
     // Modulation depths, one per modulator index. Reading beyond the end gives 0 and never grows the array.
@@ -117,6 +135,12 @@ public:
     void setCurrentRange (float min, float max);
     void resetCurrentRange();
     void setSkewFactor (double skew);
+    /** The active mode's skew, and whether it skews away from the centre both ways. */
+    void setSkew (float skew, bool symmetric);
+    /** A mode's narrowed range, otherwise as its full range; an empty or reversed one gives the full range. */
+    void setModeCurrentRange (int mode, float min, float max);
+    /** Whether a mode is offered to the user. */
+    void setModeEnabled (int mode, bool enabled);
     void setModeRange (int mode, juce::NormalisableRange<float> range, int baseKey, int mask);
     void setBeatQuantisation (int mode);
     void setPitchQuantisation (int mask);
@@ -172,7 +196,10 @@ public:
     juce::Value activeValue { juce::var (true) };
 
 private:
-    const ModeSettings& active() const noexcept;
+    template <typename Edit>
+    void changeSettings (Edit&& edit);
+    template <typename Edit>
+    void changeActiveSettings (Edit&& edit);
     void clampPlainValueIntoCurrentRange();
     void notifyListenersNow();
     void handleAsyncUpdate() override;
@@ -185,7 +212,6 @@ private:
     std::atomic<int> numModScalars { 0 };
     juce::SpinLock depthGrowthLock;
 
-    juce::String label;
     std::atomic<int> beatMode { beatOff };
     std::atomic<int> scaleMask { noScaleMask };
     int offIconId = -1, onIconId = -1;
@@ -194,7 +220,7 @@ private:
     std::atomic<float> modulationOffset { 0.0f };
     std::atomic<float> plainValue { 0.0f };
 
-    ModeSettings pitchSettings, unquantisedSettings, beatSettings;
+    Published<Settings> settings;
     std::atomic<int> activeMode { unquantisedMode };
 
     PublishedList<Listener*> listeners;

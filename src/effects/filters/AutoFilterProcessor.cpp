@@ -177,8 +177,7 @@ void AutoFilterProcessor::refreshRanges()
     res.setRange (lowestRes, top);
     res.setCurrentRange (lowestRes, top);
     gainDb.setActive (usesGain (band.type));
-
-    updateCoefficients();
+    designPending = true;
 }
 
 void AutoFilterProcessor::updateCoefficients()
@@ -206,8 +205,6 @@ void AutoFilterProcessor::updateCoefficients()
         if (designed)
             band.setTargets (mainSet, allpassSet);
     }
-
-    gainDb.setActive (usesGain (band.type));
 }
 
 void AutoFilterProcessor::parameterValueChanged (int parameterIndex, float newValue)
@@ -218,7 +215,7 @@ void AutoFilterProcessor::parameterValueChanged (int parameterIndex, float newVa
     InternalPlugin::parameterValueChanged (parameterIndex, newValue);
 
     if (parameterIndex == resIndex || parameterIndex == gainIndex)
-        updateCoefficients();
+        designPending = true;
 }
 
 void AutoFilterProcessor::prepare (double rate, int samplesPerBlock)
@@ -242,7 +239,8 @@ void AutoFilterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juc
     band.gain.setTargetValue (targetGain());
     band.q.setTargetValue (targetQ());
 
-    if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing())
+    if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing()
+        || designPending.exchange (false))
     {
         band.frequency.skip (n);
         band.gain.skip (n);

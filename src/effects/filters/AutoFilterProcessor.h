@@ -12,10 +12,10 @@ namespace tarnwick
     cutoff an LFO (modulator 0, locked) can sweep. It is also the filter of every synth voice and of several
     effects. Coefficients are designed in double precision from smoothed values, so sweeps do not click.
 
-    Threads: prepare and processInternal run on the audio thread. updateCoefficients also runs from
-    parameterValueChanged on whichever thread moves "Res" or "Gain", and the range refresh on the editor's
-    or the load thread; every coefficient write takes the band's lock, filtering takes none. The response
-    curve is computed on the message thread.
+    Threads: prepare, processInternal and the design from the smoothed values run on the audio thread.
+    Whichever thread moves "Res" or "Gain", and the range refresh on the editor's or the load thread, ask the
+    audio thread for a new design; every coefficient write takes the band's lock, filtering takes none. The
+    response curve is computed on the message thread.
 */
 class AutoFilterProcessor final : public BuiltInEffect
 {
@@ -53,9 +53,6 @@ public:
     int getFilterType() const noexcept { return band.type; }
     int getOrder() const noexcept { return band.order; }
 
-    /** Designs the band from its smoothed frequency, Q and gain at the shared sample rate. */
-    void updateCoefficients();
-
     /** Fills the band's response (dB, negated) at numPoints mel-spaced frequencies from the design that the
         band is heading for, when it has changed. Message thread. */
     void updateResponseCurve (int numPoints);
@@ -71,12 +68,16 @@ private:
     void prepare (double rate, int samplesPerBlock) override;
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    /** Designs the band from its smoothed frequency, Q and gain at the shared sample rate. Audio thread. */
+    void updateCoefficients();
     void installLfo();
     void linkLfoProxies();
     void refreshRanges();
     double getSharedSampleRate() const;
     float targetGain() const; // "Gain" as a factor, clamped to -60 .. +40 dB
     float targetQ() const;
+
+    std::atomic<bool> designPending { true }; // the next block designs the band even when nothing glides
 };
 
 } // namespace tarnwick

@@ -184,7 +184,7 @@ juce::String NameAndValueLabel::formatValue (const MidiParam& p)
     if (std::abs (1.0f - std::fmod (magnitude, 1.0f)) < 0.001f)
         magnitude = nearest (magnitude);
 
-    const auto& range = p.getNormalisableRange();
+    const auto range = p.getRange();
 
     if (units == "semis" && range.start >= 0.0f && range.end > 24.0f)
         return juce::MidiMessage::getMidiNoteName ((int) (negative ? -magnitude : magnitude), false, true, 4);

@@ -1,8 +1,10 @@
 #include "core/parameters/ParameterTestProcessor.h"
+#include "core/shared/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace tarnwick
@@ -228,11 +230,104 @@ TEST (MidiParam, StoredNumbersThatMakeNoSenseAreIgnored)
         EXPECT_GE (plain, param.getRange().start) << c.key;
         EXPECT_LE (plain, param.getRange().end) << c.key;
         EXPECT_LT (param.getCurrentRange().start, param.getCurrentRange().end) << c.key;
-        const auto& unquantised = param.getValueObject()->getUnquantisedSettings().currentRange;
+        const auto unquantised = param.getValueObject()->getUnquantisedSettings().currentRange;
         EXPECT_LT (unquantised.start, unquantised.end) << c.key;
         EXPECT_EQ (param.getValueObject()->getModScalar (0), 0.5f) << c.key;
         EXPECT_EQ (param.getValueObject()->getModScalar (1), 0.0f) << c.key;
     }
+}
+
+// The filters' frequencies are mapped along the mel scale, with 800 Hz at the centre of the knob; a plain
+// 20 Hz to 20 kHz range would put about 10 kHz there.
+bool keepsMelMapping (const juce::NormalisableRange<float>& range)
+{
+    return std::abs (range.convertFrom0to1 (0.5f) - 800.0f) < 5.0f
+           && std::abs (range.convertTo0to1 (800.0f) - 0.5f) < 0.005f;
+}
+
+TEST (MidiParam, AMappedRangeKeepsItsMappingThroughEveryChangeOfRange)
+{
+    const auto narrowedState = []
+    {
+        MidiParam saved ("Freq", spectrumMelRange);
+        saved.setCurrentRange (100.0f, 10000.0f);
+        juce::ValueTree state ("state");
+        saved.saveState (state);
+        return state;
+    }();
+
+    const std::pair<const char*, std::function<void (MidiParam&)>> changes[] = {
+        { "as built", [] (MidiParam&) {} },
+        { "narrowed", [] (MidiParam& p) { p.setCurrentRange (100.0f, 10000.0f); } },
+        { "ranged again", [] (MidiParam& p) { p.setRange (20.0f, 20000.0f); } },
+        { "reset",
+          [] (MidiParam& p)
+          {
+              p.setCurrentRange (100.0f, 10000.0f);
+              p.getValueObject()->resetCurrentRange();
+          } },
+        { "loaded", [&] (MidiParam& p) { p.loadState (narrowedState); } },
+        { "copied to a voice",
+          [] (MidiParam& p)
+          {
+              MidiParam source ("Freq", spectrumMelRange);
+              source.setCurrentRange (200.0f, 5000.0f);
+              p.getValueObject()->copyModeSettingsFrom (*source.getValueObject());
+          } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        MidiParam param ("Freq", spectrumMelRange);
+        change (param);
+
+        EXPECT_TRUE (keepsMelMapping (param.getRange())) << what;
+        EXPECT_TRUE (keepsMelMapping (param.getCurrentRange())) << what;
+        EXPECT_TRUE (keepsMelMapping (param.getNormalisableRange())) << what;
+
+        param.setValue (0.5f);
+        EXPECT_NEAR (param.getPlainValue(), 800.0f, 5.0f) << what;
+    }
+}
+
+TEST (MidiParam, RangesChangedWhileTheAudioThreadConvertsThroughThemAreSeenWhole)
+{
+    // A state load narrows and widens the range, and the synth copies its settings to the voices, while host
+    // automation converts through the range on the audio thread.
+    MidiParam param ("Freq", spectrumMelRange);
+    MidiParam source ("Freq", spectrumMelRange);
+    auto& vo = *param.getValueObject();
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, reads { 0 };
+
+    std::thread audio (
+        [&]
+        {
+            for (int i = 0; ! done || reads < 1000; ++i, ++reads)
+            {
+                param.setValue ((float) (i % 101) / 100.0f);
+                const auto current = param.getCurrentRange();
+                const bool whole =
+                    (juce::exactlyEqual (current.start, 20.0f) && juce::exactlyEqual (current.end, 20000.0f))
+                    || (juce::exactlyEqual (current.start, 100.0f) && juce::exactlyEqual (current.end, 10000.0f));
+
+                if (! whole || ! keepsMelMapping (current) || ! std::isfinite (param.getPlainValue()))
+                    ++torn;
+            }
+        });
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i % 3 == 0)
+            vo.copyModeSettingsFrom (*source.getValueObject());
+        else
+            vo.setModeCurrentRange (ParameterValueObject::unquantisedMode, i % 3 == 1 ? 100.0f : 20.0f,
+                                    i % 3 == 1 ? 10000.0f : 20000.0f);
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (torn.load(), 0) << "of " << reads.load() << " reads";
 }
 
 TEST (MidiParam, MixAndPanKeepTheirOwnRangesWhateverWasStored)

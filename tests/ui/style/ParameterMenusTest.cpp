@@ -63,8 +63,8 @@ juce::StringArray textsOf (const std::vector<Line>& lines)
 void offerQuantisation (MidiParam& p, bool beat, bool pitch)
 {
     auto* vo = p.getValueObject();
-    vo->getSettings (ParameterValueObject::beatQuantisedMode).enabled = beat ? 1 : 0;
-    vo->getSettings (ParameterValueObject::pitchQuantisedMode).enabled = pitch ? 1 : 0;
+    vo->setModeEnabled (ParameterValueObject::beatQuantisedMode, beat);
+    vo->setModeEnabled (ParameterValueObject::pitchQuantisedMode, pitch);
 }
 
 juce::ValueTree savedChild (MidiParam& p)

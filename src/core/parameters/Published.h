@@ -10,66 +10,65 @@
 namespace tarnwick
 {
 
-/** A list that the audio thread reads without a lock while other threads change it.
+/** A value that the audio thread reads without a lock while other threads change it.
 
-    A change copies the list, edits the copy and publishes it whole, so a reader sees the old list or the new
-    one, never a half-changed one. Old lists are freed by a later change once no reader can still hold them;
-    a reader never frees anything and never waits.
+    A change copies the value, edits the copy and publishes it whole, so a reader sees the old value or the
+    new one, never a half-changed one. Old values are freed by a later change once no reader can still hold
+    them; a reader never frees anything, never allocates and never waits.
 
     Threads: reading from any thread; changes from threads that may wait (message and load threads), serialised
     by a lock that readers never take.
 */
-template <typename Item>
-class PublishedList
+template <typename Value>
+class Published
 {
     struct Frame
     {
-        const void* list;
+        const void* published;
         const Frame* outer;
     };
 
 public:
-    using Items = std::vector<Item>;
+    Published() : Published (Value {}) {}
+    explicit Published (Value initial) : current (new Value (std::move (initial))) {}
 
-    PublishedList() = default;
+    ~Published() { delete current.load(); }
 
-    ~PublishedList() { delete current.load(); }
-
-    /** Holds one published version of the list for as long as it lives. Keep it on the stack. */
+    /** Holds one published version for as long as it lives. Keep it on the stack. */
     class Reader
     {
     public:
-        explicit Reader (const PublishedList& listToRead) : list (listToRead), frame { &listToRead, innermost }
+        explicit Reader (const Published& toRead) : published (toRead), frame { &toRead, innermost }
         {
-            list.readers.fetch_add (1);
+            published.readers.fetch_add (1);
             innermost = &frame;
-            items = list.current.load();
+            value = published.current.load();
         }
 
         ~Reader()
         {
             innermost = frame.outer;
-            list.readers.fetch_sub (1);
+            published.readers.fetch_sub (1);
         }
 
-        const Items& operator*() const noexcept { return *items; }
-        const Items* operator->() const noexcept { return items; }
+        const Value& operator*() const noexcept { return *value; }
+        const Value* operator->() const noexcept { return value; }
 
         Reader (const Reader&) = delete;
         Reader& operator= (const Reader&) = delete;
 
     private:
-        const PublishedList& list;
+        const Published& published;
         Frame frame;
-        const Items* items = nullptr;
+        const Value* value = nullptr;
     };
 
-    /** Copies the list, lets `edit` change the copy, then publishes it. Allocates: not for the audio thread. */
+    /** Copies the value, lets `edit` change the copy, then publishes it. Allocates: not for the audio thread. */
     template <typename Edit>
     void change (Edit&& edit)
     {
         const juce::ScopedLock sl (writeLock);
-        auto next = std::make_unique<Items> (*current.load());
+        auto next = std::make_unique<Value> (*current.load());
         edit (*next);
         retired.emplace_back (current.exchange (next.release()));
         freeRetiredWhenUnread();
@@ -89,8 +88,8 @@ public:
         freeRetiredWhenUnread();
     }
 
-    /** A copy of the present list. */
-    Items copy() const
+    /** A copy of the present value. */
+    Value copy() const
     {
         const Reader reader (*this);
         return *reader;
@@ -102,7 +101,7 @@ private:
         int count = 0;
 
         for (auto* f = innermost; f != nullptr; f = f->outer)
-            if (f->list == this)
+            if (f->published == this)
                 ++count;
 
         return count;
@@ -110,20 +109,24 @@ private:
 
     void freeRetiredWhenUnread()
     {
-        // A reader counts itself before it loads the list, so with no reader counted after the exchange
-        // every later reader finds the new list.
+        // A reader counts itself before it loads the value, so with no reader counted after the exchange
+        // every later reader finds the new value.
         if (readers.load() == 0)
             retired.clear();
     }
 
     static inline thread_local const Frame* innermost = nullptr;
 
-    std::atomic<Items*> current { new Items() };
+    std::atomic<Value*> current;
     mutable std::atomic<int> readers { 0 };
     juce::CriticalSection writeLock;
-    std::vector<std::unique_ptr<Items>> retired;
+    std::vector<std::unique_ptr<Value>> retired;
 
-    JUCE_DECLARE_NON_COPYABLE (PublishedList)
+    JUCE_DECLARE_NON_COPYABLE (Published)
 };
+
+/** A list published whole; see Published. */
+template <typename Item>
+using PublishedList = Published<std::vector<Item>>;
 
 } // namespace tarnwick
