@@ -190,8 +190,8 @@ juce::Path getIconPath (IconId iconId);
 //==============================================================================
 // The style sheet as JUCE's default look-and-feel. Message thread only.
 
-/** Makes a new style sheet JUCE's default look-and-feel, as the shared data's constructor does. The old one
-    stays alive until JUCE shuts down. */
+/** Makes a new style sheet JUCE's default look-and-feel, as the shared data's constructor does. The one
+    installed before is deleted; the last one goes when JUCE shuts down. */
 void installStyleSheet();
 
 /** Makes a new style sheet the default look-and-feel unless the default already is one

@@ -20,7 +20,8 @@ namespace tarnwick
     text is set in the embedded Poppins SemiBold faces. The drawing of the standard widgets
     is added to this class as further overrides.
 
-    Nobody deletes a style sheet: JUCE's DeletedAtShutdown list does, at shutdown.
+    JUCE's DeletedAtShutdown list deletes the sheets left at shutdown; `theme::installStyleSheet` deletes the
+    one it replaces.
 
     Threads: the style sheet is used and re-themed on the message thread only. Every re-theme also
     publishes an immutable copy of the colours and icons (`ThemeSnapshot`): other threads read that, through

@@ -34,7 +34,15 @@ juce::Path theme::getIconPath (IconId iconId)
 void theme::installStyleSheet()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::LookAndFeel::setDefaultLookAndFeel (new StyleSheet()); // deleted at shutdown
+
+    // JUCE deletes every sheet at shutdown. The one that this replaces goes now: else each rebuild of the
+    // shared data would keep one more, icons and all, for the life of the process.
+    static juce::WeakReference<juce::LookAndFeel> installed;
+    auto* previous = installed.get();
+    auto* sheet = new StyleSheet();
+    juce::LookAndFeel::setDefaultLookAndFeel (sheet);
+    installed = sheet;
+    delete previous;
 }
 
 void theme::ensureStyleSheet()

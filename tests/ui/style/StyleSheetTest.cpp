@@ -141,8 +141,12 @@ TEST (StyleSheet, TheCoreMakesOneDefaultStyleSheetAndThemesIt)
     EXPECT_EQ (sheet->findColour (StyleSheet::baseColourId), editorGreen);
     EXPECT_EQ (theme::getThemeColour (theme::backgroundColourId), derivePalette (editorGreen).background);
 
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    delete sheet; // else JUCE's shutdown would
+    // A sheet installed later takes its place, and the one before goes rather than staying for good, as it
+    // would each time the shared data is rebuilt.
+    const juce::WeakReference<juce::LookAndFeel> before (sheet);
+    theme::installStyleSheet();
+    EXPECT_EQ (before.get(), nullptr);
+    EXPECT_NE (dynamic_cast<StyleSheet*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 
 TEST (StyleSheet, ASmallComboBoxFitsItsLongestItemBesideTheArrow)
