@@ -374,7 +374,7 @@ void AddSynthVoice::noteStarted()
     const auto hz = juce::MidiMessage::getMidiNoteInHertz (note.initialNote, 440.0);
     const auto base = (float) (hz / currentRate) * twoPi;
 
-    bendOffset = (float) note.totalPitchbendInSemitones;
+    followNoteBend();
     detuneOffset = params[detuneEnvParam] != nullptr ? params[detuneEnvParam]->getPlainValue() / 100.0f : 0.0f;
 
     for (int i = 0; i < numOscillators; ++i)
@@ -413,16 +413,28 @@ void AddSynthVoice::notePressureChanged()
 
 void AddSynthVoice::notePitchbendChanged()
 {
-    const auto note = getCurrentlyPlayingNote();
-    bendOffset = (float) note.totalPitchbendInSemitones;
+    followNoteBend();
     paramModsMayRun = true;
-    sourceLists[mpeXSource].applyToAll (note.pitchbend.asUnsignedFloat() - 0.5f);
+    sourceLists[mpeXSource].applyToAll (getCurrentlyPlayingNote().pitchbend.asUnsignedFloat() - 0.5f);
 }
 
 void AddSynthVoice::noteTimbreChanged()
 {
     paramModsMayRun = true;
     sourceLists[mpeYSource].applyToAll ((getCurrentlyPlayingNote().timbre.asUnsignedFloat() - 0.5f) * 2.0f);
+}
+
+void AddSynthVoice::followNoteBend()
+{
+    // Only a note carries a bend: JUCE leaves the bend of "no note" unset, so a voice without a note (before
+    // its first, or running the tail of one that has ended) keeps the bend it last had.
+    if (! isActive())
+        return;
+
+    const auto bend = (float) getCurrentlyPlayingNote().totalPitchbendInSemitones;
+
+    if (std::isfinite (bend))
+        bendOffset = bend;
 }
 
 void AddSynthVoice::startGlideTo (float newNote)
@@ -498,13 +510,8 @@ void AddSynthVoice::updatePitch (int numSamples)
     glideOffset -= step;
     float semitones = glideOffset;
 
-    const auto bend = (float) getCurrentlyPlayingNote().totalPitchbendInSemitones;
-
-    if (std::isfinite (bend))
-    {
-        bendOffset = bend;
-        semitones += bendOffset;
-    }
+    followNoteBend();
+    semitones += bendOffset;
 
     if (! juce::exactlyEqual (detuneOffset, 0.0f))
     {

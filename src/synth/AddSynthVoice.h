@@ -141,6 +141,7 @@ private:
     Reading planReading (int index) const;
     void renderOscillators (int numSamples);
     void finishNote();
+    void followNoteBend();
     void applyParameterChange (int index);
     float sharedRate() const;
     void jumpPitchFactors (float ratio);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 using namespace tarnwick;
 
 namespace
@@ -99,5 +102,34 @@ TEST (SynthVoice, SilencesAnOscillatorFromMinusEightyDecibels)
         lone.setPlain (AddSynthVoice::oscVolumeParam, db);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         EXPECT_NEAR (lone.voice.getOscillator (0)->volume.load(), gain, 2.0e-6f + gain * 0.01f) << db;
+    }
+}
+
+TEST (SynthVoice, AVoiceWithoutANoteKeepsItsPitchWhateverItsMemoryHeld)
+{
+    // JUCE leaves the bend of "no note" unset: a voice made in memory that held other numbers before must
+    // not take them for a bend, whether it is told of a bend change or steps its pitch without a note.
+    const auto shared = getSharedData();
+    shared->deviceSetup.sampleRate = 44100.0;
+
+    constexpr auto alignment = std::align_val_t (alignof (AddSynthVoice));
+
+    // As doubles, bytes of 0x4f read as about 1e74 and bytes of 0xc3 as about -3e18.
+    for (const unsigned char leftOver : { 0x4f, 0xc3 })
+    {
+        void* storage = ::operator new (sizeof (AddSynthVoice), alignment);
+        std::memset (storage, leftOver, sizeof (AddSynthVoice));
+        auto* voice = new (storage) AddSynthVoice();
+        voice->setCurrentSampleRate (44100.0);
+        voice->notePitchbendChanged(); // as switching MPE on or off does to every voice
+
+        for (int b = 0; b < 8; ++b)
+            voice->updatePitch (512);
+
+        for (int o = 0; o < AddSynthVoice::numOscillators; ++o)
+            EXPECT_FLOAT_EQ (voice->getOscillator (o)->getPitchFactor(), 1.0f) << (int) leftOver << " osc " << o;
+
+        voice->~AddSynthVoice();
+        ::operator delete (storage, alignment);
     }
 }
