@@ -79,8 +79,10 @@ private:
     double currentNumerator() const;
     float targetGain() const;
 
-    juce::AudioBuffer<float> renderBuffer { 2, 1024 };
-    juce::AudioBuffer<float> output { 2, 1024 };
+    // Sized by prepare. A buffer made at a size reserves a few bytes less than setSize later asks for the same
+    // size, so one made at the prepared size would reallocate on the audio thread after its first short block.
+    juce::AudioBuffer<float> renderBuffer { 2, 0 };
+    juce::AudioBuffer<float> output { 2, 0 };
     juce::MidiBuffer noMidi;
     float lastTempo = 0.0f;
     float lastGain = 0.0f;
