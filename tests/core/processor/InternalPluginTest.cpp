@@ -27,8 +27,15 @@ public:
     PositionInfo position;
 };
 
+/** Owns a processor's parameter that was never registered, and so never handed to the host processor. As a
+    base before the processor it goes after it, as a registered one would. */
+struct UnregisteredParameter
+{
+    std::unique_ptr<MidiParam> parameter;
+};
+
 /** The smallest processor: a linear 0..100 parameter, and a steady output of 0.5 from its own step. */
-class TestProcessor : public InternalPlugin
+class TestProcessor : private UnregisteredParameter, public InternalPlugin
 {
 public:
     explicit TestProcessor (juce::String nameToUse = "Test Processor")
@@ -42,7 +49,13 @@ public:
         level.setPlainValue (50.0f);
     }
 
-    ~TestProcessor() override { stopWorkers(); }
+    ~TestProcessor() override
+    {
+        stopWorkers();
+
+        if (! getParameters().contains (&level))
+            parameter.reset (&level);
+    }
 
     const juce::String getName() const override { return name; }
 
