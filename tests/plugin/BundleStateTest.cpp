@@ -217,11 +217,6 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
 
 TEST (BundleState, AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Under the sanitizers the render still differs from its first notes on (by 6 dB in one run): something the
-    // restore starts is not yet waited for when the host runs that slowly. Known and open; release checks it.
-    GTEST_SKIP() << "differs under the sanitizers' timing";
-#endif
     const BuiltSound sound;
     juce::TemporaryFile state, midi (".mid"), wav (".wav");
     const auto forHost = toVst3HostState (sound.state);
