@@ -218,8 +218,10 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
 TEST (BundleState, AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Under the sanitizers the render still differs from its first notes on (by 6 dB in one run): something the
-    // restore starts is not yet waited for when the host runs that slowly. Known and open; release checks it.
+    // Under the sanitizers' timing the render differs now and then by 6.08 dB, the same each time. The state
+    // the host saves after such a render holds the defaults of the synth's own release, filter cutoff and
+    // second oscillator's pitch in place of the restored values: they were overwritten after the apply, most
+    // likely by values the host held from before it. Known and open; release checks it.
     GTEST_SKIP() << "differs under the sanitizers' timing";
 #endif
     const BuiltSound sound;

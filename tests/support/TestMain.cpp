@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <string>
@@ -56,6 +56,24 @@ void forgiveXErrors()
 #endif
 }
 
+/** A test that ends with a message box still open has it dismissed, as its user would, before JUCE shuts down:
+    an open asynchronous box holds on to itself, and would be reported as a leak. */
+void dismissOpenMessageBoxes()
+{
+    auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
+
+    if (modal == nullptr || modal->getNumModalComponents() == 0)
+        return;
+
+    modal->cancelAllModalComponents();
+
+    // The boxes go once their dismissal has been delivered.
+    for (int i = 0; i < 200 && modal->getNumModalComponents() > 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 bool isListingOnly (int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -81,6 +99,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+        dismissOpenMessageBoxes();
     }
 
     return result;

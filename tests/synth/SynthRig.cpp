@@ -1,5 +1,8 @@
 #include "SynthRig.h"
 
+#include "core/hosting/EffectsHost.h"
+#include "support/StandInService.h"
+
 namespace tarnwick
 {
 
@@ -57,6 +60,16 @@ void SynthRig::setState (const juce::ValueTree& tree)
     // thread goes ahead once no block has come for a while.
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (20));
     waitUntilIdle (synth);
+
+    // The slots reload, and their effects and what those hold inside apply their parts, after the synth's own
+    // apply: what is rendered next should hear all of it.
+    waitUntil (
+        [this]
+        {
+            auto* host = synth.getEffectsHost();
+            return ! synth.isApplyingReceivedState() && (host == nullptr || ! host->isSettling());
+        },
+        std::chrono::seconds (30));
 }
 
 juce::ValueTree SynthRig::getState()

@@ -584,6 +584,10 @@ void MidiParam::setPlainValue (float plain)
 
 void MidiParam::setModulationOffset (float offset)
 {
+    // A modulator whose output is not a number leaves the value where its other sources put it.
+    if (! std::isfinite (offset))
+        offset = 0.0f;
+
     auto* vo = getValueObject();
 
     if (vo == nullptr || juce::exactlyEqual (offset, vo->getModulationOffset()))

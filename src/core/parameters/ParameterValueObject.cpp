@@ -443,7 +443,7 @@ double ParameterValueObject::roundToBeat (double v, int mode) noexcept
 
 float ParameterValueObject::quantiseToScale (float x, int baseKey, int mask) noexcept
 {
-    if (mask == noScaleMask || mask <= 0)
+    if (mask == noScaleMask || mask <= 0 || ! std::isfinite (x))
         return x;
 
     // The octave is found by remainder rather than by stepping, so no stored key can make this slow.

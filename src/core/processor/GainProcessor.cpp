@@ -26,12 +26,13 @@ GainProcessor::GainProcessor()
 {
     typeId = InternalPluginType::gain;
 
-    // The list hands it to the processor's parameter registration, after which the processor owns it.
+    // Registered here, as the other effects do, so that the processor owns it however it was made.
     params.add (&gain);
     gain.setUnits ("dB");
     gain.setCurrentRange (silenceDb, maxGainDb);
     gain.setSkewForCentre (0.0f);
     gain.setDefaultValue (defaultProportion, true);
+    registerParameters();
 }
 
 GainProcessor::~GainProcessor()

@@ -53,6 +53,10 @@ InternalPlugin::InternalPlugin (const BusesProperties& buses)
 
     webClient->setUserData (sharedData->getUserData());
     sharedData->addPluginInstance (this);
+
+    // Made now, on the thread that makes the processor: weak references taken later on other threads, as a
+    // parent's apply takes one, then share it rather than race to make it.
+    getWeakReference();
 }
 
 void InternalPlugin::configureBaseParameters()
@@ -150,6 +154,10 @@ void InternalPlugin::stopWorkers()
         contentRescanner->stopThread (10000);
 
     loadSave->stopThread (3000);
+
+    // The nested processors are members of the subclasses, which go next.
+    const juce::ScopedLock sl (nestedAppliesLock);
+    nestedApplies.clear();
 }
 
 void InternalPlugin::setTopLevel (bool shouldBeTopLevel)

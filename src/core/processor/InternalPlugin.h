@@ -326,6 +326,7 @@ private:
     juce::ValueTree copyReceivedState() const;
     void setReceivedState (juce::ValueTree tree);
     void receivedStateApplied();
+    bool isNestedApplyRunning();
     void applyState (juce::ValueTree tree);
     void loadModulators (juce::ValueTree tree);
     void writeSettingsFile();
@@ -365,6 +366,10 @@ private:
     // they differ, a received state waits for its apply to start.
     std::atomic<juce::uint32> postedStates { 0 }, startedStates { 0 };
     std::atomic<bool> awaitingSlotReloads { false }; // applied, but its slots may still be loading
+    // Processors nested in this one whose states its last apply handed on: they apply them on threads of their
+    // own, after this apply has ended, and until they have, this processor's received state is not applied.
+    juce::Array<juce::WeakReference<InternalPlugin>> nestedApplies;
+    juce::CriticalSection nestedAppliesLock;
     int registeredParameters = 0;
     bool workersStopped = false;
 

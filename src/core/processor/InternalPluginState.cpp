@@ -14,6 +14,10 @@ const juce::Identifier sessionKey ("session"), inNodeKey ("inNode"), outNodeKey 
     productVersionKey ("product_version");
 
 constexpr int defaultNumberOfModulators = 4;
+
+/** The processor whose apply runs on this thread, which nested processors that read their states from it
+    report to. */
+thread_local InternalPlugin* applyingProcessor = nullptr;
 constexpr int mostModulators = 256;
 constexpr int fadePollMs = 2; // the fade takes 10 ms: the apply follows it closely
 constexpr juce::uint32 stalledAudioMs = 500;
@@ -154,7 +158,8 @@ void InternalPlugin::setReceivedState (juce::ValueTree tree)
 
 bool InternalPlugin::isApplyingReceivedState()
 {
-    // From its arrival until its apply has finished, and then while the slots it named still load.
+    // From its arrival until its apply has finished, and then while the processors nested inside apply the parts
+    // it handed them and the slots it named still load.
     if (postedStates.load() != startedStates.load())
         return true;
 
@@ -168,6 +173,9 @@ bool InternalPlugin::isApplyingReceivedState()
         receivedStatePending = false;
     }
 
+    if (isNestedApplyRunning())
+        return true;
+
     if (! awaitingSlotReloads)
         return false;
 
@@ -175,6 +183,23 @@ bool InternalPlugin::isApplyingReceivedState()
         return true;
 
     awaitingSlotReloads = false;
+    return false;
+}
+
+bool InternalPlugin::isNestedApplyRunning()
+{
+    const juce::ScopedLock sl (nestedAppliesLock);
+
+    for (int i = nestedApplies.size(); --i >= 0;)
+    {
+        auto* nested = nestedApplies.getReference (i).get();
+
+        if (nested != nullptr && nested->isApplyingReceivedState())
+            return true;
+
+        nestedApplies.remove (i);
+    }
+
     return false;
 }
 
@@ -288,6 +313,13 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
 
 void InternalPlugin::readNestedState (juce::ValueTree parent)
 {
+    // Read during the apply of the processor that holds this one, which counts as applied once this has too.
+    if (applyingProcessor != nullptr && applyingProcessor != this)
+    {
+        const juce::ScopedLock sl (applyingProcessor->nestedAppliesLock);
+        applyingProcessor->nestedApplies.addIfNotAlreadyThere (this);
+    }
+
     loadSave->stopThread (3000);
     resetMetaAndState();
     setMetaFromTree (*this, parent);
@@ -383,6 +415,7 @@ bool InternalPlugin::isApplyRunning() const
 
 void InternalPlugin::applyState (juce::ValueTree tree)
 {
+    const juce::ScopedValueSetter<InternalPlugin*> applying (applyingProcessor, this);
     // The audio thread fades the processor out while it sees isLoading(). A host that stopped sending
     // blocks never finishes the fade, so the apply goes ahead once no block has arrived for a while.
     while (! juce::exactlyEqual (loadRampDb.load(), -100.0f) && ! isSuspended()

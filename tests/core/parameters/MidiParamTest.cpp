@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace tarnwick
@@ -106,6 +107,18 @@ TEST (MidiParam, ModulatorsMoveTheSoundWhileTheHostValueStays)
     param.setPlainValue (90.0f);
     param.setModulationOffset (0.3f);
     EXPECT_EQ (param.getPlainValue(), 100.0f) << "the sum stops at the top of the range";
+
+    // A modulator gone wrong, whose output is no number, moves nothing, even on a scale-quantised pitch.
+    auto tune = makeParam ("Tune", -24.0f, 24.0f);
+    tune.setModeRange (ParameterValueObject::pitchQuantisedMode, { -24.0f, 24.0f }, 0, 2741);
+    tune.setPlainValue (4.0f);
+
+    for (const float wrong : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        tune.setModulationOffset (0.1f);
+        tune.setModulationOffset (wrong);
+        EXPECT_EQ (tune.getPlainValue(), 4.0f) << wrong;
+    }
 }
 
 TEST (MidiParam, ChangingRangeOrSkewKeepsTheValueThatIsHeardAndSaved)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace tarnwick
@@ -61,6 +63,11 @@ TEST (ParameterValueObject, AStoredKeyFarBelowTheValueStillQuantisesAtOnce)
     // A hugely negative range once made the octave search loop for ever.
     EXPECT_EQ (ParameterValueObject::quantiseToScale (1.5f, -1200000000, 2741), 2.0f);
     EXPECT_EQ (ParameterValueObject::quantiseToScale (-1.0e9f, 0, 2741), -1.0e9f);
+
+    // A value that is no number has no octave: it comes back as it was, rather than shifting by a garbage count.
+    const auto infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (ParameterValueObject::quantiseToScale (infinity, 0, 2741), infinity);
+    EXPECT_TRUE (std::isnan (ParameterValueObject::quantiseToScale (std::nanf (""), 0, 2741)));
 }
 
 TEST (ParameterValueObject, BeatModesRoundToMusicalLengths)

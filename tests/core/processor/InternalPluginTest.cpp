@@ -2,6 +2,7 @@
 #include "core/modulation/ADSRMod.h"
 #include "core/presets/PresetFiles.h"
 #include "core/shared/MySharedData.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,15 @@ public:
     PositionInfo position;
 };
 
+/** Owns a processor's parameter that was never registered, and so never handed to the host processor. As a
+    base before the processor it goes after it, as a registered one would. */
+struct UnregisteredParameter
+{
+    std::unique_ptr<MidiParam> parameter;
+};
+
 /** The smallest processor: a linear 0..100 parameter, and a steady output of 0.5 from its own step. */
-class TestProcessor : public InternalPlugin
+class TestProcessor : private UnregisteredParameter, public InternalPlugin
 {
 public:
     explicit TestProcessor (juce::String nameToUse = "Test Processor")
@@ -42,7 +50,13 @@ public:
         level.setPlainValue (50.0f);
     }
 
-    ~TestProcessor() override { stopWorkers(); }
+    ~TestProcessor() override
+    {
+        stopWorkers();
+
+        if (! getParameters().contains (&level))
+            parameter.reset (&level);
+    }
 
     const juce::String getName() const override { return name; }
 
@@ -369,6 +383,48 @@ TEST (InternalPlugin, HostStateHoldsTheTreeAndRestoresWithoutAudio)
     EXPECT_EQ (restored.customValue, 7);
     EXPECT_EQ (restored.getNumModulators(), 10);
     EXPECT_NEAR (restored.level.getValueObject()->getModScalar (9), 0.3f, 1.0e-4f);
+}
+
+/** A processor that holds another inside, as a delay holds its taps' filters, and hands it its part of each
+    state that it applies. */
+class ProcessorWithNested final : public TestProcessor
+{
+public:
+    ~ProcessorWithNested() override { stopWorkers(); }
+
+    void saveCustomState (juce::ValueTree tree) override
+    {
+        TestProcessor::saveCustomState (tree);
+        nested.writeNestedState (tree);
+    }
+
+    void loadCustomState (juce::ValueTree tree) override
+    {
+        TestProcessor::loadCustomState (tree);
+        nested.readNestedState (tree);
+    }
+
+    TestProcessor nested { "Nested" };
+};
+
+TEST (InternalPlugin, AStateCountsAsAppliedOnlyOnceTheProcessorsNestedInsideHaveAppliedTheirParts)
+{
+    ProcessorWithNested processor;
+    processor.nested.customValue = 9;
+    const auto state = processor.createStateTree (false);
+    processor.nested.customValue = 0;
+
+    // The nested processor applies its part on a thread of its own, after the outer apply has ended: an offline
+    // render or a save must not take the state for applied meanwhile.
+    processor.nested.holdApply = true;
+    processor.setStateTree (state, false);
+    ASSERT_TRUE (waitUntil ([&] { return processor.nested.isLoading() && ! processor.isLoading(); }));
+    EXPECT_TRUE (processor.isApplyingReceivedState());
+
+    processor.nested.holdApply = false;
+    processor.nested.released.signal();
+    ASSERT_TRUE (waitUntil ([&] { return ! processor.isApplyingReceivedState(); }));
+    EXPECT_EQ (processor.nested.customValue, 9);
 }
 
 TEST (InternalPlugin, StateWithoutModulatorCountMakesFourAndHugeCountsAreBounded)
