@@ -122,6 +122,14 @@ TEST_F (FileHazards, ResolvesNamesInsideTheFolderAndRefusesTheRest)
         EXPECT_FALSE (resolveInside (folder, name).has_value()) << name.length();
 
     EXPECT_TRUE (resolveInside (folder, juce::String::repeatedString ("e", 255)).has_value());
+
+    // Bytes that are not UTF-8, kept raw as an archive's names are: JUCE's walks over such a path stepped
+    // past its separators and its end, and the check of where it lands recursed until the stack ran out.
+    for (const std::string raw : { "Pre\xff\xff\xff\xff/Lead.fx", "sub/\xf0", "\xc3(/x", "\xc3/x", "a\x80z" })
+        EXPECT_FALSE (resolveInside (folder, juce::String::fromUTF8 (raw.data(), (int) raw.size())).has_value())
+            << juce::String::toHexString (raw.data(), (int) raw.size());
+
+    EXPECT_TRUE (resolveInside (folder, juce::String (juce::CharPointer_UTF8 ("sub/zw\xc3\xb6lf.fx"))).has_value());
 }
 
 //==============================================================================

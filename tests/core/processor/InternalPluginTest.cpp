@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace tarnwick;
 
 namespace
@@ -457,6 +459,27 @@ TEST (InternalPlugin, IgnoresDataThatIsNoState)
     processor.getStateInformation (good);
     processor.setStateInformation (good.getData(), (int) good.getSize() / 2);
 
+    Rig rig (processor);
+    rig.settle();
+    EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
+}
+
+TEST (InternalPlugin, AStateClaimingABillionPropertiesIsRefusedWithoutReadingThem)
+{
+    // As a nested effect's state reads when a digit of its hexadecimal text is lost: the counts that
+    // follow are any numbers at all.
+    TestProcessor processor;
+    processor.level.setPlainValue (33.0f);
+    juce::MemoryOutputStream damaged;
+    damaged.writeString (processor.getStateType());
+    damaged.writeCompressedInt (1'000'000'000);
+    damaged.writeString ("Level");
+
+    const auto started = std::chrono::steady_clock::now();
+    processor.setStateInformation (damaged.getData(), (int) damaged.getDataSize());
+
+    EXPECT_FALSE (processor.isApplyingReceivedState()) << "nothing was taken for a state";
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
     Rig rig (processor);
     rig.settle();
     EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
