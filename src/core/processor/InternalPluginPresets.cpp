@@ -40,7 +40,7 @@ bool isApplicableState (const juce::MemoryBlock& bytes)
     if (juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()) != nullptr)
         return true;
 
-    return readStoredTree (bytes.getData(), bytes.getSize()).isValid();
+    return readStoredState (bytes.getData(), bytes.getSize()).isValid();
 }
 
 } // namespace
@@ -289,7 +289,7 @@ bool InternalPlugin::loadPreset (const juce::String& requestedName, bool force)
 
     setStateFromData (bytes.getData(), (int) bytes.getSize(), false);
 
-    if (auto loaded = readStoredTree (bytes.getData(), bytes.getSize()); loaded.isValid())
+    if (auto loaded = readStoredState (bytes.getData(), bytes.getSize()); loaded.isValid())
     {
         const juce::ScopedLock sl (stateLock);
         preset = loaded;

@@ -200,7 +200,7 @@ void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool f
     }
 
     // A host or a file may hand over damaged bytes: a count in them must not make the read run for ages.
-    auto tree = readStoredTree (data, (size_t) sizeInBytes);
+    auto tree = readStoredState (data, (size_t) sizeInBytes);
 
     if (tree.isValid())
         setStateTree (tree, fromHost);
@@ -230,7 +230,7 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 // The file stores its state as hexadecimal text.
                 juce::MemoryBlock bytes;
                 bytes.loadFromHexString (presetFile[stateKey].toString());
-                auto presetState = readStoredTree (bytes.getData(), bytes.getSize());
+                auto presetState = readStoredState (bytes.getData(), bytes.getSize());
 
                 {
                     // The editor compares against it on the message thread while states arrive on the host's.

@@ -231,11 +231,17 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     const auto* bytes = static_cast<const char*> (whole.getData());
 
     for (size_t length = 1; length < whole.getSize(); ++length)
+    {
         EXPECT_FALSE (readStoredTree (bytes, length).isValid()) << "cut to " << length;
+        EXPECT_FALSE (readStoredState (bytes, length).isValid()) << "cut to " << length;
+    }
 
     juce::MemoryBlock trailing (whole);
     trailing.append ("x", 1);
     EXPECT_FALSE (readStoredTree (trailing.getData(), trailing.getSize()).isValid());
+
+    // A host may hand over a stream that runs on past the state saved into it.
+    EXPECT_TRUE (readStoredState (trailing.getData(), trailing.getSize()).isEquivalentTo (sampleTree()));
 
     // Counts that JUCE's reader would trust: two billion children, array elements, or bytes of a block.
     const std::vector<std::vector<unsigned char>> crafted = {
@@ -246,7 +252,10 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     };
 
     for (const auto& data : crafted)
+    {
         EXPECT_FALSE (readStoredTree (data.data(), data.size()).isValid());
+        EXPECT_FALSE (readStoredState (data.data(), data.size()).isValid());
+    }
 
     std::vector<unsigned char> deep;
 

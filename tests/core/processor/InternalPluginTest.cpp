@@ -485,6 +485,23 @@ TEST (InternalPlugin, AStateClaimingABillionPropertiesIsRefusedWithoutReadingThe
     EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
 }
 
+TEST (InternalPlugin, AHostStateFollowedByMoreBytesStillRestores)
+{
+    juce::MemoryBlock blob;
+    {
+        TestProcessor saved;
+        saved.level.setPlainValue (12.5f);
+        saved.getStateInformation (blob);
+    }
+
+    blob.append ("host's own bytes", 16);
+    TestProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    Rig rig (restored);
+    rig.settle();
+    EXPECT_NEAR (restored.level.getPlainValue(), 12.5f, 1.0e-3f);
+}
+
 TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
 {
     TestProcessor processor;
