@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -25,6 +26,18 @@ namespace
 {
 /** However damaged the data, memory stays within this much of where it started. */
 constexpr double mostMemoryGrowthMb = 768.0;
+
+/** The cases a run tries: the first count of its seed's sequence, and the cases of that sequence that once
+    found a fault, which every run tries again. The damage of a case depends on every case before it, so a
+    run makes each one in turn and skips those it does not try. */
+struct Cases
+{
+    int count;
+    std::vector<int> kept;
+
+    int end() const { return juce::jmax (count, kept.empty() ? 0 : *std::max_element (kept.begin(), kept.end()) + 1); }
+    bool tries (int index) const { return index < count || std::find (kept.begin(), kept.end(), index) != kept.end(); }
+};
 
 bool settles (InternalPlugin& processor)
 {
@@ -124,12 +137,18 @@ TEST (Mutation, DamagedHostStatesLeaveThePluginPlayingAndTakingAGoodStateAfterwa
     }();
     const auto goodCutoff = rig.synth.getParam (TarnwickSynthAP::filterFreqParam)->getValue();
 
+    // Kept: 1237 shifted the hexadecimal text of the delay's state by a digit, which gave it a count of
+    // almost a billion properties; reading them took 44 s.
     Mutations mutations (11);
-    const int cases = Mutations::numberOfCases (40);
+    const Cases cases { Mutations::numberOfCases (40), { 1237 } };
 
-    for (int i = 0; i < cases; ++i)
+    for (int i = 0; i < cases.end(); ++i)
     {
         const auto damaged = mutations.damage (good);
+
+        if (! cases.tries (i))
+            continue;
+
         SCOPED_TRACE ("case " + juce::String (i));
         rig.synth.setStateInformation (damaged.getData(), (int) damaged.getSize());
         ASSERT_TRUE (settles (rig.synth));
@@ -346,11 +365,18 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
     const auto hostile = bytesOf (makeArchive (work.getChildFile ("hostile.zip"),
                                                { { "../escaped.txt", "out" }, { "link", "-> /etc/passwd" } }, work));
 
+    // Kept: 2513 turned an entry's name into bytes that are not UTF-8, and checking where it lands
+    // recursed until the stack ran out.
     Mutations mutations (15);
-    const int cases = Mutations::numberOfCases (100);
+    const Cases cases { Mutations::numberOfCases (100), { 2513 } };
 
-    for (int i = 0; i < cases; ++i)
+    for (int i = 0; i < cases.end(); ++i)
     {
+        const auto damaged = mutations.damage (i % 4 == 0 ? hostile : good, { good, hostile });
+
+        if (! cases.tries (i))
+            continue;
+
         SCOPED_TRACE ("case " + juce::String (i));
         target.deleteRecursively();
         sentinel.getParentDirectory().createDirectory();
@@ -358,7 +384,7 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
         const auto before = listing (area);
 
         const auto archive = work.getChildFile ("damaged.zip");
-        writeBytes (archive, mutations.damage (i % 4 == 0 ? hostile : good, { good, hostile }));
+        writeBytes (archive, damaged);
         unpackArchive (archive, target);
         installContentArchive (archive, target);
 

@@ -1,5 +1,7 @@
 #include "core/platform/SafePath.h"
 
+#include "core/platform/Utf8Check.h"
+
 #if ! JUCE_WINDOWS
     #include <climits>
     #include <cstdlib>
@@ -17,6 +19,11 @@ std::optional<juce::StringArray> checkedParts (const juce::String& name)
 {
     if (name.isEmpty() || name.getNumBytesAsUTF8() >= (size_t) longestPath || name.containsChar (0)
         || name.startsWithChar ('/') || name.startsWithChar ('\\'))
+        return std::nullopt;
+
+    // An archive keeps its names as raw bytes: walking a path built from broken UTF-8, JUCE steps over its
+    // separators, and checking where it lands recursed until the stack ran out.
+    if (! isWholeUtf8 (name))
         return std::nullopt;
 
 #if JUCE_WINDOWS

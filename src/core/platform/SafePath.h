@@ -11,10 +11,10 @@ namespace tarnwick
     a folder, or refuses.
 
     The name may hold sub-folders, separated by "/" or "\". It is refused when it is empty, absolute, holds
-    a ".." part, a NUL or (on Windows) a drive or stream colon, is longer than a path (4096 bytes) or has a
-    part longer than a file name (255 bytes) may be, names only the folder itself, or would
-    reach outside the folder through a symbolic link that already exists on disk. Safe on any thread; it
-    reads the file system but writes nothing.
+    a ".." part, a NUL, bytes that are not UTF-8 or (on Windows) a drive or stream colon, is longer than a
+    path (4096 bytes) or has a part longer than a file name (255 bytes) may be, names only the folder
+    itself, or would reach outside the folder through a symbolic link that already exists on disk. Safe on
+    any thread; it reads the file system but writes nothing.
 */
 std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& untrustedName);
 

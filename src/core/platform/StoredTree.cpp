@@ -17,6 +17,9 @@ public:
 
     bool isOneWholeTree() { return tree (0) && position == end; }
 
+    /** The length of the whole tree that the bytes start with, or 0. */
+    size_t lengthOfLeadingTree() { return tree (0) ? position : 0; }
+
 private:
     // A settings or account tree is a few levels deep; this leaves ample room without risking the stack.
     static constexpr int deepestNesting = 200;
@@ -147,6 +150,15 @@ juce::ValueTree readStoredTree (const void* data, size_t numBytes)
         return {};
 
     return juce::ValueTree::readFromData (data, numBytes);
+}
+
+juce::ValueTree readStoredState (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return {};
+
+    const auto length = TreeStreamChecker (data, numBytes).lengthOfLeadingTree();
+    return length > 0 ? juce::ValueTree::readFromData (data, length) : juce::ValueTree();
 }
 
 juce::ValueTree readStoredTree (const juce::File& file)

@@ -13,6 +13,11 @@ namespace tarnwick
 */
 juce::ValueTree readStoredTree (const void* data, size_t numBytes);
 
+/** Reads a processor's state that a host, a preset or a parent hands over, checked in the same way, but
+    takes a whole tree at the start even when bytes follow it: some hosts hand over a stream longer than
+    what was saved into it, and JUCE's reader has always ignored the rest. */
+juce::ValueTree readStoredState (const void* data, size_t numBytes);
+
 /** Reads a whole file in that way; a missing or unreadable file gives an invalid tree. */
 juce::ValueTree readStoredTree (const juce::File& file);
 

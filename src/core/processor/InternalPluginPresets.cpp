@@ -1,5 +1,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/StoredTree.h"
 #include "core/presets/PresetFiles.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/processor/InternalPluginWorkers.h"
@@ -39,7 +40,7 @@ bool isApplicableState (const juce::MemoryBlock& bytes)
     if (juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()) != nullptr)
         return true;
 
-    return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).isValid();
+    return readStoredState (bytes.getData(), bytes.getSize()).isValid();
 }
 
 } // namespace
@@ -288,7 +289,7 @@ bool InternalPlugin::loadPreset (const juce::String& requestedName, bool force)
 
     setStateFromData (bytes.getData(), (int) bytes.getSize(), false);
 
-    if (auto loaded = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()); loaded.isValid())
+    if (auto loaded = readStoredState (bytes.getData(), bytes.getSize()); loaded.isValid())
     {
         const juce::ScopedLock sl (stateLock);
         preset = loaded;

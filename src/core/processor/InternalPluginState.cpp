@@ -1,4 +1,5 @@
 #include "core/hosting/EffectsHost.h"
+#include "core/platform/StoredTree.h"
 #include "core/presets/PresetFiles.h"
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
@@ -223,7 +224,8 @@ void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool f
         return;
     }
 
-    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    // A host or a file may hand over damaged bytes: a count in them must not make the read run for ages.
+    auto tree = readStoredState (data, (size_t) sizeInBytes);
 
     if (tree.isValid())
         setStateTree (tree, fromHost);
@@ -253,7 +255,7 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
                 // The file stores its state as hexadecimal text.
                 juce::MemoryBlock bytes;
                 bytes.loadFromHexString (presetFile[stateKey].toString());
-                auto presetState = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+                auto presetState = readStoredState (bytes.getData(), bytes.getSize());
 
                 {
                     // The editor compares against it on the message thread while states arrive on the host's.

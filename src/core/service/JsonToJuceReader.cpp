@@ -1,5 +1,7 @@
 #include "core/service/JsonToJuceReader.h"
 
+#include "core/platform/Utf8Check.h"
+
 namespace tarnwick
 {
 
@@ -14,9 +16,7 @@ bool JsonToJuceReader::parse (const juce::String& json, juce::ValueTree targetTr
     // Text that is not whole UTF-8 (a reply cut inside a character, or damaged) would lead JUCE's character
     // pointers past its end. JUCE's parser accepts empty text and recurses without limit: all three are
     // refused before it runs.
-    const auto* bytes = json.toRawUTF8();
-
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) json.getNumBytesAsUTF8()))
+    if (! isWholeUtf8 (json))
         return false;
 
     if (json.trim().isEmpty() || jsonNestingDepth (json) > maxDepth)

@@ -122,6 +122,14 @@ TEST_F (FileHazards, ResolvesNamesInsideTheFolderAndRefusesTheRest)
         EXPECT_FALSE (resolveInside (folder, name).has_value()) << name.length();
 
     EXPECT_TRUE (resolveInside (folder, juce::String::repeatedString ("e", 255)).has_value());
+
+    // Bytes that are not UTF-8, kept raw as an archive's names are: JUCE's walks over such a path stepped
+    // past its separators and its end, and the check of where it lands recursed until the stack ran out.
+    for (const std::string raw : { "Pre\xff\xff\xff\xff/Lead.fx", "sub/\xf0", "\xc3(/x", "\xc3/x", "a\x80z" })
+        EXPECT_FALSE (resolveInside (folder, juce::String::fromUTF8 (raw.data(), (int) raw.size())).has_value())
+            << juce::String::toHexString (raw.data(), (int) raw.size());
+
+    EXPECT_TRUE (resolveInside (folder, juce::String (juce::CharPointer_UTF8 ("sub/zw\xc3\xb6lf.fx"))).has_value());
 }
 
 //==============================================================================
@@ -223,11 +231,17 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     const auto* bytes = static_cast<const char*> (whole.getData());
 
     for (size_t length = 1; length < whole.getSize(); ++length)
+    {
         EXPECT_FALSE (readStoredTree (bytes, length).isValid()) << "cut to " << length;
+        EXPECT_FALSE (readStoredState (bytes, length).isValid()) << "cut to " << length;
+    }
 
     juce::MemoryBlock trailing (whole);
     trailing.append ("x", 1);
     EXPECT_FALSE (readStoredTree (trailing.getData(), trailing.getSize()).isValid());
+
+    // A host may hand over a stream that runs on past the state saved into it.
+    EXPECT_TRUE (readStoredState (trailing.getData(), trailing.getSize()).isEquivalentTo (sampleTree()));
 
     // Counts that JUCE's reader would trust: two billion children, array elements, or bytes of a block.
     const std::vector<std::vector<unsigned char>> crafted = {
@@ -238,7 +252,10 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     };
 
     for (const auto& data : crafted)
+    {
         EXPECT_FALSE (readStoredTree (data.data(), data.size()).isValid());
+        EXPECT_FALSE (readStoredState (data.data(), data.size()).isValid());
+    }
 
     std::vector<unsigned char> deep;
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace tarnwick;
 
 namespace
@@ -516,6 +518,44 @@ TEST (InternalPlugin, IgnoresDataThatIsNoState)
     Rig rig (processor);
     rig.settle();
     EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
+}
+
+TEST (InternalPlugin, AStateClaimingABillionPropertiesIsRefusedWithoutReadingThem)
+{
+    // As a nested effect's state reads when a digit of its hexadecimal text is lost: the counts that
+    // follow are any numbers at all.
+    TestProcessor processor;
+    processor.level.setPlainValue (33.0f);
+    juce::MemoryOutputStream damaged;
+    damaged.writeString (processor.getStateType());
+    damaged.writeCompressedInt (1'000'000'000);
+    damaged.writeString ("Level");
+
+    const auto started = std::chrono::steady_clock::now();
+    processor.setStateInformation (damaged.getData(), (int) damaged.getDataSize());
+
+    EXPECT_FALSE (processor.isApplyingReceivedState()) << "nothing was taken for a state";
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+    Rig rig (processor);
+    rig.settle();
+    EXPECT_NEAR (processor.level.getPlainValue(), 33.0f, 1.0e-3f);
+}
+
+TEST (InternalPlugin, AHostStateFollowedByMoreBytesStillRestores)
+{
+    juce::MemoryBlock blob;
+    {
+        TestProcessor saved;
+        saved.level.setPlainValue (12.5f);
+        saved.getStateInformation (blob);
+    }
+
+    blob.append ("host's own bytes", 16);
+    TestProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    Rig rig (restored);
+    rig.settle();
+    EXPECT_NEAR (restored.level.getPlainValue(), 12.5f, 1.0e-3f);
 }
 
 TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
