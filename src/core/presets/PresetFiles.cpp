@@ -1,6 +1,7 @@
 #include "core/presets/PresetFiles.h"
 
 #include "core/platform/Folders.h"
+#include "core/platform/OutsideXml.h"
 #include "core/platform/SafePath.h"
 
 namespace tarnwick
@@ -151,7 +152,7 @@ juce::ValueTree readPresetFile (const juce::File& file)
     if (stream.getStatus().failed())
         return {};
 
-    auto xml = juce::parseXML (text);
+    auto xml = parseOutsideXml (text);
 
     if (xml == nullptr || xml->getNumAttributes() == 0)
     {

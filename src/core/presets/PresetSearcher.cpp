@@ -2,6 +2,8 @@
 
 #include "core/library/LibraryManager.h"
 #include "core/platform/Folders.h"
+#include "core/platform/OutsideXml.h"
+#include "core/platform/Utf8Check.h"
 #include "core/presets/PresetFiles.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
@@ -31,7 +33,7 @@ struct EnteredLock
 /** Only the outer element is parsed: the scan needs to know that a file is a document, not its content. */
 bool holdsDocument (const juce::String& text)
 {
-    return juce::XmlDocument (text).getDocumentElement (true) != nullptr;
+    return isWholeUtf8 (text) && juce::XmlDocument (text).getDocumentElement (true) != nullptr;
 }
 } // namespace
 
@@ -286,7 +288,7 @@ void InternalPlugin::PresetSearcher::completeFromFile (juce::ValueTree entry)
     if (! stream.openedOk())
         return;
 
-    const auto xml = juce::parseXML (stream.readEntireStreamAsString());
+    const auto xml = parseOutsideXml (stream.readEntireStreamAsString());
 
     if (xml == nullptr)
         return;

@@ -1,5 +1,6 @@
 #include "core/library/LibraryManager.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/OutsideXml.h"
 #include "core/platform/StoredTree.h"
 #include "core/presets/PresetFiles.h"
 #include "core/processor/InternalPlugin.h"
@@ -165,7 +166,7 @@ bool InternalPlugin::registerPresetFile (const juce::File& presetFile)
     if (! stream.openedOk())
         return false;
 
-    auto xml = juce::parseXML (stream.readEntireStreamAsString());
+    auto xml = parseOutsideXml (stream.readEntireStreamAsString());
 
     if (xml == nullptr)
     {

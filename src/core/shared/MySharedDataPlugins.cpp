@@ -5,6 +5,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Folders.h"
 #include "core/platform/LinkOpener.h"
+#include "core/platform/OutsideXml.h"
 #include "core/service/ServiceSettings.h"
 
 namespace tarnwick
@@ -24,7 +25,7 @@ void MySharedData::readKnownPluginList()
     if (! file.existsAsFile())
         file.create();
 
-    if (const auto xml = juce::parseXML (file))
+    if (const auto xml = parseOutsideXml (file))
         knownPluginList.recreateFromXml (*xml);
 
     addInternalPluginTypes (knownPluginList);
