@@ -162,6 +162,14 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     midi.swapWith (pieceMidi);
 }
 
+bool InternalPlugin::passesAroundUnchanged()
+{
+    return ! topLevel && ! nestedInSlot && ! mixWhenNested && effectsHost == nullptr && sampleRate > 0.0f
+           && ! sharedData->noAudioProcessing && getPlayHead() != nullptr && ! isLoading() && ! loadRamp.isSmoothing()
+           && juce::exactlyEqual (loadRamp.getCurrentValue(), 0.0f) && inputNode.isSteadyAtUnity()
+           && outputNode.isSteadyAtUnity();
+}
+
 void InternalPlugin::waitForReceivedState()
 {
     // A host that exports or bounces may render the moment it has restored a state, far faster than real

@@ -93,6 +93,11 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
         modulator->process (modState);
     }
 
+    // The lists stay as they are while modsLock is held (modStates changes only here), so their entries are
+    // read directly rather than each under the lists' own locks.
+    auto* const* mods = modulators.begin();
+    auto* const* states = modStates.begin();
+
     for (int p = 0; p < numParams; ++p)
     {
         auto* param = getParam (p);
@@ -113,8 +118,8 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         for (int j = 0; j < numMods; ++j)
         {
-            auto* modulator = modulators.getObjectPointerUnchecked (j);
-            auto* modState = modStates.getObjectPointerUnchecked (j);
+            auto* modulator = mods[j];
+            auto* modState = states[j];
 
             if (modulator == nullptr || modState == nullptr || ! modulator->enabled
                 || modulator->modType == AutoMod::plainType)
