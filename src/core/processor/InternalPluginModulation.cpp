@@ -26,6 +26,15 @@ float rmsOfFirstChannel (const juce::AudioBuffer<float>& buffer)
 
     return (float) std::sqrt (sum / n);
 }
+/** True when any of the first numMods modulators has a depth on this value other than exactly 0. */
+bool hasDepth (const ParameterValueObject& valueObject, int numMods)
+{
+    for (int j = 0; j < numMods; ++j)
+        if (! juce::exactlyEqual (valueObject.getModScalar (j), 0.0f))
+            return true;
+
+    return false;
+}
 } // namespace
 
 void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::MidiBuffer& midi)
@@ -107,7 +116,9 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         auto* valueObject = param->getValueObject();
 
-        if (valueObject == nullptr || valueObject->modulationHold || ! param->isActive())
+        // A parameter that no modulator reaches gets no offset, so whether it is active need not be asked.
+        if (valueObject == nullptr || valueObject->modulationHold
+            || (! nestedInSlot && ! hasDepth (*valueObject, numMods)) || ! param->isActive())
         {
             param->setModulationOffset (0.0f);
             continue;
