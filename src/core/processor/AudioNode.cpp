@@ -175,6 +175,10 @@ void AudioNode::process (juce::AudioBuffer<float>& buffer)
 
 void AudioNode::processMidi (const juce::MidiBuffer& midi)
 {
+    // Without MIDI no mapping has anything to do.
+    if (midi.isEmpty())
+        return;
+
     // A negative current value lets each parameter start from its own, so that a fine mapping moves it from
     // where it stands.
     for (auto* param : { &volume, &pan, &mute, &solo })
