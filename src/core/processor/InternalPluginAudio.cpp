@@ -227,10 +227,12 @@ void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiB
                 workBuffer.copyFrom (c, 0, buffer, c, 0, n);
     }
 
-    const auto t0 = juce::Time::getHighResolutionTicks();
-
     if (n == 0)
         return;
+
+    // The load is shown for what an editor's shell frames: the top level and the effects in slots.
+    const bool measuresLoad = (topLevel || nestedInSlot) && n > 64;
+    const auto t0 = measuresLoad ? juce::Time::getHighResolutionTicks() : 0;
 
     if (getPlayHead() == nullptr)
     {
@@ -240,11 +242,12 @@ void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     renderWorkBuffer (midi, midiCopy, n);
 
-    const double effectiveRate = (double) sampleRate * (oversampled ? oversamplingFactor : 1);
-    const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
-
-    if (n > 64)
+    if (measuresLoad)
+    {
+        const double effectiveRate = (double) sampleRate * (oversampled ? oversamplingFactor : 1);
+        const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
         cpuLoad.store ((float) (elapsed / (n / effectiveRate)), std::memory_order_relaxed);
+    }
 
     copyBack (buffer, n);
 }
