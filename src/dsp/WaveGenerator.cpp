@@ -518,9 +518,18 @@ float WaveGenerator::channelGain (int channel)
     const auto p = juce::jlimit (0.01f, 0.99f, pan.load());
     pan.store (p);
 
-    const auto dB = (channel % 2 == 0) ? 6.0f - 3.0f / (1.0f - p) : 6.0f - 3.0f / p;
-    const auto gain = dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
-    return gain * volume.load();
+    if (! juce::exactlyEqual (p, pannedAt))
+    {
+        pannedAt = p;
+
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto dB = side == 0 ? 6.0f - 3.0f / (1.0f - p) : 6.0f - 3.0f / p;
+            panGains[side] = dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
+        }
+    }
+
+    return panGains[channel % 2 == 0 ? 0 : 1] * volume.load();
 }
 
 float WaveGenerator::channelSign (int channel) const

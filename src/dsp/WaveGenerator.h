@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace tarnwick
@@ -185,6 +186,9 @@ private:
     std::atomic<float> phaseTargetRadians { 0.0f };
     Ramp phaseTarget { 0.0f };
     Ramp gainLeft { 0.0f }, gainRight { 0.0f };
+    // The pan law's two gains for the pan they were computed at (none yet), which seldom moves.
+    float pannedAt = std::numeric_limits<float>::quiet_NaN();
+    float panGains[2] {};
     bool hardSync = true;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveGenerator)

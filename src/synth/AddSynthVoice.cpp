@@ -550,15 +550,9 @@ void AddSynthVoice::updatePitch (int numSamples)
     }
 }
 
-void AddSynthVoice::followModulationOffset (int index, float offset)
+void AddSynthVoice::takeModulationOffset (int index, float offset)
 {
-    auto& followed = followedOffsets[(size_t) index];
-
-    // "Filter Freq" shares its value with the filter's frequency, which the filter envelope moves each block.
-    if (index != filterFreqParam && juce::exactlyEqual (followed, offset))
-        return;
-
-    followed = offset;
+    followedOffsets[(size_t) index] = offset;
 
     if (auto* param = getParam (index))
         param->setModulationOffset (offset);

@@ -83,7 +83,14 @@ public:
     void updatePitch (int numSamples);
     /** Gives parameter index the processor's modulation offset. The voice remembers what it was given, so an
         offset that has not moved costs no visit to the parameter. */
-    void followModulationOffset (int index, float offset);
+    void followModulationOffset (int index, float offset)
+    {
+        // "Filter Freq" shares its value with the filter's frequency, which the filter envelope moves each block.
+        if (index != filterFreqParam && juce::exactlyEqual (followedOffsets[(size_t) index], offset))
+            return;
+
+        takeModulationOffset (index, offset);
+    }
     /** Steps the filter envelope by a block and writes it into the filter's frequency. */
     void applyFilterEnvelope (int numSamples);
     /** Starts a mono/legato glide from the present pitch to newNote. */
@@ -121,6 +128,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void takeModulationOffset (int index, float offset);
     void buildParameters();
     MidiParam* linkedSourceFor (int index);
     void setUpOscillators();

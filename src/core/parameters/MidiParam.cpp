@@ -1108,11 +1108,8 @@ void MidiParam::applyParamMod (float amount)
     announceChange();
 }
 
-void MidiParam::advanceParamMod (int numSamples)
+void MidiParam::stepParamMod (int numSamples)
 {
-    if (perNoteBase < 0.0f && ! perNoteOffset.isSmoothing())
-        return;
-
     perNoteOffset.skip (numSamples);
 
     const auto base =

@@ -146,7 +146,12 @@ public:
     //==============================================================================
     // Per-note (MPE) modulation, on the audio thread.
     void applyParamMod (float amount);
-    void advanceParamMod (int numSamples);
+    void advanceParamMod (int numSamples)
+    {
+        // Most parameters have no per-note modulation running: they are passed over without a call.
+        if (perNoteBase >= 0.0f || perNoteOffset.isSmoothing())
+            stepParamMod (numSamples);
+    }
     void releaseParamMod (bool rampToZero);
     void clearParamMod();
 
@@ -195,6 +200,8 @@ private:
     ParameterValueObject::Ptr valueObject;
     std::atomic<ParameterValueObject*> liveValueObject { nullptr };
     juce::Value gestureValue, activeValue; // refer to the value object's
+
+    void stepParamMod (int numSamples);
 
     float perNoteBase = -1.0f;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset;

@@ -106,7 +106,18 @@ void AudioNode::updateGains()
 {
     updateSizes();
 
-    if (! juce::exactlyEqual (mute.getPlainValue(), 0.0f))
+    // The targets follow from these three alone: while none has moved, the ramps already head for them.
+    const float muted = mute.getPlainValue(), panned = pan.getNormalisedValue(), volumeDb = volume.getPlainValue();
+
+    if (juce::exactlyEqual (muted, lastMute) && juce::exactlyEqual (panned, lastPan)
+        && juce::exactlyEqual (volumeDb, lastVolumeDb))
+        return;
+
+    lastMute = muted;
+    lastPan = panned;
+    lastVolumeDb = volumeDb;
+
+    if (! juce::exactlyEqual (muted, 0.0f))
     {
         leftGain.setTargetValue (0.0f);
         rightGain.setTargetValue (0.0f);
@@ -114,10 +125,10 @@ void AudioNode::updateGains()
     }
 
     // Centre is 0 dB on both sides; the far side falls to silence while the near side rises to +2.97 dB.
-    const float position = juce::jlimit (0.01f, 0.99f, pan.getNormalisedValue());
+    const float position = juce::jlimit (0.01f, 0.99f, panned);
     const float leftDb = 6.0f - 3.0f / (1.0f - position);
     const float rightDb = 6.0f - 3.0f / position;
-    const float level = gainFromDb (volume.getPlainValue());
+    const float level = gainFromDb (volumeDb);
 
     leftGain.setTargetValue (level * gainFromDb (leftDb));
     rightGain.setTargetValue (level * gainFromDb (rightDb));
@@ -134,9 +145,15 @@ void AudioNode::applyRamp (juce::AudioBuffer<float>& buffer, int channel, float 
     visualiserQueues[channel]->push (samples, n);
 }
 
+bool AudioNode::isSteadyAtUnity()
+{
+    updateGains();
+    return ! leftGain.isSmoothing() && ! rightGain.isSmoothing() && juce::exactlyEqual (leftGain.getTargetValue(), 1.0f)
+           && juce::exactlyEqual (rightGain.getTargetValue(), 1.0f);
+}
+
 void AudioNode::process (juce::AudioBuffer<float>& buffer)
 {
-    updateSizes();
     updateGains();
 
     if (sharedData->deviceSetup.sampleRate <= 0.0)
@@ -158,6 +175,10 @@ void AudioNode::process (juce::AudioBuffer<float>& buffer)
 
 void AudioNode::processMidi (const juce::MidiBuffer& midi)
 {
+    // Without MIDI no mapping has anything to do.
+    if (midi.isEmpty())
+        return;
+
     // A negative current value lets each parameter start from its own, so that a fine mapping moves it from
     // where it stands.
     for (auto* param : { &volume, &pan, &mute, &solo })

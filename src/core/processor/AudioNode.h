@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
 #include <memory>
 
 namespace tarnwick
@@ -37,6 +38,10 @@ public:
 
     /** Recomputes the two gain targets from Volume, Pan and Mute. */
     void updateGains();
+
+    /** True when, with the gains brought up to date, both sides stand still at exactly 1: `process` would leave
+        the samples as they are. */
+    bool isSteadyAtUnity();
 
     void process (juce::AudioBuffer<float>& buffer);
 
@@ -71,6 +76,8 @@ private:
     Ramp leftGain { 0.0f }, rightGain { 0.0f };
     int lastBlockSize = 0;
     int lastWindow = 0;
+    // What the gain targets were last computed from; none yet.
+    float lastMute = std::numeric_limits<float>::quiet_NaN(), lastPan = lastMute, lastVolumeDb = lastMute;
     juce::String name;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioNode)

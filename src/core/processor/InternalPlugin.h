@@ -121,6 +121,10 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioPluginInstance::processBlock;
+    /** True when the pass around processInternal would leave a block without MIDI exactly as it came: nested
+        in another processor (not top level, not in a slot, nothing to mix), prepared, not loading, its load
+        fade over and both strips steady at unity. Audio thread. */
+    bool passesAroundUnchanged();
     double getTailLengthSeconds() const override { return 1.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }

@@ -162,6 +162,14 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     midi.swapWith (pieceMidi);
 }
 
+bool InternalPlugin::passesAroundUnchanged()
+{
+    return ! topLevel && ! nestedInSlot && ! mixWhenNested && effectsHost == nullptr && sampleRate > 0.0f
+           && ! sharedData->noAudioProcessing && getPlayHead() != nullptr && ! isLoading() && ! loadRamp.isSmoothing()
+           && juce::exactlyEqual (loadRamp.getCurrentValue(), 0.0f) && inputNode.isSteadyAtUnity()
+           && outputNode.isSteadyAtUnity();
+}
+
 void InternalPlugin::waitForReceivedState()
 {
     // A host that exports or bounces may render the moment it has restored a state, far faster than real
@@ -219,10 +227,12 @@ void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiB
                 workBuffer.copyFrom (c, 0, buffer, c, 0, n);
     }
 
-    const auto t0 = juce::Time::getHighResolutionTicks();
-
     if (n == 0)
         return;
+
+    // The load is shown for what an editor's shell frames: the top level and the effects in slots.
+    const bool measuresLoad = (topLevel || nestedInSlot) && n > 64;
+    const auto t0 = measuresLoad ? juce::Time::getHighResolutionTicks() : 0;
 
     if (getPlayHead() == nullptr)
     {
@@ -232,11 +242,12 @@ void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     renderWorkBuffer (midi, midiCopy, n);
 
-    const double effectiveRate = (double) sampleRate * (oversampled ? oversamplingFactor : 1);
-    const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
-
-    if (n > 64)
+    if (measuresLoad)
+    {
+        const double effectiveRate = (double) sampleRate * (oversampled ? oversamplingFactor : 1);
+        const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
         cpuLoad.store ((float) (elapsed / (n / effectiveRate)), std::memory_order_relaxed);
+    }
 
     copyBack (buffer, n);
 }

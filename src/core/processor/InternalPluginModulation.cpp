@@ -26,6 +26,15 @@ float rmsOfFirstChannel (const juce::AudioBuffer<float>& buffer)
 
     return (float) std::sqrt (sum / n);
 }
+/** True when any of the first numMods modulators has a depth on this value other than exactly 0. */
+bool hasDepth (const ParameterValueObject& valueObject, int numMods)
+{
+    for (int j = 0; j < numMods; ++j)
+        if (! juce::exactlyEqual (valueObject.getModScalar (j), 0.0f))
+            return true;
+
+    return false;
+}
 } // namespace
 
 void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::MidiBuffer& midi)
@@ -93,6 +102,11 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
         modulator->process (modState);
     }
 
+    // The lists stay as they are while modsLock is held (modStates changes only here), so their entries are
+    // read directly rather than each under the lists' own locks.
+    auto* const* mods = modulators.begin();
+    auto* const* states = modStates.begin();
+
     for (int p = 0; p < numParams; ++p)
     {
         auto* param = getParam (p);
@@ -102,7 +116,9 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         auto* valueObject = param->getValueObject();
 
-        if (valueObject == nullptr || valueObject->modulationHold || ! param->isActive())
+        // A parameter that no modulator reaches gets no offset, so whether it is active need not be asked.
+        if (valueObject == nullptr || valueObject->modulationHold
+            || (! nestedInSlot && ! hasDepth (*valueObject, numMods)) || ! param->isActive())
         {
             param->setModulationOffset (0.0f);
             continue;
@@ -113,8 +129,8 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         for (int j = 0; j < numMods; ++j)
         {
-            auto* modulator = modulators.getObjectPointerUnchecked (j);
-            auto* modState = modStates.getObjectPointerUnchecked (j);
+            auto* modulator = mods[j];
+            auto* modState = states[j];
 
             if (modulator == nullptr || modState == nullptr || ! modulator->enabled
                 || modulator->modType == AutoMod::plainType)

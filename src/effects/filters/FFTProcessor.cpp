@@ -92,6 +92,16 @@ void FFTProcessor::prepare (double rate, int samplesPerBlock)
     monoScratch.assign ((size_t) juce::jmax (1, samplesPerBlock), 0.0f);
 }
 
+void FFTProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Switched off inside another processor (each synth voice's filter holds one), the analyser hands every
+    // block on as it came once its strips and fade have settled: the whole pass is left out.
+    if (juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) && midi.isEmpty() && passesAroundUnchanged())
+        return;
+
+    BuiltInEffect::processBlock (buffer, midi);
+}
+
 void FFTProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f))

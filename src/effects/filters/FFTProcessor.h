@@ -32,6 +32,8 @@ public:
     ~FFTProcessor() override;
 
     const juce::String getName() const override { return "FFT Processor"; }
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using BuiltInEffect::processBlock;
     /** Defined by the spectrum view. */
     juce::Component* createUI() override;
 

@@ -280,3 +280,54 @@ TEST (FFTProcessor, ChangingTheLengthWhileAudioRunsIsSafe)
     transforms.join();
     EXPECT_TRUE (std::isfinite (sum));
 }
+
+TEST (FFTProcessor, SwitchedOffInsideAnotherProcessorItHandsOnWhatTheFullPassWould)
+{
+    // One analyser skips its pass once it may; its twin always takes the base's whole pass. Through the
+    // strips' fade-in, the settled stretch and a volume change, both give the same samples.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 240;
+    SharedRate shared { rate };
+    TransportPlayHead head;
+    FFTProcessor skipping, full;
+
+    for (auto* fft : { &skipping, &full })
+    {
+        fft->enabledParam.setPlainValue (0.0f);
+        fft->setPlayHead (&head);
+        fft->prepareToPlay (rate, blockSize);
+    }
+
+    juce::Random random (7);
+    juce::MidiBuffer midi;
+    const int volumeChangeBlock = (int) (0.15 * rate) / blockSize, numBlocks = (int) (0.19 * rate) / blockSize;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        if (block == volumeChangeBlock)
+            for (auto* fft : { &skipping, &full })
+                fft->inputNode.volume.setPlainValue (-6.0f);
+
+        juce::AudioBuffer<float> a (2, blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                a.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> b (a);
+        skipping.processBlock (a, midi);
+        full.InternalPlugin::processBlock (b, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", channel " << c;
+    }
+
+    // The skipped blocks never reached the strips' meters.
+    EXPECT_LT (skipping.inputNode.visualiserQueues[0]->getNumReady(),
+               full.inputNode.visualiserQueues[0]->getNumReady());
+    EXPECT_EQ (full.inputNode.visualiserQueues[0]->getNumReady(), numBlocks * blockSize);
+
+    for (auto* fft : { &skipping, &full })
+        fft->setPlayHead (nullptr);
+}
