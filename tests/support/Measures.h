@@ -31,9 +31,6 @@ public:
 
     double getBinHz() const { return binHz; }
 
-    /** Mean square per bin, from 0 Hz to half the sample rate; it sums to the signal's mean square. */
-    const std::vector<double>& getPower() const { return power; }
-
     /** The level of what lies within the two bins either side of hz: a sine's level, free of the
         window's scalloping. */
     double levelDbAt (double hz) const;
@@ -48,7 +45,7 @@ private:
     double sumOfBins (int first, int last) const;
 
     double binHz = 1.0;
-    std::vector<double> power;
+    std::vector<double> power; // mean square per bin from 0 Hz to half the rate; sums to the mean square
 };
 
 } // namespace tarnwick

@@ -24,7 +24,6 @@ public:
     /** Moves the transport on by one rendered block. Stopped, it stays where it is. */
     void advance (int numSamples);
     void setPositionInSamples (juce::int64 samples) { position = samples; }
-    juce::int64 getPositionInSamples() const { return position; }
 
     double getQuarterNotes() const;
     double getTempo() const { return bpm; }

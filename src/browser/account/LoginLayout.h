@@ -24,7 +24,6 @@ public:
 
     /** What the field draws: the hint, plain text, or one "*" for each typed character of a password. */
     juce::String getShownText() const;
-    const juce::String& getHint() const noexcept { return hint; }
 
     /** Shows another hint (the user field's differs between the two modes) and, when empty, puts it in. */
     void setHint (const juce::String& newHint);
@@ -63,7 +62,6 @@ public:
     void updateHintStyle();
     void showNotice (const juce::String& text);
 
-    bool isSignUpMode() const { return signUpTab.getToggleState(); }
     juce::String getNoticeText() const;
 
     void buttonClicked (juce::Button*) override;

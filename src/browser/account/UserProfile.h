@@ -71,7 +71,6 @@ public:
     void requestUserInfo (int userId);
     void updateEditable();
 
-    juce::ValueTree getInfo() const { return info; }
     UserImageBox& getImageBox() noexcept { return imageBox; }
 
     void paint (juce::Graphics&) override;

@@ -39,7 +39,6 @@ public:
     BM_ComboBox packBox { "pack" };
     juce::TextEditor nameEditor { "name" }, tagsEditor { "tags" }, commentsEditor { "comments" };
     juce::TextButton saveButton;
-    UserInfoBox& getUserBox() noexcept { return *userBox; }
 
 private:
     void timerCallback() override;

@@ -36,7 +36,6 @@ public:
 
     int getNumRows() const { return currentVersions.getNumChildren(); }
     juce::TextButton* getStateButton (int row) const { return stateButtons[row]; }
-    juce::HyperlinkButton* getProductLink (int row) const { return productLinks[row]; }
     API_Adaptor& getWebClient() noexcept { return adaptor; }
 
     void paint (juce::Graphics&) override;

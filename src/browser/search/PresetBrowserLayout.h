@@ -49,9 +49,7 @@ public:
     ~PresetBrowserLayout() override;
 
     SearchLayout& getSearchLayout() noexcept { return *searchLayout; }
-    PropertiesBox& getPropertiesBox() noexcept { return *propertiesBox; }
     juce::TextButton& getLoadButton() noexcept { return loadButton; }
-    juce::ValueTree getCurrentItem() const { return currentItem; }
 
     /** Loads the current item into the processor: a preset by name, a clip by its local file. */
     void loadCurrentItem();

@@ -169,7 +169,6 @@ public:
     void setItem (juce::ValueTree newItem);
     /** Looks on disk for the item's media, for the missing-media mark; painting never does. */
     void refreshMedia();
-    bool isMediaMissing() const noexcept { return missingMedia; }
 
     void paint (juce::Graphics&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -64,8 +64,6 @@ public:
     SearchBox& getSearchBox() noexcept { return searchBox; }
     juce::ValueTree getResults() const { return results; }
     juce::ValueTree getFocused() const { return focused; }
-    juce::TextButton& getTypeButton() noexcept { return typeButton; }
-    juce::DrawableButton& getLibraryButton() noexcept { return libraryButton; }
     int getSearchType() const noexcept { return searchType; }
     InternalPlugin* getPlugin() const { return plugin.get(); }
 

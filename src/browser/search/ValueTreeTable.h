@@ -99,7 +99,6 @@ public:
 
     juce::TableListBox& getListBox() noexcept { return table; }
     API_Adaptor& getWebClient() noexcept { return adaptor; }
-    int getSortColumnId() const noexcept { return sortColumnId; }
 
     juce::ValueTree focusedItem { "focusedItem" };
 

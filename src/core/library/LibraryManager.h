@@ -86,7 +86,6 @@ public:
     void saveSettings (juce::ValueTree settings);
 
     API_Adaptor& getWebClient() { return adaptor; }
-    const juce::AudioFormatManager& getAudioFormats() const { return audioFormats; }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

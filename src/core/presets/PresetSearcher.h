@@ -27,8 +27,6 @@ public:
     /** Starts a folder scan unless the thread is already running. */
     void startScan();
 
-    bool isUpkeepDone() const noexcept { return upkeepDone; }
-
     enum Mode
     {
         scanMode = 1,

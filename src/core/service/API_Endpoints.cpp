@@ -39,6 +39,17 @@ int userId()
     return readNumber (API_Adaptor::userData, idKey, -1);
 }
 
+/** The logged-in user's id; with nobody logged in, -1 after the user has been told so. */
+int userIdOrWarn()
+{
+    const auto id = userId();
+
+    if (id == -1)
+        showMessageWindow ("Not Logged In!");
+
+    return id;
+}
+
 /** A product name as the service knows it: without the "BM " of older names. */
 juce::String serviceProductName (const juce::String& name)
 {
@@ -439,13 +450,10 @@ PurchaseOutcome readPurchase (const juce::ValueTree& reply)
 
 bool API_Adaptor::purchasePreset (int presetId)
 {
-    const auto id = userId();
+    const auto id = userIdOrWarn();
 
     if (id == -1)
-    {
-        showMessageWindow ("Not Logged In!");
         return false;
-    }
 
     const auto url = Form ("presets/purchase/").add ("user_id", id).add ("preset_id", presetId).url;
     const auto outcome = readPurchase (postAndStore (url, 20000, false).tree);
@@ -458,13 +466,10 @@ bool API_Adaptor::purchasePreset (int presetId)
 
 bool API_Adaptor::purchasePack (int packId)
 {
-    const auto id = userId();
+    const auto id = userIdOrWarn();
 
     if (id == -1)
-    {
-        showMessageWindow ("Not Logged In!");
         return false;
-    }
 
     const auto url = Form ("presets/purchase_pack/").add ("user_id", id).add ("pack_id", packId).url;
     const auto reply = postAndStore (url, 20000, false).tree;
@@ -689,13 +694,10 @@ void API_Adaptor::purchaseClip (int clipId)
     if (clipId == -1)
         return;
 
-    const auto id = userId();
+    const auto id = userIdOrWarn();
 
     if (id == -1)
-    {
-        showMessageWindow ("Not Logged In!");
         return;
-    }
 
     sendRequest (Form ("clip/purchase/").add ("user_id", id).add ("clip_id", clipId).url, false);
 }

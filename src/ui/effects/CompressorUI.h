@@ -53,7 +53,6 @@ public:
     juce::DrawableButton& getResponseButton() noexcept { return responseButton; }
     juce::DrawableButton& getInputButton() noexcept { return inputButton; }
     juce::TextButton& getAuditionButton() noexcept { return auditionButton; }
-    juce::TextButton& getStereoButton() noexcept { return stereoButton; }
     BM_ComboBox& getTriggerBox() noexcept { return triggerBox; }
     CompHistGraph& getHistoryGraph() noexcept { return historyGraph; }
     DynamicsCurveGraph& getCurveGraph() noexcept { return curveGraph; }

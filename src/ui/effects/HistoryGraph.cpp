@@ -269,16 +269,7 @@ void HistoryGraph::mouseUp (const juce::MouseEvent&)
 
 void HistoryGraph::resized()
 {
-    const int w = getWidth(), h = getHeight();
-
-    if (w < 30 || h < 30)
-        return;
-
-    levels.restart (w, h);
-
-    zoomButton.setBounds (w - 25, 3, 22, 22);
-    infoButton.setBounds (w - 50, 4, 22, 22);
-    repaint();
+    layOutHistoryGraph (*this, levels, zoomButton, infoButton);
 }
 
 } // namespace tarnwick

@@ -78,7 +78,6 @@ public:
     juce::DrawableButton& getLoadButton() noexcept { return loadButton; }
     AudioLevelIndicator& getMeter() noexcept { return meter; }
     FeedbackAlert& getFeedbackAlert() noexcept { return feedbackAlert; }
-    juce::Component* getBrowser() const noexcept { return browser.get(); }
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshPicture(); }

@@ -112,8 +112,6 @@ public:
     CurveGraph& getCurveGraph() noexcept { return curveGraph; }
     HistoryGraph& getHistoryGraph() noexcept { return historyGraph; }
     MorphContainer& getMorphPanel() noexcept { return morphPanel; }
-    ControlContainer& getControlPanel() noexcept { return controls; }
-    FFTBand& getBandView() noexcept { return bandView; }
     LimiterControl& getLimiterControl() noexcept { return limiterControl; }
     juce::Button& getAuditionButton() noexcept { return auditionButton; }
     BM_Slider& getSlider (int parameterIndex) const { return *sliders[(size_t) parameterIndex]; }

@@ -43,8 +43,6 @@ public:
     float getActivity() const noexcept { return activity; }
     bool isSignalPresent() const noexcept { return signalPresent; }
     bool hasCurve() const noexcept { return hasPath; }
-    float getTrailDecay() const noexcept { return trailDecay; }
-    const juce::ColourGradient& getCurveGradient() const noexcept { return curveGradient; }
 
     bool differenceMode = false; ///< the analyser's input-versus-output difference instead of its spectrum
 

@@ -149,6 +149,21 @@ void HistoryZoomButton::paint (juce::Graphics& g)
     icon.drawWithin (g, square, juce::RectanglePlacement::stretchToFit, 1.0f);
 }
 
+void layOutHistoryGraph (juce::Component& graph, ScrollingLevels& levels, juce::Component& zoomButton,
+                         juce::Component& infoButton)
+{
+    const int w = graph.getWidth(), h = graph.getHeight();
+
+    if (w < 30 || h < 30)
+        return;
+
+    levels.restart (w, h);
+
+    zoomButton.setBounds (w - 25, 3, 22, 22);
+    infoButton.setBounds (w - 50, 4, 22, 22);
+    graph.repaint();
+}
+
 void paintSeparatorGrip (juce::Graphics& g, float width, float s, juce::Colour background)
 {
     g.setColour (background);

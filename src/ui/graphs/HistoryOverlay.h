@@ -112,6 +112,11 @@ void forEachHistoryGridLevel (float upTo, Draw&& draw)
 /** A 6 px line across the graph at y in the background colour, with a light-blue grip at its left end. */
 void paintSeparatorGrip (juce::Graphics& g, float width, float y, juce::Colour background);
 
+/** Lays a history graph out at its size: its levels start afresh as wide and as high as the graph, and the zoom
+    and "i" buttons sit at its top right. A graph under 30 px either way is left as it was. */
+void layOutHistoryGraph (juce::Component& graph, ScrollingLevels& levels, juce::Component& zoomButton,
+                         juce::Component& infoButton);
+
 /** A rounded box beside the pointer with "label value dB", and a dot on the trace at (x, y). */
 void paintHistoryReadout (juce::Graphics& g, juce::Component& graph, const juce::String& label, float value, float x,
                           float y, juce::Colour dotColour);

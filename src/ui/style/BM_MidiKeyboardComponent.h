@@ -67,7 +67,6 @@ public:
     int xyToNote (juce::Point<float> pos, float& mousePositionVelocity) const;
 
     void setKeyWidth (float widthInPixels);
-    float getKeyWidth() const noexcept { return keyWidth; }
     bool areScrollButtonsVisible() const { return scrollDown.isVisible(); }
 
     /** Releases every note held by a pointer or a computer key. */

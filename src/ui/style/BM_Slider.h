@@ -59,7 +59,6 @@ public:
     void setDisplayName (const juce::String& name);
     void updateNameLabel();
     void hideNameLabel();
-    bool isNameLabelShown() const noexcept { return showNameLabel; }
     NameAndValueLabel& getNameLabel() noexcept { return nameLabel; }
 
     bool isToggle() const;

@@ -35,9 +35,6 @@ public:
     void updateShiftedColours();
 
     float getHueShift() const noexcept { return hueShift; }
-    float getHueOffset() const noexcept { return hueOffset; }
-    float getSaturationMultiplier() const noexcept { return saturationMultiplier; }
-    float getBrightnessMultiplier() const noexcept { return brightnessMultiplier; }
 
     /** A parent colour as this component would hold it after the shift. */
     juce::Colour shiftColour (juce::Colour parentColour) const;

@@ -25,7 +25,6 @@ public:
     ~NameAndValueLabel() override;
 
     void setName (const juce::String& newName) override;
-    const juce::String& getNameText() const noexcept { return nameText; }
 
     /** The owner's parameter value as text; empty when it has none. */
     juce::String getValueText();

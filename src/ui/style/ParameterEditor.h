@@ -89,7 +89,6 @@ public:
     void learnFromMonitor();
 
     juce::Slider& getRangeSlider() noexcept { return rangeSlider; }
-    juce::TextButton& getLearnButton() noexcept { return learnButton; }
     MidiMonitor& getMonitor() noexcept { return monitor; }
     MidiMapUI& getMapList() noexcept { return mapList; }
 

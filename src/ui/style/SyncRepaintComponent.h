@@ -59,8 +59,6 @@ public:
     /** One vertical blank at `timestampSeconds`: repaints the target when the cap allows. Public for tests. */
     void vBlankCallback (double timestampSeconds);
 
-    void setMaxRepaintRate (float repaintsPerSecond) noexcept { maxRepaintRate = repaintsPerSecond; }
-    float getMaxRepaintRate() const noexcept { return maxRepaintRate; }
     double getLastRepaintTime() const noexcept { return lastRepaintTime; }
 
 private:

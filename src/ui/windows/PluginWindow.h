@@ -31,7 +31,6 @@ public:
     ~PluginWindow() override;
 
     juce::AudioProcessor* getProcessor() const noexcept { return processor; }
-    bool isGenericView() const noexcept { return genericView; }
 
     void closeButtonPressed() override;
 

@@ -45,7 +45,6 @@ public:
 
     juce::Component* getContent() const noexcept { return content.get(); }
     const juce::String& getTitleText() const noexcept { return title; }
-    float getScale() const noexcept { return scale; }
     juce::AudioProcessor* getOwner() const noexcept { return owner; }
     bool isMovedToDesktop() const noexcept { return movedToDesktop; }
 

@@ -41,7 +41,6 @@ public:
     void processInternal (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     juce::Component* createUI() override { return nullptr; }
 
-    juce::ValueTree getPresetsForTest() const { return presets; }
     void setPresetsForTest (juce::ValueTree tree) { setPresetsTree (tree); }
 
     juce::String name;

@@ -259,19 +259,12 @@ TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChan
 
         return picture;
     };
-    const auto same = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
+    using tarnwick::testing::samePictures;
 
     rig.graph.vBlankCallback();
     const auto kept = paintOnce (false);
-    EXPECT_TRUE (same (kept, paintOnce (true)));
-    EXPECT_TRUE (same (paintOnce (false), kept)) << "a paint that the spectra cause shows the kept picture";
+    EXPECT_TRUE (samePictures (kept, paintOnce (true)));
+    EXPECT_TRUE (samePictures (paintOnce (false), kept)) << "a paint that the spectra cause shows the kept picture";
 
     // A new curve reaches the kept picture on the graph's frames: while the band glides to its new gain the
     // picture follows, until it is the one a fresh paint gives. The grid switched off reaches it at once.
@@ -282,11 +275,11 @@ TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChan
         {
             rig.graph.vBlankCallback();
             boosted = paintOnce (false);
-            return ! same (boosted, kept) && same (boosted, paintOnce (true));
+            return ! samePictures (boosted, kept) && samePictures (boosted, paintOnce (true));
         }));
 
     rig.graph.infoButton.setToggleState (! rig.graph.infoButton.getToggleState(), juce::dontSendNotification);
     const auto withoutGrid = paintOnce (false);
-    EXPECT_FALSE (same (withoutGrid, boosted));
-    EXPECT_TRUE (same (withoutGrid, paintOnce (true)));
+    EXPECT_FALSE (samePictures (withoutGrid, boosted));
+    EXPECT_TRUE (samePictures (withoutGrid, paintOnce (true)));
 }

@@ -2,6 +2,8 @@
 #include "ui/style/BM_Slider.h"
 #include "ui/style/WidgetTestRig.h"
 
+#include "support/Pictures.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -157,17 +159,7 @@ TEST (NameAndValueLabel, APasswordLabelMasksEveryTextButItsHints)
         return image;
     };
 
-    const auto same = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    };
-
-    EXPECT_TRUE (same (render ("mypassword1"), render ("***********")));
-    EXPECT_FALSE (same (render ("password"), render ("********")));
-    EXPECT_FALSE (same (render ("password (confirm)"), render ("******************")));
+    EXPECT_TRUE (tarnwick::testing::samePictures (render ("mypassword1"), render ("***********")));
+    EXPECT_FALSE (tarnwick::testing::samePictures (render ("password"), render ("********")));
+    EXPECT_FALSE (tarnwick::testing::samePictures (render ("password (confirm)"), render ("******************")));
 }

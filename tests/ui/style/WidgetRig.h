@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Pictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tarnwick::testing
@@ -21,22 +23,6 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos,
 inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
-}
-
-/** Pixels that differ between two images of the same size; -1 when the sizes differ. */
-inline int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-
-    int count = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++count;
-
-    return count;
 }
 
 inline void runMessageLoop (int milliseconds = 20)

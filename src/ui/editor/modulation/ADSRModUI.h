@@ -56,7 +56,6 @@ public:
     };
 
     BM_Slider& getKnob (Knob knob) const { return *knobs[(size_t) knob]; }
-    TriggerLevel& getTriggerLevel() noexcept { return triggerLevel; }
     juce::Component& getGraph() const { return *graph; }
 
     void paint (juce::Graphics& g) override;

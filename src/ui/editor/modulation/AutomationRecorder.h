@@ -48,7 +48,6 @@ public:
 
     RecButton& getRecordButton() noexcept { return recordButton; }
     juce::TextButton& getClearButton() noexcept { return clearButton; }
-    BM_Slider& getLengthSlider() const { return *lengthSlider; }
     BM_Slider& getSyncSlider() const { return *syncSlider; }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}

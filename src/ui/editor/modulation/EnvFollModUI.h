@@ -71,7 +71,6 @@ public:
     };
 
     BM_Slider& getKnob (Knob knob) const { return *knobs[(size_t) knob]; }
-    RangeTrigger& getRangeTrigger() noexcept { return rangeTrigger; }
     HistGraph& getHistory() noexcept { return history; }
 
     void paint (juce::Graphics& g) override;

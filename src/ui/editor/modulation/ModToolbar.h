@@ -72,7 +72,6 @@ public:
     int getNumTabs() const noexcept { return toolbarTabs.size(); }
     ModSelector* getTab (int index) const noexcept { return toolbarTabs[index]; }
     juce::Slider* getDepthBar (int index) const noexcept { return depthBars[index]; }
-    int getNumDepthBars() const noexcept { return depthBars.size(); }
     int getScrollOffset() const noexcept { return tabScroll.offset; }
     int getNumVisibleSlots() const noexcept { return tabScroll.visibleSlots; }
     int getSelectedModulator() const noexcept { return selectedModulator; }

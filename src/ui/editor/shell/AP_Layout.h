@@ -71,14 +71,12 @@ public:
     juce::Component* getContent() const noexcept { return content.get(); }
 
     void setPresetControlsVisible (bool shouldBeVisible);
-    bool arePresetControlsVisible() const noexcept { return presetControlsVisible; }
     void setMiniView (bool shouldBeMini) noexcept { miniView = shouldBeMini; }
     bool isMiniView() const noexcept { return miniView; }
     int getDisplayState() const noexcept { return displayState; }
 
     /** The content's size when the shell was made. */
     float getBaseWidth() const noexcept { return baseWidth; }
-    float getBaseHeight() const noexcept { return baseHeight; }
 
     //==============================================================================================
     // Panels (AP_LayoutMenu.cpp)
@@ -105,7 +103,6 @@ public:
     BM_Button& getLiveSwitch() noexcept { return *liveSwitch; }
     CPU_Monitor& getCpuMeter() noexcept { return *cpuMeter; }
     PresetQuickLaunch& getFavouritesBar() noexcept { return *favourites; }
-    NotificationScreen& getBusyOverlay() noexcept { return *busyOverlay; }
     juce::Component* getModToolbar() const noexcept { return modToolbar.get(); }
     ColorShifter* getColourPanel() const noexcept { return colourPanel.getComponent(); }
 

@@ -29,7 +29,6 @@ public:
     juce::Colour getColour() const noexcept { return colour; }
     juce::Slider& getHueSlider() noexcept { return hue; }
     juce::Slider& getSaturationSlider() noexcept { return saturation; }
-    juce::Slider& getBrightnessSlider() noexcept { return brightness; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

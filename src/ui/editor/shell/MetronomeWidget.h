@@ -35,7 +35,6 @@ public:
     MetronomeWidget();
 
     juce::Label& getTempoLabel() noexcept { return tempoLabel; }
-    juce::TextButton& getTapButton() noexcept { return tapButton; }
     /** A tap at the given time, as the button's click gives it. */
     void tap (double nowMs);
 

@@ -18,7 +18,6 @@ public:
 
     /** The text shown now, dots included; empty when nothing is drawn. */
     juce::String getMessage() const;
-    int getDotCount() const noexcept { return dots; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -42,8 +42,6 @@ public:
     /** One 50 ms step: springs back while no button is down, then sends. */
     void springStep();
 
-    bool isSpringing() const { return spring.isTimerRunning(); }
-
     static constexpr int springIntervalMs = 50;
 
 private:

@@ -5,6 +5,7 @@
 #include "ui/editor/synth/TarnwickSynthUI.h"
 
 #include "support/ApplyState.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -159,14 +160,6 @@ TEST (SynthEditor, AHeldNoteChangesTheScopeSoon)
     ProcessorRig::runMessageLoop (200ms);
 
     auto snapshot = [&] { return editor->scope->createComponentSnapshot (editor->scope->getLocalBounds()); };
-    auto differs = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); y += 2)
-            for (int x = 0; x < a.getWidth(); x += 2)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return true;
-        return false;
-    };
 
     const auto quiet = snapshot();
     rig.rig.noteOn (60);
@@ -176,7 +169,7 @@ TEST (SynthEditor, AHeldNoteChangesTheScopeSoon)
     while (! changed && juce::Time::getMillisecondCounter() - start < 200)
     {
         rig.rig.render (20ms);
-        changed = differs (quiet, snapshot());
+        changed = ! tarnwick::testing::samePictures (quiet, snapshot());
     }
 
     EXPECT_TRUE (changed);

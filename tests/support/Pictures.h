@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tarnwick::testing
+{
+
+/** Pixels that differ between two images of the same size; -1 when the sizes differ. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
+}
+
+/** Two images of the same size with the same pixels. */
+inline bool samePictures (const juce::Image& a, const juce::Image& b)
+{
+    return differingPixels (a, b) == 0;
+}
+
+} // namespace tarnwick::testing
