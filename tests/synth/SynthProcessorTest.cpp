@@ -1,8 +1,10 @@
 #include "SynthRig.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "core/parameters/ParameterTestProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "support/ApplyState.h"
+#include "support/StandInService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,6 +68,30 @@ TEST (SynthProcessor, OffersItsParametersUnderTheirNamesAndGroups)
     EXPECT_EQ (lfo->modType.load(), (int) AutoMod::waveGeneratorType);
     EXPECT_TRUE (lfo->locked.load());
     EXPECT_FLOAT_EQ (synth.getParam (P::filterFreqParam)->getValueObject()->getModScalar (0), 0.5f);
+}
+
+TEST (SynthProcessor, TheHostSeesModWheelAndFilterFreqMoveTogetherUnderTheLfo)
+{
+    TarnwickSynthAP synth;
+    auto& filterFreq = *synth.getParam (P::filterFreqParam);
+    auto& modWheel = *synth.getParam (P::modWheelParam);
+    ASSERT_TRUE (filterFreq.isModulated());
+    test::HostEar filterEar, wheelEar;
+    filterFreq.addListener (&filterEar);
+    modWheel.addListener (&wheelEar);
+
+    const auto heard = [] (const test::HostEar& ear, float value)
+    { return waitUntil ([&] { return ! ear.values.empty() && std::abs (ear.values.back() - value) < 1e-6f; }); };
+
+    filterFreq.setNormalisedValue (0.3f, true, 0.0); // the editor's filter knob
+    EXPECT_TRUE (heard (wheelEar, 0.3f));
+
+    modWheel.setNormalisedValue (0.7f, true, 0.0); // the editor's mod wheel
+    EXPECT_TRUE (heard (filterEar, 0.7f));
+    EXPECT_TRUE (filterEar.onMessageThread && wheelEar.onMessageThread);
+
+    filterFreq.removeListener (&filterEar);
+    modWheel.removeListener (&wheelEar);
 }
 
 TEST (SynthProcessor, VoicesStartWithTheProcessorsRangesAndValues)

@@ -1,5 +1,9 @@
 #include "HostWindow.h"
 
+#include "KeyFocus.h"
+
+#include <functional>
+
 namespace tarnwick::host
 {
 
@@ -26,6 +30,29 @@ public:
 private:
     juce::String name;
 };
+
+/** The keyboard that the computer's keys play. It gives way while a window of the plug-in's has the keys: a
+    key sent to the host's window then is none of the host's. */
+class HostKeyboard final : public juce::MidiKeyboardComponent
+{
+public:
+    HostKeyboard (juce::MidiKeyboardState& keyboardState, std::function<bool()> othersHaveTheKeys)
+        : juce::MidiKeyboardComponent (keyboardState, horizontalKeyboard), givesWay (std::move (othersHaveTheKeys))
+    {}
+
+    bool keyStateChanged (bool isKeyDown) override
+    {
+        return ! givesWay() && juce::MidiKeyboardComponent::keyStateChanged (isKeyDown);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        return ! givesWay() && juce::MidiKeyboardComponent::keyPressed (key);
+    }
+
+private:
+    std::function<bool()> givesWay;
+};
 } // namespace
 
 class HostWindow::Content final : public juce::Component, private juce::ComponentListener, private juce::Timer
@@ -34,7 +61,7 @@ public:
     Content (juce::AudioProcessor& processorToShow, LivePlayer& livePlayer)
         : processor (processorToShow),
           player (livePlayer),
-          keyboard (livePlayer.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+          keyboard (livePlayer.getKeyboardState(), [this] { return othersHaveTheKeys(); })
     {
         editor.reset (processor.createEditorIfNeeded());
 
@@ -67,22 +94,36 @@ public:
         fitToEditor();
         refreshStatus();
         startTimerHz (statusRefreshHz);
+        addMouseListener (this, true);
     }
 
     ~Content() override
     {
+        removeMouseListener (this);
         stopTimer();
         editor->removeComponentListener (this);
     }
 
     void focusKeyboard() { keyboard.grabKeyboardFocus(); }
 
+    /** Whether a window of the plug-in's, such as a field of its editor, has the computer's keys. */
+    bool othersHaveTheKeys() const { return keyFocus.windowOfOthersWithKeys (ownWindow()) != 0; }
+
+    /** A click on the host's own part of the window, the keyboard or the status line, takes the keys back from
+        the plug-in's editor, which JUCE's focus alone does not: to JUCE the keyboard never lost them. The
+        editor's own windows send the host no clicks. */
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        if (othersHaveTheKeys())
+            keyFocus.giveKeysTo (ownWindow());
+    }
+
     /** The keyboard passes on the keys it does not play: Z and X move its keys an octave down or up. */
     bool keyPressed (const juce::KeyPress& key) override
     {
         const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
 
-        if (character != 'z' && character != 'x')
+        if ((character != 'z' && character != 'x') || othersHaveTheKeys())
             return false;
 
         baseOctave = juce::jlimit (1, 8, baseOctave + (character == 'x' ? 1 : -1));
@@ -112,6 +153,12 @@ private:
 
     void timerCallback() override { refreshStatus(); }
 
+    unsigned long ownWindow() const
+    {
+        auto* peer = getPeer();
+        return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+    }
+
     void refreshStatus()
     {
         const auto& playHead = player.getPlayHead();
@@ -129,7 +176,8 @@ private:
     LivePlayer& player;
     std::unique_ptr<juce::Component> editor;
     juce::Label status;
-    juce::MidiKeyboardComponent keyboard;
+    KeyFocus keyFocus;
+    HostKeyboard keyboard;
     int baseOctave = 5;
 };
 
@@ -152,7 +200,7 @@ HostWindow::~HostWindow()
 
 void HostWindow::activeWindowStatusChanged()
 {
-    // The computer's keys play the keyboard until something else, such as the editor, takes them.
+    // The computer's keys play the keyboard until something else, such as a field of the editor, takes them.
     if (isActiveWindow() && content != nullptr && ! content->hasKeyboardFocus (true))
         content->focusKeyboard();
 }

@@ -292,8 +292,14 @@ float MidiParam::getValue() const
 
 void MidiParam::setValue (float newValue)
 {
-    if (! juce::exactlyEqual (newValue, getValue()))
-        setNormalisedValue (newValue, false, 0.0);
+    if (juce::exactlyEqual (newValue, getValue()))
+        return;
+
+    setNormalisedValue (newValue, false, 0.0);
+
+    // The host knows what it set. Parameters linked to this one are not told of it: the host may be sending
+    // one of them at the same moment, and each would undo the other.
+    valueHostHeard = getValue();
 }
 
 float MidiParam::getDefaultValue() const
@@ -764,14 +770,21 @@ void MidiParam::notifyHost()
         [weak = juce::WeakReference<MidiParam> (this)]
         {
             if (auto* param = weak.get())
-            {
-                param->hostNotificationPending = false;
-                param->sendValueChangedMessageToListeners (param->getValue());
-            }
+                param->tellHostIfWaiting();
         });
 
     if (! posted)
         hostNotificationPending = false;
+}
+
+void MidiParam::tellHostIfWaiting()
+{
+    if (! hostNotificationPending.exchange (false))
+        return;
+
+    const auto value = getValue();
+    valueHostHeard = value;
+    sendValueChangedMessageToListeners (value);
 }
 
 void MidiParam::valueObjectChanged (ParameterValueObject& changed)
@@ -782,7 +795,10 @@ void MidiParam::valueObjectChanged (ParameterValueObject& changed)
     if (juce::exactlyEqual (changed.getNormalisedValue(), lastRequestedValue.load()))
         return;
 
-    if (! isModulated() && isRegistered())
+    // Modulators move only the plain value, so comparing host values keeps them from the host, while a change of
+    // the shared value reaches it even when the value is modulated: a proxy of a modulated parameter moves
+    // with it in the host too.
+    if (isRegistered() && ! juce::exactlyEqual (getValue(), valueHostHeard.load()))
         notifyHost();
 
     announceChange();

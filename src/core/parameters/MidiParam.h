@@ -194,6 +194,8 @@ private:
 
     /** A change message: sent at once on the message thread, left waiting from any other thread. */
     void announceChange();
+    /** Sends the host the value, when a notification waits. Message thread. */
+    void tellHostIfWaiting();
     static void startDeliveringWaitingChanges();
     void takeOutOfWaitingChanges();
 
@@ -210,6 +212,7 @@ private:
     std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue, not modulation
     std::atomic<float> lastRequestedValue { -1.0f };
     std::atomic<bool> hostNotificationPending { false };
+    std::atomic<float> valueHostHeard { -1.0f }; // the value the host last set or was told; none at first
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
 
     // A lock-free stack of parameters whose change message waits for the message thread.

@@ -1,5 +1,6 @@
 #include "core/parameters/ParameterTestProcessor.h"
 #include "core/shared/ProgramConstants.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,56 @@ TEST (MidiParam, TheHostHearsOfChangesOnlyFromTheMessageThread)
     EXPECT_FLOAT_EQ (ear.values[0], 0.75f);
     EXPECT_TRUE (ear.onMessageThread);
     param.removeListener (&ear);
+}
+
+TEST (MidiParam, TheHostSeesAProxyOfAModulatedParameterMoveWithIt)
+{
+    test::ParameterTestProcessor processor;
+    auto& source = processor.add (new MidiParam ("Cutoff", juce::NormalisableRange<float> (0.0f, 1.0f)));
+    auto& proxy = processor.add (new MidiParam ("Wheel", &source));
+    source.getValueObject()->setModScalar (0, 0.5f); // an LFO drives the cutoff
+    test::HostEar sourceEar, proxyEar;
+    source.addListener (&sourceEar);
+    proxy.addListener (&proxyEar);
+
+    const auto onAudioThread = [] (auto&& work)
+    {
+        std::thread audio (work);
+        audio.join();
+    };
+    const auto heard = [] (const test::HostEar& ear, float value)
+    { return waitUntil ([&] { return ! ear.values.empty() && juce::exactlyEqual (ear.values.back(), value); }); };
+
+    // The editor turns the source: the host hears both.
+    source.setNormalisedValue (0.3f, true, 0.0);
+    EXPECT_TRUE (heard (sourceEar, 0.3f));
+    EXPECT_TRUE (heard (proxyEar, 0.3f));
+
+    // MIDI learn moves the proxy on the audio thread: the host hears the source move too.
+    onAudioThread ([&] { proxy.handleMidiValue (0.8f, 0.0); });
+    EXPECT_TRUE (heard (sourceEar, 0.8f));
+    EXPECT_TRUE (heard (proxyEar, 0.8f));
+
+    // The host's own automation, the host sending back what it heard and the LFO moving the sound tell it
+    // nothing: the host may be sending the proxy meanwhile, and the two would undo each other.
+    const auto sourceCount = sourceEar.values.size(), proxyCount = proxyEar.values.size();
+    onAudioThread (
+        [&]
+        {
+            source.setValue (0.6f);
+            proxy.setValue (0.6f);
+
+            for (int block = 1; block <= 50; ++block)
+                source.setModulationOffset ((float) block / 200.0f);
+        });
+    runMessages (100);
+    EXPECT_FLOAT_EQ (proxy.getValue(), 0.6f);
+    EXPECT_EQ (sourceEar.values.size(), sourceCount);
+    EXPECT_EQ (proxyEar.values.size(), proxyCount);
+    EXPECT_TRUE (sourceEar.onMessageThread && proxyEar.onMessageThread);
+
+    source.removeListener (&sourceEar);
+    proxy.removeListener (&proxyEar);
 }
 
 TEST (MidiParam, GesturesCanGoThroughTheMessageThread)
