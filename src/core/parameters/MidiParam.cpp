@@ -186,7 +186,7 @@ MidiParam::MidiParam (const juce::String& paramName, MidiParam* linkedTo)
     if (linkedTo != nullptr && linkedTo->getValueObject() != nullptr)
     {
         textPrefix = linkedTo->textPrefix;
-        saveMode = linkedTo->saveMode;
+        saveMode = linkedTo->saveMode.load();
         setDisplayName (linkedTo->getName (0));
         attach (linkedTo->getValueObject());
     }
@@ -265,7 +265,7 @@ void MidiParam::linkTo (MidiParam* source, bool takeName)
     if (source != nullptr)
     {
         textPrefix = source->textPrefix;
-        saveMode = source->saveMode;
+        saveMode = source->saveMode.load();
 
         if (takeName)
             setDisplayName (source->getName (0));

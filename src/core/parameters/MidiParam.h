@@ -157,8 +157,8 @@ public:
     bool isChoice = false;
     juce::String textPrefix;
     std::atomic<int> buttonMode { directButton };
-    bool offTint = false; ///< a parameter button shows itself in a shifted tint while off
-    int saveMode = savedEverywhere;
+    bool offTint = false;                          ///< a parameter button shows itself in a shifted tint while off
+    std::atomic<int> saveMode { savedEverywhere }; // read by a host's save on any thread
     /** Saved with the processor's state but not loaded from it: the parameter stands for one of an effect
         slot's, whose own state restores the value once the slot has its effect again. */
     bool restoredBySource = false;
