@@ -403,13 +403,13 @@ bool MidiParam::isModulated() const
 bool MidiParam::isActive() const
 {
     auto* vo = getValueObject();
-    return vo != nullptr && ((bool) vo->activeValue.getValue() || (bool) vo->gestureValue.getValue());
+    return vo != nullptr && (vo->activeNow || vo->gestureNow);
 }
 
 bool MidiParam::isGestureInProgress() const
 {
     auto* vo = getValueObject();
-    return vo != nullptr && (bool) vo->gestureValue.getValue();
+    return vo != nullptr && vo->gestureNow;
 }
 
 float MidiParam::applySkew (float proportion) const
@@ -436,7 +436,7 @@ float MidiParam::heardPlainValue (const ParameterValueObject& vo, float hostValu
     // One version of the ranges for the whole pipeline, however a load changes them meanwhile.
     const auto pinned = vo.readSettings();
     const auto& mode = vo.activeIn (*pinned);
-    const auto offsets = vo.getModulationOffset() + perNoteOffset.getCurrentValue();
+    const auto offsets = vo.getModulationOffset() + getParamModOffset();
     auto y = settle (fromNormalised (mode.fullRange, hostValue + offsets), vo, mode);
 
     if (vo.integerValues)
@@ -706,8 +706,9 @@ void MidiParam::setActive (bool shouldBeActive)
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && (bool) vo->activeValue.getValue() != shouldBeActive)
+    if (vo != nullptr && vo->activeNow != shouldBeActive)
     {
+        vo->activeNow = shouldBeActive;
         vo->activeValue = shouldBeActive;
         announceChange();
     }
@@ -788,11 +789,12 @@ void MidiParam::startGesture()
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && ! (bool) vo->gestureValue.getValue())
+    if (vo != nullptr && ! vo->gestureNow)
     {
         if (directHostGestures && isRegistered())
             beginChangeGesture();
 
+        vo->gestureNow = true;
         vo->gestureValue = true;
     }
 }
@@ -801,11 +803,12 @@ void MidiParam::finishGesture()
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && (bool) vo->gestureValue.getValue())
+    if (vo != nullptr && vo->gestureNow)
     {
         if (directHostGestures && isRegistered())
             endChangeGesture();
 
+        vo->gestureNow = false;
         vo->gestureValue = false;
     }
 }
@@ -1100,6 +1103,7 @@ void MidiParam::applyParamMod (float amount)
         perNoteOffset.setTargetValue (target);
     }
 
+    publishParamModOffset();
     storePerNotePlainValue (perNoteOffset.getCurrentValue() + perNoteBase);
     announceChange();
 }
@@ -1110,6 +1114,7 @@ void MidiParam::advanceParamMod (int numSamples)
         return;
 
     perNoteOffset.skip (numSamples);
+    publishParamModOffset();
 
     const auto base =
         perNoteBase >= 0.0f ? perNoteBase : (getValueObject() != nullptr ? getValueObject()->getHostValue() : 0.0f);
@@ -1137,6 +1142,7 @@ void MidiParam::releaseParamMod (bool rampToZero)
     {
         perNoteBase = -1.0f;
         perNoteOffset.setCurrentAndTargetValue (0.0f);
+        publishParamModOffset();
     }
 
     announceChange();
@@ -1148,6 +1154,7 @@ void MidiParam::clearParamMod()
     {
         storePerNotePlainValue (perNoteBase);
         perNoteOffset.setCurrentAndTargetValue (0.0f);
+        publishParamModOffset();
         perNoteBase = -1.0f;
         announceChange();
     }

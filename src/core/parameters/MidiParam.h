@@ -81,7 +81,7 @@ public:
     float getPlainValue() const noexcept;
     float getNormalisedValue() const noexcept;
     float getModulationOffset() const noexcept;
-    float getParamModOffset() const noexcept { return perNoteOffset.getCurrentValue(); }
+    float getParamModOffset() const noexcept { return paramModOffset.load (std::memory_order_relaxed); }
     juce::String getUnits() const;
     juce::NormalisableRange<float> getRange() const;
     juce::NormalisableRange<float> getCurrentRange() const;
@@ -180,6 +180,10 @@ private:
     float unmodulatedPlainValue() const;
     void keepPlainValue (float unmodulatedPlain);
     void storePerNotePlainValue (float normalised);
+    void publishParamModOffset() noexcept
+    {
+        paramModOffset.store (perNoteOffset.getCurrentValue(), std::memory_order_relaxed);
+    }
     void startGesture();
     void finishGesture();
     void attach (ParameterValueObject* vo);
@@ -197,7 +201,8 @@ private:
     juce::Value gestureValue, activeValue; // refer to the value object's
 
     float perNoteBase = -1.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset; // the audio thread's
+    std::atomic<float> paramModOffset { 0.0f };                                  // its value, for any thread
     bool perNoteReleasing = false;
 
     std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue, not modulation
