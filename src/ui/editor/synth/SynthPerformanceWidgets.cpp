@@ -116,7 +116,7 @@ MPE_NoteDisplay::~MPE_NoteDisplay()
 
 void MPE_NoteDisplay::timerCallback()
 {
-    const int n = instrument.getNumPlayingNotes();
+    const int n = instrument.countPlayingNotes();
 
     if (n > 0 || lastNumPlaying > 0)
         repaint();
