@@ -89,6 +89,9 @@ void PitchWheel::sendPitchBend()
     const int bend = juce::jlimit (0, 16383, juce::roundToInt (p->getNormalisedValue() * 16383.0f));
     auto& base = static_cast<juce::MPESynthesiserBase&> (*synth);
 
+    // In the audio thread's order: the voices' lock before the instrument's, which the bend takes inside.
+    const juce::ScopedLock sl (synth->getVoicesLock());
+
     if (synth->isLegacyModeEnabled())
     {
         for (int channel = 1; channel <= 16; ++channel)
