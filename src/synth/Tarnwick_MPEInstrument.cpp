@@ -86,6 +86,12 @@ int Tarnwick_MPEInstrument::getNumHeldNotes() const
     return numHeld;
 }
 
+int Tarnwick_MPEInstrument::countPlayingNotes() const
+{
+    const juce::ScopedLock sl (lock);
+    return getNumPlayingNotes();
+}
+
 juce::Array<juce::MPENote> Tarnwick_MPEInstrument::copyPlayingNotes() const
 {
     juce::Array<juce::MPENote> copy;

@@ -38,6 +38,8 @@ public:
 
     /** A copy of the playing notes, taken under the instrument's lock, for views on the message thread. */
     juce::Array<juce::MPENote> copyPlayingNotes() const;
+    /** How many notes play, counted under the instrument's lock, for views on the message thread. */
+    int countPlayingNotes() const;
 
     /** True in poly mode, which turns the stack off. */
     std::atomic<bool> polyFlag { true };

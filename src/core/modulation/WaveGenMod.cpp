@@ -171,8 +171,7 @@ void WaveGenMod::loadState (juce::ValueTree tree)
         freq.setUnits ("Hz");
 
     const auto child = tree.getChildWithName (generatorChildKey);
-    generator->loadState (child.isValid() ? child : tree);
-    updateRate();
+    generator->loadState (child.isValid() ? child : tree); // the next block takes the loaded rate
 }
 
 } // namespace tarnwick

@@ -186,7 +186,7 @@ MidiParam::MidiParam (const juce::String& paramName, MidiParam* linkedTo)
     if (linkedTo != nullptr && linkedTo->getValueObject() != nullptr)
     {
         textPrefix = linkedTo->textPrefix;
-        saveMode = linkedTo->saveMode;
+        saveMode = linkedTo->saveMode.load();
         setDisplayName (linkedTo->getName (0));
         attach (linkedTo->getValueObject());
     }
@@ -265,7 +265,7 @@ void MidiParam::linkTo (MidiParam* source, bool takeName)
     if (source != nullptr)
     {
         textPrefix = source->textPrefix;
-        saveMode = source->saveMode;
+        saveMode = source->saveMode.load();
 
         if (takeName)
             setDisplayName (source->getName (0));
@@ -409,13 +409,13 @@ bool MidiParam::isModulated() const
 bool MidiParam::isActive() const
 {
     auto* vo = getValueObject();
-    return vo != nullptr && ((bool) vo->activeValue.getValue() || (bool) vo->gestureValue.getValue());
+    return vo != nullptr && (vo->activeNow || vo->gestureNow);
 }
 
 bool MidiParam::isGestureInProgress() const
 {
     auto* vo = getValueObject();
-    return vo != nullptr && (bool) vo->gestureValue.getValue();
+    return vo != nullptr && vo->gestureNow;
 }
 
 float MidiParam::applySkew (float proportion) const
@@ -442,7 +442,7 @@ float MidiParam::heardPlainValue (const ParameterValueObject& vo, float hostValu
     // One version of the ranges for the whole pipeline, however a load changes them meanwhile.
     const auto pinned = vo.readSettings();
     const auto& mode = vo.activeIn (*pinned);
-    const auto offsets = vo.getModulationOffset() + perNoteOffset.getCurrentValue();
+    const auto offsets = vo.getModulationOffset() + getParamModOffset();
     auto y = settle (fromNormalised (mode.fullRange, hostValue + offsets), vo, mode);
 
     if (vo.integerValues)
@@ -716,8 +716,9 @@ void MidiParam::setActive (bool shouldBeActive)
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && (bool) vo->activeValue.getValue() != shouldBeActive)
+    if (vo != nullptr && vo->activeNow != shouldBeActive)
     {
+        vo->activeNow = shouldBeActive;
         vo->activeValue = shouldBeActive;
         announceChange();
     }
@@ -808,11 +809,12 @@ void MidiParam::startGesture()
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && ! (bool) vo->gestureValue.getValue())
+    if (vo != nullptr && ! vo->gestureNow)
     {
         if (directHostGestures && isRegistered())
             beginChangeGesture();
 
+        vo->gestureNow = true;
         vo->gestureValue = true;
     }
 }
@@ -821,11 +823,12 @@ void MidiParam::finishGesture()
 {
     auto* vo = getValueObject();
 
-    if (vo != nullptr && (bool) vo->gestureValue.getValue())
+    if (vo != nullptr && vo->gestureNow)
     {
         if (directHostGestures && isRegistered())
             endChangeGesture();
 
+        vo->gestureNow = false;
         vo->gestureValue = false;
     }
 }
@@ -1120,6 +1123,7 @@ void MidiParam::applyParamMod (float amount)
         perNoteOffset.setTargetValue (target);
     }
 
+    publishParamModOffset();
     storePerNotePlainValue (perNoteOffset.getCurrentValue() + perNoteBase);
     announceChange();
 }
@@ -1127,6 +1131,7 @@ void MidiParam::applyParamMod (float amount)
 void MidiParam::stepParamMod (int numSamples)
 {
     perNoteOffset.skip (numSamples);
+    publishParamModOffset();
 
     const auto base =
         perNoteBase >= 0.0f ? perNoteBase : (getValueObject() != nullptr ? getValueObject()->getHostValue() : 0.0f);
@@ -1154,6 +1159,7 @@ void MidiParam::releaseParamMod (bool rampToZero)
     {
         perNoteBase = -1.0f;
         perNoteOffset.setCurrentAndTargetValue (0.0f);
+        publishParamModOffset();
     }
 
     announceChange();
@@ -1165,6 +1171,7 @@ void MidiParam::clearParamMod()
     {
         storePerNotePlainValue (perNoteBase);
         perNoteOffset.setCurrentAndTargetValue (0.0f);
+        publishParamModOffset();
         perNoteBase = -1.0f;
         announceChange();
     }

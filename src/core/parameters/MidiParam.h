@@ -81,7 +81,7 @@ public:
     float getPlainValue() const noexcept;
     float getNormalisedValue() const noexcept;
     float getModulationOffset() const noexcept;
-    float getParamModOffset() const noexcept { return perNoteOffset.getCurrentValue(); }
+    float getParamModOffset() const noexcept { return paramModOffset.load (std::memory_order_relaxed); }
     juce::String getUnits() const;
     juce::NormalisableRange<float> getRange() const;
     juce::NormalisableRange<float> getCurrentRange() const;
@@ -162,8 +162,8 @@ public:
     bool isChoice = false;
     juce::String textPrefix;
     std::atomic<int> buttonMode { directButton };
-    bool offTint = false; ///< a parameter button shows itself in a shifted tint while off
-    int saveMode = savedEverywhere;
+    bool offTint = false;                          ///< a parameter button shows itself in a shifted tint while off
+    std::atomic<int> saveMode { savedEverywhere }; // read by a host's save on any thread
     /** Saved with the processor's state but not loaded from it: the parameter stands for one of an effect
         slot's, whose own state restores the value once the slot has its effect again. */
     bool restoredBySource = false;
@@ -185,6 +185,10 @@ private:
     float unmodulatedPlainValue() const;
     void keepPlainValue (float unmodulatedPlain);
     void storePerNotePlainValue (float normalised);
+    void publishParamModOffset() noexcept
+    {
+        paramModOffset.store (perNoteOffset.getCurrentValue(), std::memory_order_relaxed);
+    }
     void startGesture();
     void finishGesture();
     void attach (ParameterValueObject* vo);
@@ -206,7 +210,8 @@ private:
     void stepParamMod (int numSamples);
 
     float perNoteBase = -1.0f;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> perNoteOffset; // the audio thread's
+    std::atomic<float> paramModOffset { 0.0f };                                  // its value, for any thread
     bool perNoteReleasing = false;
 
     std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue, not modulation

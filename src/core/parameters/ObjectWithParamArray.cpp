@@ -94,7 +94,7 @@ void ObjectWithParamArray::linkParams (ObjectWithParamArray* source)
 
         auto* to = params[target++];
         to->textPrefix = from->textPrefix;
-        to->saveMode = from->saveMode;
+        to->saveMode = from->saveMode.load();
         to->setDisplayName (from->getName (0));
         to->setValueObject (from->getValueObject());
         to->sendChangeMessage();

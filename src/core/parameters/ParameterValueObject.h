@@ -194,6 +194,8 @@ public:
 
     juce::Value gestureValue { juce::var (false) };
     juce::Value activeValue { juce::var (true) };
+    // What the two values hold, for the audio thread, which may not read a juce::Value; set beside them.
+    std::atomic<bool> gestureNow { false }, activeNow { true };
 
 private:
     template <typename Edit>

@@ -35,14 +35,21 @@ CustomPlayHead::CustomPlayHead()
     position.setIsPlaying (true);
 }
 
+juce::AudioPlayHead::PositionInfo CustomPlayHead::snapshot() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return position;
+}
+
 void CustomPlayHead::advance (int numSamples, float sampleRate)
 {
+    const juce::SpinLock::ScopedLockType sl (lock);
     position.setIsPlaying (true);
 
     const auto samples = position.getTimeInSamples().orFallback (0) + numSamples;
     position.setTimeInSamples (samples);
 
-    previousPpq = ppq();
+    previousPpq = position.getPpqPosition().orFallback (0.0);
     const auto bpm = position.getBpm().orFallback (defaultBpm);
 
     if (sampleRate > 0.0f)
@@ -65,6 +72,8 @@ void CustomPlayHead::syncToHost (juce::AudioPlayHead* source)
 
     if (! host.hasValue())
         return;
+
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (const auto signature = host->getTimeSignature(); signature.hasValue() && signature->numerator > 0)
         position.setTimeSignature (signature);
@@ -89,17 +98,18 @@ void CustomPlayHead::syncToHost (juce::AudioPlayHead* source)
 
 void CustomPlayHead::setBpm (float bpm)
 {
+    const juce::SpinLock::ScopedLockType sl (lock);
     position.setBpm ((double) bpm);
 }
 
 double CustomPlayHead::getBpm() const
 {
-    return position.getBpm().orFallback (defaultBpm);
+    return snapshot().getBpm().orFallback (defaultBpm);
 }
 
 int CustomPlayHead::getTimeSigNumerator() const
 {
-    const auto signature = position.getTimeSignature();
+    const auto signature = snapshot().getTimeSignature();
     return signature.hasValue() ? signature->numerator : defaultNumerator;
 }
 

@@ -10,8 +10,9 @@ namespace tarnwick
     audio block, or copies the host's position at the start of each block, so that tempo-synced features
     behave the same with and without a host transport.
 
-    Threads: advanced or synced on the audio thread by the block that owns it, and read there; the user
-    interface reads tempo and bar positions without a lock and may see a block's update half done.
+    Threads: advanced or synced on the audio thread by the block that owns it, and read there and by the user
+    interface. Every access takes a spin lock held for a copy or a block's few sums, so no reader sees a
+    block's update half done.
 */
 class CustomPlayHead : public juce::AudioPlayHead, public juce::ChangeBroadcaster
 {
@@ -19,7 +20,7 @@ public:
     /** Free-running at 120 bpm in 4/4, 30 frames per second, playing, at ppq 0. */
     CustomPlayHead();
 
-    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    juce::Optional<PositionInfo> getPosition() const override { return snapshot(); }
     bool canControlTransport() override { return false; }
 
     /** Moves on by one block at the tempo held, or 120 bpm without one. A rate of 0 or less leaves the
@@ -42,10 +43,12 @@ public:
     float getBarFraction() const;
 
 private:
+    PositionInfo snapshot() const;
+    double ppq() const { return snapshot().getPpqPosition().orFallback (0.0); }
+
+    mutable juce::SpinLock lock;
     PositionInfo position;
     double previousPpq = 0.0;
-
-    double ppq() const { return position.getPpqPosition().orFallback (0.0); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomPlayHead)
 };

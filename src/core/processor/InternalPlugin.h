@@ -343,7 +343,6 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> loadRamp;
     std::atomic<juce::uint32> lastBlockTime { 0 }; // millisecond counter at the last audio block
     std::atomic<float> loadRampDb { -100.0f };     // loadRamp's current value, for the load/save thread
-    juce::uint32 lastStateTime = 0;
     float midiInActivity = 0.0f, midiOutActivity = 0.0f;
     std::unique_ptr<PresetSearcher> presetSearcher;
     std::atomic<float> cpuLoad { 0.0f };

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <functional>
 
@@ -131,7 +132,7 @@ private:
     std::array<int, numPointers> mouseDownNotes;
     std::bitset<128> keysPressed;
     std::bitset<128> keysCurrentlyDrawnDown;
-    bool shouldCheckState = false;
+    std::atomic<bool> shouldCheckState { false }; // set by the keyboard state's listeners on the audio thread
     int rangeStart = 0;
     int rangeEnd = 127;
     float firstKey = 48.0f;

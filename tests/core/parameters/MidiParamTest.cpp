@@ -453,7 +453,7 @@ TEST (MidiParam, LinkedParametersShareOneValue)
     EXPECT_EQ (proxy.getIdentifier().toString(), "Rate");
     EXPECT_EQ (proxy.getName (100), "Rate");
     EXPECT_EQ (proxy.textPrefix, "1/");
-    EXPECT_EQ (proxy.saveMode, MidiParam::savedForHostOnly);
+    EXPECT_EQ (proxy.saveMode.load(), MidiParam::savedForHostOnly);
 
     proxy.setPlainValue (4.0f);
     EXPECT_EQ (source.getPlainValue(), 4.0f);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tarnwick
 {
 namespace
@@ -183,6 +186,50 @@ TEST (CustomPlayHead, TreatsAHostTempoOrMetreOfZeroAsAbsent)
         EXPECT_EQ (head.getBarNumber(), 1);
         EXPECT_EQ (head.getBeatInBar(), 1);
     }
+}
+
+TEST (CustomPlayHead, TheInterfaceReadsWholePositionsWhileTheAudioThreadSyncsAndAdvances)
+{
+    // The audio thread alternates between a host at 90 bpm in 3/4 and its own 120 bpm in 4/4; a view reading
+    // at the same time must find one or the other, never the tempo of one with the metre of the other.
+    CustomPlayHead head;
+    auto host = hostAt (8.0, 90.0, 3);
+    std::atomic<bool> done { false };
+
+    std::thread audio (
+        [&]
+        {
+            for (int block = 0; ! done; ++block)
+            {
+                if (block % 2 == 0)
+                {
+                    head.syncToHost (&host);
+                }
+                else
+                {
+                    auto own = hostAt (8.0, 120.0, 4);
+                    head.syncToHost (&own);
+                    head.advance (512, 48000.0f);
+                }
+            }
+        });
+
+    int mixed = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto position = *head.getPosition();
+        const auto bpm = position.getBpm().orFallback (0.0);
+        const auto numerator = position.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {}).numerator;
+
+        if (! ((juce::exactlyEqual (bpm, 90.0) && numerator == 3)
+               || (juce::exactlyEqual (bpm, 120.0) && numerator == 4)))
+            ++mixed;
+    }
+
+    done = true;
+    audio.join();
+    EXPECT_EQ (mixed, 0);
 }
 
 } // namespace tarnwick

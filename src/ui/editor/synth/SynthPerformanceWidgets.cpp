@@ -89,6 +89,9 @@ void PitchWheel::sendPitchBend()
     const int bend = juce::jlimit (0, 16383, juce::roundToInt (p->getNormalisedValue() * 16383.0f));
     auto& base = static_cast<juce::MPESynthesiserBase&> (*synth);
 
+    // In the audio thread's order: the voices' lock before the instrument's, which the bend takes inside.
+    const juce::ScopedLock sl (synth->getVoicesLock());
+
     if (synth->isLegacyModeEnabled())
     {
         for (int channel = 1; channel <= 16; ++channel)
@@ -116,7 +119,7 @@ MPE_NoteDisplay::~MPE_NoteDisplay()
 
 void MPE_NoteDisplay::timerCallback()
 {
-    const int n = instrument.getNumPlayingNotes();
+    const int n = instrument.countPlayingNotes();
 
     if (n > 0 || lastNumPlaying > 0)
         repaint();

@@ -132,7 +132,11 @@ TEST (PitchWheel, SpringsBackToTheCentreValue)
     PitchWheel wheel ("Pitch", bend, &synth.getSynthesiser());
     wheel.setSize (30, 120);
 
-    synth.getInstrument().noteOn (1, 60, juce::MPEValue::from7BitInt (100));
+    {
+        const juce::ScopedLock sl (synth.getSynthesiser().getVoicesLock()); // as the audio thread plays notes
+        synth.getInstrument().noteOn (1, 60, juce::MPEValue::from7BitInt (100));
+    }
+
     ASSERT_EQ (synth.getInstrument().getNumPlayingNotes(), 1);
 
     wheel.sendPitchBend();
@@ -194,8 +198,13 @@ TEST (MPE_NoteDisplay, DrawsNotesInsideTheKeyboardOnly)
     outside.totalPitchbendInSemitones = 0;
     EXPECT_FALSE (display.discFor (outside).has_value());
 
-    // Painting copies the notes under the instrument's lock while they come and go.
-    rig.synth.getInstrument().noteOn (1, 60, juce::MPEValue::from7BitInt (100));
+    // Painting copies the notes under the instrument's lock while they come and go. A note arrives as on the
+    // audio thread, under the voices' lock first.
+    {
+        const juce::ScopedLock sl (rig.synth.getSynthesiser().getVoicesLock());
+        rig.synth.getInstrument().noteOn (1, 60, juce::MPEValue::from7BitInt (100));
+    }
+
     auto image = display.createComponentSnapshot (display.getLocalBounds());
     EXPECT_TRUE (image.isValid());
 }
