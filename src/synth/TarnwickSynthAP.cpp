@@ -522,6 +522,8 @@ void TarnwickSynthAP::buildVoices()
             voice->filter.setPlayHead (&sharedData->sharedPlayHead);
             voice->filter.reset();
 
+            const juce::ScopedLock templateLock (voiceTemplateLock);
+
             if (voiceTemplate.isValid() && voiceTemplate.getNumChildren() + voiceTemplate.getNumProperties() > 0)
                 voice->loadState (voiceTemplate);
         }

@@ -181,7 +181,10 @@ private:
     void loadFilterLfo();
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
+    // What every voice is built from. A host's background save replaces it while the load or message thread
+    // builds voices from it, so it is only touched under its lock, and it never shares a tree with a state.
     juce::ValueTree voiceTemplate { "voice" };
+    juce::CriticalSection voiceTemplateLock;
     SimpleLimiter limiter;
 
     std::array<ModSourceList, numModSourceTypes> sourceLists;

@@ -22,7 +22,10 @@ void TarnwickSynthAP::setPolyMode (bool poly)
     polyMode = poly;
 
     if (getNumVoices() > 0)
+    {
+        const juce::ScopedLock sl (voiceTemplateLock);
         getVoice (0)->saveState (voiceTemplate);
+    }
 
     buildVoices();
 

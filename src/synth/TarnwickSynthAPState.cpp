@@ -43,7 +43,10 @@ void TarnwickSynthAP::saveCustomState (juce::ValueTree tree)
     // An "LFO" child that an older state brought along is not saved again: the modulator saves itself.
     voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
 
-    voiceTemplate = voiceTree;
+    {
+        const juce::ScopedLock sl (voiceTemplateLock);
+        voiceTemplate = voiceTree.createCopy();
+    }
 
     for (const auto& entry : listKeys)
     {
@@ -74,7 +77,13 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     effectsHost->loadFromTree (tree);
 
     polyMode = readNumber<int> (tree, polyKey, 1) != 0;
-    voiceTemplate = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
+    {
+        // An older state's "LFO" child goes to the filter LFO once (loadFilterLfo), not again with this tree.
+        auto voiceTree = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
+        const juce::ScopedLock sl (voiceTemplateLock);
+        voiceTemplate = voiceTree.createCopy();
+        voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
+    }
 
     {
         const juce::ScopedLock sl (instrumentChangeLock());
@@ -113,7 +122,13 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
 void TarnwickSynthAP::loadFilterLfo()
 {
     // Saving never writes this child (the modulator saves itself with the others); older states may hold it.
-    auto lfoTree = voiceTemplate.getChildWithName (lfoKey);
+    juce::ValueTree lfoTree;
+
+    {
+        const juce::ScopedLock sl (voiceTemplateLock);
+        lfoTree = voiceTemplate.getChildWithName (lfoKey);
+        voiceTemplate.removeChild (lfoTree, nullptr);
+    }
 
     if (! lfoTree.isValid())
         return;
@@ -123,8 +138,6 @@ void TarnwickSynthAP::loadFilterLfo()
     if (auto* wave = dynamic_cast<WaveGenMod*> (lfo.get()); wave != nullptr && lfo->locked)
         if (wave->generator != nullptr)
             wave->generator->loadState (lfoTree.getChildWithName (waveGenKey));
-
-    voiceTemplate.removeChild (lfoTree, nullptr);
 }
 
 void TarnwickSynthAP::applyFixedSettings()
