@@ -3,10 +3,13 @@
 #include "core/modulation/EnvFollMod.h"
 #include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
+#include "core/modulation/WaveGenMod.h"
 #include "support/ProcessorRig.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace tarnwick
@@ -39,6 +42,53 @@ public:
 
     MidiParam& cutoff = *new MidiParam ("Cutoff", { 0.0f, 1.0f }); // owned by the host once registered
 };
+
+/** Hears a parameter's change message just before the modulator that owns the parameter does. */
+class DeliveryProbe final : public juce::ChangeListener
+{
+public:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { delivering = true; }
+
+    std::atomic<bool> delivering { false };
+};
+
+/** Lets the last hold on a modulator go on another thread the moment a change message of its own parameter is
+    being delivered, as a state applied on the load thread replaces a modulator while the message thread tells
+    it of a change. Its callback must never run on a modulator being taken apart. */
+template <typename Kind, typename Holder>
+void expectToOutliveTheDeliveryOfItsOwnChangeMessages (MidiParam Kind::*parameter)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        Holder held;
+        std::thread ([&held] { held = new Kind(); }).join(); // it starts to listen once messages turn
+
+        auto& kind = dynamic_cast<Kind&> (*held);
+        auto& param = kind.*parameter;
+        const auto name = param.getName (20);
+        const juce::WeakReference<Kind> weak (&kind);
+        DeliveryProbe probe;
+        param.addChangeListener (&probe);
+        ProcessorRig::dispatchPendingMessages(); // the kind's call to listen arrives, after the probe
+
+        std::thread letGo (
+            [&]
+            {
+                while (! probe.delivering)
+                    std::this_thread::yield();
+
+                held = nullptr;
+            });
+
+        param.setNormalisedValue (0.75f, true, 0.0);
+        ProcessorRig::dispatchPendingMessages();
+        EXPECT_TRUE (probe.delivering.exchange (true)) << name; // and the thread goes on in any case
+        letGo.join();
+
+        EXPECT_NE (weak.get(), nullptr) << name << ": deleted on the thread that let it go";
+        EXPECT_TRUE (tarnwick::waitUntil ([&weak] { return weak.get() == nullptr; })) << name << ": never deleted";
+    }
+}
 
 void waitUntilIdle (InternalPlugin& processor)
 {
@@ -84,6 +134,16 @@ TEST (ModulatorList, AKindMadeOnAnotherThreadHearsItsParametersOnceMessagesTurn)
     envelope.attack.setPlainValue (300.0f);
     ProcessorRig::dispatchPendingMessages();
     EXPECT_NEAR (envelope.attackMs, 300.0f, 0.01f);
+}
+
+TEST (ModulatorList, AKindLetGoOnAnotherThreadIsNeverTakenApartWhileItHearsItsParameters)
+{
+    // Processors hold their modulators as modulators, voices their envelopes and LFO as their own kinds.
+    expectToOutliveTheDeliveryOfItsOwnChangeMessages<SeqMod, AutoMod::Ptr> (&SeqMod::steps);
+    expectToOutliveTheDeliveryOfItsOwnChangeMessages<ADSRMod, juce::ReferenceCountedObjectPtr<ADSRMod>> (
+        &ADSRMod::attack);
+    expectToOutliveTheDeliveryOfItsOwnChangeMessages<WaveGenMod, juce::ReferenceCountedObjectPtr<WaveGenMod>> (
+        &WaveGenMod::freq);
 }
 
 TEST (ModulatorList, AProjectKeepsEveryKindWithItsSettings)
