@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace tarnwick
@@ -43,51 +42,49 @@ public:
     MidiParam& cutoff = *new MidiParam ("Cutoff", { 0.0f, 1.0f }); // owned by the host once registered
 };
 
-/** Hears a parameter's change message just before the modulator that owns the parameter does. */
-class DeliveryProbe final : public juce::ChangeListener
+/** Hears a parameter's change message just before the modulator that owns the parameter does, and meanwhile
+    lets the last hold on the modulator go on another thread, as a state applied on the load thread replaces a
+    modulator while the message thread tells it of a change. Notes whether the modulator is still whole once
+    that thread is done: the message goes on to it next. */
+template <typename Kind, typename Holder>
+class LetGoDuringDelivery final : public juce::ChangeListener
 {
 public:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { delivering = true; }
+    LetGoDuringDelivery (Holder& heldToLetGo, Kind& kind) : held (heldToLetGo), watched (&kind) {}
 
-    std::atomic<bool> delivering { false };
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        std::thread ([this] { held = nullptr; }).join();
+        heard = true;
+        wholeAfterwards = watched.get() != nullptr;
+    }
+
+    Holder& held;
+    const juce::WeakReference<Kind> watched;
+    bool heard = false, wholeAfterwards = false;
 };
 
-/** Lets the last hold on a modulator go on another thread the moment a change message of its own parameter is
-    being delivered, as a state applied on the load thread replaces a modulator while the message thread tells
-    it of a change. Its callback must never run on a modulator being taken apart. */
+/** Makes the kind on another thread, so that it starts to listen to the parameter after the probe does. */
 template <typename Kind, typename Holder>
-void expectToOutliveTheDeliveryOfItsOwnChangeMessages (MidiParam Kind::*parameter)
+void expectToOutliveTheDeliveryOfItsOwnChangeMessage (MidiParam Kind::*parameter)
 {
-    for (int round = 0; round < 5; ++round)
-    {
-        Holder held;
-        std::thread ([&held] { held = new Kind(); }).join(); // it starts to listen once messages turn
+    Holder held;
+    std::thread ([&held] { held = new Kind(); }).join();
 
-        auto& kind = dynamic_cast<Kind&> (*held);
-        auto& param = kind.*parameter;
-        const auto name = param.getName (20);
-        const juce::WeakReference<Kind> weak (&kind);
-        DeliveryProbe probe;
-        param.addChangeListener (&probe);
-        ProcessorRig::dispatchPendingMessages(); // the kind's call to listen arrives, after the probe
+    auto& kind = dynamic_cast<Kind&> (*held);
+    auto& param = kind.*parameter;
+    const auto name = param.getName (20);
+    LetGoDuringDelivery<Kind, Holder> probe (held, kind);
+    param.addChangeListener (&probe);
+    ProcessorRig::dispatchPendingMessages(); // the kind's call to listen arrives, after the probe
 
-        std::thread letGo (
-            [&]
-            {
-                while (! probe.delivering)
-                    std::this_thread::yield();
+    param.setNormalisedValue (0.75f, true, 0.0);
+    ProcessorRig::dispatchPendingMessages();
 
-                held = nullptr;
-            });
-
-        param.setNormalisedValue (0.75f, true, 0.0);
-        ProcessorRig::dispatchPendingMessages();
-        EXPECT_TRUE (probe.delivering.exchange (true)) << name; // and the thread goes on in any case
-        letGo.join();
-
-        EXPECT_NE (weak.get(), nullptr) << name << ": deleted on the thread that let it go";
-        EXPECT_TRUE (tarnwick::waitUntil ([&weak] { return weak.get() == nullptr; })) << name << ": never deleted";
-    }
+    EXPECT_TRUE (probe.heard) << name;
+    EXPECT_TRUE (probe.wholeAfterwards) << name << ": deleted on the thread that let it go";
+    EXPECT_TRUE (tarnwick::waitUntil ([&probe] { return probe.watched.get() == nullptr; }))
+        << name << ": never deleted";
 }
 
 void waitUntilIdle (InternalPlugin& processor)
@@ -139,10 +136,10 @@ TEST (ModulatorList, AKindMadeOnAnotherThreadHearsItsParametersOnceMessagesTurn)
 TEST (ModulatorList, AKindLetGoOnAnotherThreadIsNeverTakenApartWhileItHearsItsParameters)
 {
     // Processors hold their modulators as modulators, voices their envelopes and LFO as their own kinds.
-    expectToOutliveTheDeliveryOfItsOwnChangeMessages<SeqMod, AutoMod::Ptr> (&SeqMod::steps);
-    expectToOutliveTheDeliveryOfItsOwnChangeMessages<ADSRMod, juce::ReferenceCountedObjectPtr<ADSRMod>> (
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<SeqMod, AutoMod::Ptr> (&SeqMod::steps);
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<ADSRMod, juce::ReferenceCountedObjectPtr<ADSRMod>> (
         &ADSRMod::attack);
-    expectToOutliveTheDeliveryOfItsOwnChangeMessages<WaveGenMod, juce::ReferenceCountedObjectPtr<WaveGenMod>> (
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<WaveGenMod, juce::ReferenceCountedObjectPtr<WaveGenMod>> (
         &WaveGenMod::freq);
 }
 
