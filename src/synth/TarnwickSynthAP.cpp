@@ -475,7 +475,7 @@ AutoMod::Ptr TarnwickSynthAP::getFilterLfo() const
 
 AddSynthVoice* TarnwickSynthAP::getVoice (int index) const
 {
-    return dynamic_cast<AddSynthVoice*> (synthesiser->getVoice (index));
+    return dynamic_cast<AddSynthVoice*> (synthesiser->voices[index]);
 }
 
 int TarnwickSynthAP::getNumVoices() const
@@ -504,8 +504,11 @@ void TarnwickSynthAP::buildVoices()
         sr = 44100.0;
 
     {
-        // The audio thread stays out while the voices are re-prepared (it skips its block meanwhile).
+        // The audio thread stays out while the voices are re-prepared (it skips its block meanwhile). Every
+        // voice takes the template under one hold of its lock, so a save in between never replaces it with
+        // a voice that is only partly rebuilt, and all the voices come out alike.
         const juce::ScopedLock sl (synthesiser->getVoicesLock());
+        const juce::ScopedLock templateLock (voiceTemplateLock);
 
         displayVoice = nullptr;
         instrument->polyFlag = polyMode.load();
@@ -521,8 +524,6 @@ void TarnwickSynthAP::buildVoices()
             voice->setCurrentSampleRate (sr);
             voice->filter.setPlayHead (&sharedData->sharedPlayHead);
             voice->filter.reset();
-
-            const juce::ScopedLock templateLock (voiceTemplateLock);
 
             if (voiceTemplate.isValid() && voiceTemplate.getNumChildren() + voiceTemplate.getNumProperties() > 0)
                 voice->loadState (voiceTemplate);

@@ -102,6 +102,8 @@ public:
 
     /** Prepares the voices for the shared rate and gives them the voice template; makes them the first time. */
     void buildVoices();
+    /** The voices are made once, by the first build in the constructor, and never removed: they are read
+        without the voices' lock, which the audio thread only tries for and would skip its block on. */
     AddSynthVoice* getVoice (int index) const;
     int getNumVoices() const;
     AddSynthVoice* getDisplayVoice() const;

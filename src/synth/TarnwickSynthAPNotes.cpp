@@ -21,10 +21,10 @@ void TarnwickSynthAP::setPolyMode (bool poly)
 {
     polyMode = poly;
 
-    if (getNumVoices() > 0)
+    if (auto* voice = getVoice (0))
     {
         const juce::ScopedLock sl (voiceTemplateLock);
-        getVoice (0)->saveState (voiceTemplate);
+        voice->saveState (voiceTemplate);
     }
 
     buildVoices();

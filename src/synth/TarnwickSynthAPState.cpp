@@ -37,14 +37,16 @@ void TarnwickSynthAP::saveCustomState (juce::ValueTree tree)
 
     auto voiceTree = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
 
-    if (getNumVoices() > 0)
-        getVoice (0)->saveState (voiceTree);
-
-    // An "LFO" child that an older state brought along is not saved again: the modulator saves itself.
-    voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
-
     {
+        // A host may save on a thread of its own while the voices are rebuilt from the template: under the
+        // template's lock the first voice is saved either before or after its rebuild, never halfway.
         const juce::ScopedLock sl (voiceTemplateLock);
+
+        if (auto* voice = getVoice (0))
+            voice->saveState (voiceTree);
+
+        // An "LFO" child that an older state brought along is not saved again: the modulator saves itself.
+        voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
         voiceTemplate = voiceTree.createCopy();
     }
 

@@ -124,3 +124,8 @@ private:
 };
 
 } // namespace tarnwick
+
+template <>
+struct juce::ContainerDeletePolicy<tarnwick::ADSRMod> : tarnwick::ModulatorDeletePolicy
+{
+};

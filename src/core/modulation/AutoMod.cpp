@@ -3,6 +3,10 @@
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace tarnwick
 {
 
@@ -49,7 +53,63 @@ void makeSwitch (MidiParam& param, float startValue)
     param.buttonMode = MidiParam::toggleButton;
     param.setNormalisedValue (startValue, false, 0.0);
 }
+
+/** The modulators let go on other threads, until the message thread deletes them. JUCE deletes it on the
+    message thread when it shuts down, with whatever still waits in it. */
+class RetiredModulators final : private juce::AsyncUpdater, public juce::DeletedAtShutdown
+{
+public:
+    RetiredModulators() = default;
+
+    ~RetiredModulators() override
+    {
+        cancelPendingUpdate();
+        deleteWaiting();
+        clearSingletonInstance();
+    }
+
+    void add (AutoMod* modulator)
+    {
+        {
+            const std::scoped_lock lock (waitingLock);
+            waiting.emplace_back (modulator);
+        }
+
+        triggerAsyncUpdate();
+    }
+
+    JUCE_DECLARE_SINGLETON_INLINE (RetiredModulators, false)
+
+private:
+    void handleAsyncUpdate() override { deleteWaiting(); }
+
+    void deleteWaiting()
+    {
+        std::vector<std::unique_ptr<AutoMod>> leaving;
+
+        {
+            const std::scoped_lock lock (waitingLock);
+            leaving.swap (waiting);
+        }
+    }
+
+    std::mutex waitingLock;
+    std::vector<std::unique_ptr<AutoMod>> waiting;
+
+    JUCE_DECLARE_NON_COPYABLE (RetiredModulators)
+};
 } // namespace
+
+void ModulatorDeletePolicy::destroy (AutoMod* modulator)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    // Without a message thread nothing can be delivered to it; while the message thread is held, nothing is.
+    if (messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager())
+        delete modulator;
+    else
+        RetiredModulators::getInstance()->add (modulator);
+}
 
 AutoMod::ModState::ModState()
 {

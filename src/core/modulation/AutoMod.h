@@ -144,4 +144,20 @@ private:
 /** A new modulator of a type 0 to 5; null for a type that does not exist. */
 AutoMod::Ptr makeModulator (int type);
 
+/** How a modulator goes once nothing holds it any more: on the message thread, which delivers its parameters'
+    change messages to it. One let go on another thread (a state applied on the load thread replaces modulators,
+    the voices are rebuilt there) is handed over to the message thread, so that it is never taken apart while
+    a message is being delivered to it. Handing over never waits, so no thread is held up by it.
+
+    Every kind held through a reference-counted pointer of its own type names this policy too (after its class). */
+struct ModulatorDeletePolicy
+{
+    static void destroy (AutoMod* modulator);
+};
+
 } // namespace tarnwick
+
+template <>
+struct juce::ContainerDeletePolicy<tarnwick::AutoMod> : tarnwick::ModulatorDeletePolicy
+{
+};

@@ -28,3 +28,8 @@ private:
 };
 
 } // namespace tarnwick
+
+template <>
+struct juce::ContainerDeletePolicy<tarnwick::MetaMod> : tarnwick::ModulatorDeletePolicy
+{
+};

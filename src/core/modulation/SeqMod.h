@@ -106,3 +106,8 @@ private:
 };
 
 } // namespace tarnwick
+
+template <>
+struct juce::ContainerDeletePolicy<tarnwick::SeqMod> : tarnwick::ModulatorDeletePolicy
+{
+};

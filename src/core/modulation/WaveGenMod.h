@@ -52,3 +52,8 @@ private:
 };
 
 } // namespace tarnwick
+
+template <>
+struct juce::ContainerDeletePolicy<tarnwick::WaveGenMod> : tarnwick::ModulatorDeletePolicy
+{
+};

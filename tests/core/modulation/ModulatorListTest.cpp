@@ -3,7 +3,9 @@
 #include "core/modulation/EnvFollMod.h"
 #include "core/modulation/MetaMod.h"
 #include "core/modulation/SeqMod.h"
+#include "core/modulation/WaveGenMod.h"
 #include "support/ProcessorRig.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,51 @@ public:
 
     MidiParam& cutoff = *new MidiParam ("Cutoff", { 0.0f, 1.0f }); // owned by the host once registered
 };
+
+/** Hears a parameter's change message just before the modulator that owns the parameter does, and meanwhile
+    lets the last hold on the modulator go on another thread, as a state applied on the load thread replaces a
+    modulator while the message thread tells it of a change. Notes whether the modulator is still whole once
+    that thread is done: the message goes on to it next. */
+template <typename Kind, typename Holder>
+class LetGoDuringDelivery final : public juce::ChangeListener
+{
+public:
+    LetGoDuringDelivery (Holder& heldToLetGo, Kind& kind) : held (heldToLetGo), watched (&kind) {}
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        std::thread ([this] { held = nullptr; }).join();
+        heard = true;
+        wholeAfterwards = watched.get() != nullptr;
+    }
+
+    Holder& held;
+    const juce::WeakReference<Kind> watched;
+    bool heard = false, wholeAfterwards = false;
+};
+
+/** Makes the kind on another thread, so that it starts to listen to the parameter after the probe does. */
+template <typename Kind, typename Holder>
+void expectToOutliveTheDeliveryOfItsOwnChangeMessage (MidiParam Kind::*parameter)
+{
+    Holder held;
+    std::thread ([&held] { held = new Kind(); }).join();
+
+    auto& kind = dynamic_cast<Kind&> (*held);
+    auto& param = kind.*parameter;
+    const auto name = param.getName (20);
+    LetGoDuringDelivery<Kind, Holder> probe (held, kind);
+    param.addChangeListener (&probe);
+    ProcessorRig::dispatchPendingMessages(); // the kind's call to listen arrives, after the probe
+
+    param.setNormalisedValue (0.75f, true, 0.0);
+    ProcessorRig::dispatchPendingMessages();
+
+    EXPECT_TRUE (probe.heard) << name;
+    EXPECT_TRUE (probe.wholeAfterwards) << name << ": deleted on the thread that let it go";
+    EXPECT_TRUE (tarnwick::waitUntil ([&probe] { return probe.watched.get() == nullptr; }))
+        << name << ": never deleted";
+}
 
 void waitUntilIdle (InternalPlugin& processor)
 {
@@ -84,6 +131,16 @@ TEST (ModulatorList, AKindMadeOnAnotherThreadHearsItsParametersOnceMessagesTurn)
     envelope.attack.setPlainValue (300.0f);
     ProcessorRig::dispatchPendingMessages();
     EXPECT_NEAR (envelope.attackMs, 300.0f, 0.01f);
+}
+
+TEST (ModulatorList, AKindLetGoOnAnotherThreadIsNeverTakenApartWhileItHearsItsParameters)
+{
+    // Processors hold their modulators as modulators, voices their envelopes and LFO as their own kinds.
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<SeqMod, AutoMod::Ptr> (&SeqMod::steps);
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<ADSRMod, juce::ReferenceCountedObjectPtr<ADSRMod>> (
+        &ADSRMod::attack);
+    expectToOutliveTheDeliveryOfItsOwnChangeMessage<WaveGenMod, juce::ReferenceCountedObjectPtr<WaveGenMod>> (
+        &WaveGenMod::freq);
 }
 
 TEST (ModulatorList, AProjectKeepsEveryKindWithItsSettings)
