@@ -1,5 +1,5 @@
 // The equalisers and dynamics effects at their defaults, each in a slot of the synth's rack, which runs at
-// twice a 48 kHz host's rate and block size.
+// twice a 48 kHz host's rate and block size: steady and with ragged blocks.
 
 #include "BenchSupport.h"
 
@@ -20,6 +20,7 @@ void filterEffects (benchmark::internal::Benchmark* bench)
 }
 
 BENCHMARK_CAPTURE (runEffectInSlot, steadyFilterEffects, bench::SlotRun::steady)->Apply (filterEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, raggedFilterEffects, bench::SlotRun::raggedBlocks)->Apply (filterEffects);
 
 } // namespace
 } // namespace tarnwick

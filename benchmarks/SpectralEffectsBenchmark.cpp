@@ -1,5 +1,6 @@
 // The spectral and stereo effects at their defaults, each in a slot of the synth's rack, which runs at twice a
-// 48 kHz host's rate and block size; those that only others embed run on their own, as a slot would.
+// 48 kHz host's rate and block size, steady and with ragged blocks; those that only others embed run on their
+// own, as a slot would.
 
 #include "BenchSupport.h"
 
@@ -24,6 +25,7 @@ void spectralEffects (benchmark::internal::Benchmark* bench)
 }
 
 BENCHMARK_CAPTURE (runEffectInSlot, steadySpectralEffects, bench::SlotRun::steady, {})->Apply (spectralEffects);
+BENCHMARK_CAPTURE (runEffectInSlot, raggedSpectralEffects, bench::SlotRun::raggedBlocks, {})->Apply (spectralEffects);
 
 } // namespace
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 // The reverbs, rhythmic effects and distortions switched on at their defaults, each in a slot of the synth's
-// rack (twice a 48 kHz host's rate and block size): at a steady tempo and through a tempo ramp. Rookvale
-// plays a two-second response.
+// rack (twice a 48 kHz host's rate and block size): at a steady tempo, through a tempo ramp and with ragged
+// blocks. Rookvale plays a two-second response.
 
 #include "BenchSupport.h"
 
@@ -65,6 +65,11 @@ void tempoRampTimeEffects (benchmark::State& state)
     bench::runEffectInSlot (state, bench::SlotRun::tempoRamp, loadLongResponse);
 }
 
+void raggedTimeEffects (benchmark::State& state)
+{
+    bench::runEffectInSlot (state, bench::SlotRun::raggedBlocks, loadLongResponse);
+}
+
 void timeEffects (benchmark::internal::Benchmark* bench)
 {
     using namespace InternalPluginType;
@@ -79,6 +84,7 @@ void timeEffects (benchmark::internal::Benchmark* bench)
 
 BENCHMARK (steadyTimeEffects)->Apply (timeEffects);
 BENCHMARK (tempoRampTimeEffects)->Apply (timeEffects);
+BENCHMARK (raggedTimeEffects)->Apply (timeEffects);
 
 } // namespace
 } // namespace tarnwick

@@ -272,7 +272,7 @@ float ADSRMod::rateForNotes() const
 //==============================================================================
 void ADSRMod::noteOn (bool resetLevel)
 {
-    auto state = getCurrentState();
+    auto* state = getCurrentStateUnlocked();
     Run run (*state);
     run.stage = attackStage;
     run.gate = true;
@@ -286,7 +286,7 @@ void ADSRMod::noteOn (bool resetLevel)
 
 void ADSRMod::noteOff (bool allowTailOff)
 {
-    auto state = getCurrentState();
+    auto* state = getCurrentStateUnlocked();
     Run run (*state);
 
     if (allowTailOff)
@@ -308,13 +308,13 @@ void ADSRMod::noteOff (bool allowTailOff)
 
 bool ADSRMod::isActive() const
 {
-    auto state = getCurrentState();
+    auto* state = getCurrentStateUnlocked();
     return state != nullptr && state->gate;
 }
 
 void ADSRMod::reset()
 {
-    if (auto state = getCurrentState())
+    if (auto* state = getCurrentStateUnlocked())
     {
         state->stage = idle;
         state->gate = false;
@@ -327,7 +327,7 @@ void ADSRMod::reset()
 
 float ADSRMod::advance (int numSamples)
 {
-    auto state = getCurrentState();
+    auto* state = getCurrentStateUnlocked();
     Run run (*state);
 
     if (run.stage == idle)
@@ -345,7 +345,7 @@ void ADSRMod::applyToBuffer (juce::AudioBuffer<float>& buffer)
 
     updateTimes();
 
-    auto state = getCurrentState();
+    auto* state = getCurrentStateUnlocked();
     Run run (*state);
 
     if (run.stage == idle && juce::exactlyEqual (run.value, 0.0f))
@@ -474,7 +474,7 @@ void ADSRMod::process (const ModState::Ptr& state)
 
     run.storeInto (*state);
 
-    if (getCurrentState().get() == state.get())
+    if (getCurrentStateUnlocked() == state.get())
         history.pushSample (run.value);
 }
 

@@ -167,9 +167,15 @@ AutoMod::ModState::Ptr AutoMod::getCurrentState() const
 
 void AutoMod::setCurrentState (ModState::Ptr state)
 {
-    // The old state, if any, stays in `states`, so it is not freed here on the audio thread.
+    // Every state that becomes current is kept in `states`, so the old one is not freed here on the audio
+    // thread, and a pointer to any of them stays valid while the modulator lives.
     const juce::ScopedLock sl (states.getLock());
+
+    if (state != nullptr)
+        states.addIfNotAlreadyThere (state.get());
+
     std::swap (currentState, state);
+    currentRaw.store (currentState.get(), std::memory_order_release);
 }
 
 juce::Path AutoMod::getIcon() const
@@ -201,9 +207,12 @@ juce::Array<float> AutoMod::getHistory()
 
 void AutoMod::beginBlock (const ModState::Ptr& state)
 {
+    // States are never removed while the modulator lives, so the one added last is still in the list.
+    if (state.get() != lastBegun.load (std::memory_order_relaxed))
     {
         const juce::ScopedLock sl (states.getLock());
         states.addIfNotAlreadyThere (state.get());
+        lastBegun.store (state.get(), std::memory_order_relaxed);
     }
 
     if (! juce::exactlyEqual (sync.getPlainValue(), 0.0f))

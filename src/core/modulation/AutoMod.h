@@ -96,6 +96,11 @@ public:
 
     ModState::Ptr getCurrentState() const;
 
+    /** The current state without taking its lock or a reference: every state that has been current stays in
+        `states` while the modulator lives, so the pointer stays valid as long as the modulator does. For the
+        audio thread's per-block steps; null before the first state. */
+    ModState* getCurrentStateUnlocked() const noexcept { return currentRaw.load (std::memory_order_acquire); }
+
     /** The icon of this modulator's type; empty for an unknown type. */
     juce::Path getIcon() const;
 
@@ -133,6 +138,8 @@ private:
     void setUpSwitches();
 
     ModState::Ptr currentState;
+    std::atomic<ModState*> currentRaw { nullptr }; // currentState, for lock-free reads
+    std::atomic<ModState*> lastBegun { nullptr };  // the state that beginBlock last made sure is in `states`
 
     juce::CriticalSection historyLock;
     juce::Array<float> historyRing;

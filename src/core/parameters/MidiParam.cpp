@@ -368,7 +368,13 @@ float MidiParam::getPlainValue() const noexcept
 float MidiParam::getNormalisedValue() const noexcept
 {
     auto* vo = getValueObject();
-    return vo != nullptr ? toNormalised (vo->getRange(), vo->getPlainValue()) : 0.0f;
+
+    if (vo == nullptr)
+        return 0.0f;
+
+    // Read through the pinned range rather than a copy of it: strips ask for their pan every block.
+    const auto pinned = vo->readSettings();
+    return toNormalised (vo->activeIn (*pinned).fullRange, vo->getPlainValue());
 }
 
 float MidiParam::getModulationOffset() const noexcept

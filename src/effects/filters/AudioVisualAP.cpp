@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 
 namespace tarnwick
 {
@@ -33,7 +34,7 @@ void AudioVisualAP::setPlayHead (juce::AudioPlayHead* newPlayHead)
 void AudioVisualAP::prepare (double rate, int samplesPerBlock)
 {
     analyser.prepareToPlay (rate, samplesPerBlock);
-    analyserCopy.setSize (2, samplesPerBlock);
+    prepareBlockBuffer (analyserCopy, 2, samplesPerBlock);
 }
 
 void AudioVisualAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/filters/PlainDefault.h"
@@ -373,7 +374,7 @@ void CompressorProcessor::prepare (double rate, int samplesPerBlock)
     detectorEQ.prepareToPlay (rate, samplesPerBlock);
 
     for (auto* work : { &detectorBuffer, &delayedCopy, &midSideBuffer, &delayedRaw })
-        work->setSize (2, samplesPerBlock);
+        prepareBlockBuffer (*work, 2, samplesPerBlock);
 
     for (auto& curve : gainCurves)
         curve.assign ((size_t) samplesPerBlock, 1.0f);

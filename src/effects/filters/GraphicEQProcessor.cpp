@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/ProgramConstants.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/filters/PlainDefault.h"
 
 namespace tarnwick
@@ -208,7 +209,7 @@ void GraphicEQProcessor::prepare (double rate, int samplesPerBlock)
     }
 
     fft.prepareToPlay (rate, samplesPerBlock);
-    sum.setSize (2, samplesPerBlock);
+    prepareBlockBuffer (sum, 2, samplesPerBlock);
 }
 
 void GraphicEQProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

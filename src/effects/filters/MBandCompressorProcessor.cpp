@@ -1,6 +1,7 @@
 #include "effects/filters/MBandCompressorProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/BlockBuffer.h"
 
 namespace tarnwick
 {
@@ -92,8 +93,8 @@ void MBandCompressorProcessor::placeSplit (double rate)
 void MBandCompressorProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
-    bandBuffer.setSize (2, samplesPerBlock);
-    sum.setSize (2, samplesPerBlock);
+    prepareBlockBuffer (bandBuffer, 2, samplesPerBlock);
+    prepareBlockBuffer (sum, 2, samplesPerBlock);
     bandMidi.ensureSize (256);
 
     for (auto* member : std::initializer_list<InternalPlugin*> { &high, &mid, &low, &crossover })

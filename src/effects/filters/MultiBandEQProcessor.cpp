@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/ProgramConstants.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/filters/PlainDefault.h"
 
 namespace tarnwick
@@ -138,8 +139,8 @@ void MultiBandEQProcessor::prepare (double rate, int samplesPerBlock)
     }
 
     responseDirty = true;
-    bandCopy.setSize (2, samplesPerBlock);
-    sum.setSize (2, samplesPerBlock);
+    prepareBlockBuffer (bandCopy, 2, samplesPerBlock);
+    prepareBlockBuffer (sum, 2, samplesPerBlock);
     fft.prepareToPlay (rate, samplesPerBlock);
 }
 

@@ -4,6 +4,7 @@
 #include "core/modulation/ModulatorSupport.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
+#include "dsp/BlockBuffer.h"
 #include "dsp/StoredValue.h"
 
 namespace tarnwick
@@ -417,7 +418,7 @@ void TalvineAP::prepare (double rate, int samplesPerBlock)
     spectrum.prepareToPlay (rate, samplesPerBlock);
 
     for (auto* buffer : { &outsideBand, &work, &preGained, &analyserCopy })
-        buffer->setSize (2, samplesPerBlock);
+        prepareBlockBuffer (*buffer, 2, samplesPerBlock);
 
     for (auto* ramp : { &preGainRamp, &driveRamp, &postGainRamp })
         ramp->reset (rate, gainRampSeconds);
@@ -463,11 +464,8 @@ void TalvineAP::updateCrossovers()
 
 void TalvineAP::fitBuffers (int numChannels, int numSamples)
 {
-    if (work.getNumChannels() == numChannels && work.getNumSamples() == numSamples)
-        return;
-
     for (auto* buffer : { &work, &preGained, &outsideBand })
-        buffer->setSize (numChannels, numSamples, true, true, true);
+        fitBlockBuffer (*buffer, numChannels, numSamples);
 }
 
 void TalvineAP::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
@@ -116,10 +117,7 @@ void BitCrusherProcessor::prepare (double rate, int samplesPerBlock)
     stereoizer.prepareToPlay (rate, samplesPerBlock);
 
     for (auto* buffer : { &noiseBuffer, &workBuffer })
-    {
-        buffer->setSize (2, samplesPerBlock);
-        buffer->clear();
-    }
+        prepareBlockBuffer (*buffer, 2, samplesPerBlock);
 
     noiseScratch.assign ((size_t) samplesPerBlock, 0.0f);
 }
@@ -243,10 +241,7 @@ void BitCrusherProcessor::processInternal (juce::AudioBuffer<float>& buffer, juc
     if (n != workBuffer.getNumSamples())
     {
         for (auto* b : { &noiseBuffer, &workBuffer })
-        {
-            b->setSize (2, n, false, false, true);
-            b->clear();
-        }
+            fitBlockBuffer (*b, 2, n);
 
         if ((int) noiseScratch.size() < n)
             noiseScratch.resize ((size_t) n, 0.0f);

@@ -62,7 +62,7 @@ private:
     void applySpread (int numSamples, juce::MidiBuffer& midi);
     void feedMeters (int numSamples);
 
-    juce::AudioBuffer<float> noiseBuffer { 2, 512 }, workBuffer { 2, 512 };
+    juce::AudioBuffer<float> noiseBuffer { 2, 0 }, workBuffer { 2, 0 }; // sized in prepare
     std::vector<float> noiseScratch = std::vector<float> (512, 0.0f);
     int meterPhase = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/modulation/ModulatorSupport.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/LfoRanges.h"
 
 namespace tarnwick
@@ -61,8 +62,7 @@ void ChorusProcessor::applyStereo()
 void ChorusProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
-    work.setSize (2, samplesPerBlock);
-    work.clear();
+    prepareBlockBuffer (work, 2, samplesPerBlock);
     line.prepare (rate, (int) rate, (int) rate, samplesPerBlock);
     lfo.prepareToPlay (rate, samplesPerBlock);
 }

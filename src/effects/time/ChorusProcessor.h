@@ -53,7 +53,7 @@ private:
     SweptDelayLine line;
     std::atomic<int> shownRingLength { 0 };
     std::atomic<float> shownDelay { 0.0f };
-    juce::AudioBuffer<float> work { 2, 512 };
+    juce::AudioBuffer<float> work { 2, 0 }; // sized in prepare
 };
 
 } // namespace tarnwick

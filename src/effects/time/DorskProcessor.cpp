@@ -1,6 +1,7 @@
 #include "effects/time/DorskProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -80,7 +81,7 @@ void DorskProcessor::saveCustomState (juce::ValueTree tree)
 void DorskProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
-    workBuffer.setSize (2, samplesPerBlock, true, true, true);
+    prepareBlockBuffer (workBuffer, 2, samplesPerBlock);
     compressor.prepareToPlay (rate, samplesPerBlock);
     equaliser.prepareToPlay (rate, samplesPerBlock);
 
@@ -98,9 +99,7 @@ void DorskProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::Mi
     const int n = buffer.getNumSamples();
     const int channels = juce::jmin (2, buffer.getNumChannels());
 
-    if (n != workBuffer.getNumSamples())
-        workBuffer.setSize (2, n, true, true, true);
-
+    fitBlockBuffer (workBuffer, 2, n);
     workBuffer.clear();
 
     for (int c = 0; c < channels; ++c)

@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/modulation/ModulatorSupport.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/time/LfoRanges.h"
 
@@ -67,8 +68,7 @@ void FlangerProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 void FlangerProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
-    work.setSize (2, samplesPerBlock);
-    work.clear();
+    prepareBlockBuffer (work, 2, samplesPerBlock);
 
     // Room ahead for a measure of 4/4 at 60 bpm, and its sixteenth, so a slowing tempo need not allocate.
     const int twoSeconds = (int) (2.0 * rate);

@@ -57,7 +57,7 @@ private:
 
     SweptDelayLine line;
     ReservedRing feedbackRing;
-    juce::AudioBuffer<float> work { 2, 512 };
+    juce::AudioBuffer<float> work { 2, 0 }; // sized in prepare
     int feedbackPosition = 0;
     float previousFeedback = 0.0f;
     int meterCounter = 0;

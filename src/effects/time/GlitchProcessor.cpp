@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/filters/FilterBand.h"
@@ -210,11 +211,10 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
 {
     sampleRate = rateHz;
     setPlayConfigDetails (2, 2, rateHz, samplesPerBlock);
-    workBuffer.setSize (2, samplesPerBlock);
-    workBuffer.clear();
+    prepareBlockBuffer (workBuffer, 2, samplesPerBlock);
 
-    // Two measures at the present tempo, so the first block does not allocate; slower tempi grow the room.
-    ring.reserve (2, 2 * sharedData->getSamplesPerBar());
+    // Two measures, room for a slower tempo than the present one; tempi slower still grow the room.
+    ring.reserve (2, 2 * RoomyBuffer::slowerTempoRoom * sharedData->getSamplesPerBar());
     ring.setSize (2, 2 * samplesPerBlock);
 
     filter.loadDefaultPresetOnStart = false;

@@ -1,6 +1,7 @@
 #include "effects/time/OverdriveProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
@@ -105,7 +106,7 @@ void OverdriveProcessor::prepare (double rate, int samplesPerBlock)
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
 
     for (auto* buffer : { &workBuffer, &stageBuffer, &harmonics })
-        buffer->setSize (2, samplesPerBlock, true, true, true);
+        prepareBlockBuffer (*buffer, 2, samplesPerBlock);
 
     for (auto& stage : stages)
     {
@@ -180,7 +181,7 @@ void OverdriveProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce
 
     if (n != workBuffer.getNumSamples())
         for (auto* b : { &workBuffer, &stageBuffer, &harmonics })
-            b->setSize (2, n, true, true, true);
+            fitBlockBuffer (*b, 2, n);
 
     const float pre =
         (float) (preGainDb.getPlainValue() > silenceDb ? std::pow (10.0, preGainDb.getPlainValue() * 0.05) : 0.0);

@@ -1,6 +1,7 @@
 #include "effects/time/RingModProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "dsp/BlockBuffer.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/PlainDefault.h"
 #include "effects/time/LfoRanges.h"
@@ -108,8 +109,7 @@ void RingModProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
     filter.prepareToPlay (rate, samplesPerBlock);
-    sectionBuffer.setSize (2, samplesPerBlock);
-    sectionBuffer.clear();
+    prepareBlockBuffer (sectionBuffer, 2, samplesPerBlock);
     carrier.prepareToPlay (rate, samplesPerBlock);
     flanger.prepareToPlay (rate, samplesPerBlock);
     chorus.prepareToPlay (rate, samplesPerBlock);

@@ -68,7 +68,7 @@ private:
     void addParameters();
     void pushScope (const juce::AudioBuffer<float>& section, const juce::AudioBuffer<float>& wave, int numSamples);
 
-    juce::AudioBuffer<float> sectionBuffer { 2, 1000 };
+    juce::AudioBuffer<float> sectionBuffer { 2, 0 }; // sized in prepare
     juce::MidiBuffer sectionMidi;
     int scopeCounter = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
 
@@ -145,8 +146,7 @@ void RookvaleProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
 
-    if (workBuffer.getNumSamples() != samplesPerBlock)
-        workBuffer.setSize (2, samplesPerBlock);
+    prepareBlockBuffer (workBuffer, 2, samplesPerBlock);
 
     convolution.prepareToPlay (rate, samplesPerBlock);
     compressor.prepareToPlay (rate, samplesPerBlock);
@@ -165,8 +165,7 @@ void RookvaleProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    if (workBuffer.getNumSamples() != n)
-        workBuffer.setSize (2, n, true, true, true);
+    fitBlockBuffer (workBuffer, 2, n);
 
     for (int c = 0; c < 2; ++c)
     {

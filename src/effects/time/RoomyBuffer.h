@@ -14,6 +14,10 @@ namespace tarnwick
 class RoomyBuffer
 {
 public:
+    /** Rings that follow the tempo reserve in prepare for measures this many times as long as the tempo then
+        gives, so a ritardando down to half that tempo allocates nothing on the audio thread. */
+    static constexpr int slowerTempoRoom = 2;
+
     /** Makes room for at least this many samples without changing the length. */
     void reserve (int channels, int samples);
 

@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/time/FilterProxies.h"
 #include "effects/time/ParameterSpec.h"
@@ -154,12 +155,13 @@ void StutterProcessor::prepare (double newRate, int samplesPerBlock)
     const int spm = juce::jmax (1, sharedData->getSamplesPerBar());
     const int longestGrain = largestPitchRatio * juce::jmax (spm / 2, (int) (newRate / 2.0)) + 2;
     grain.reserve (2, longestGrain);
+    liveRing.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
+    snapshot.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
     sourceSpan.reserve (2, largestPitchRatio * samplesPerBlock + 3);
     resizeRings (spm);
     sourceSpan.setSize (2, spm / 2);
 
-    stutterBuffer.setSize (2, samplesPerBlock);
-    stutterBuffer.clear();
+    prepareBlockBuffer (stutterBuffer, 2, samplesPerBlock);
     rates.assign ((size_t) juce::jmax ((int) newRate, samplesPerBlock), 1.0f);
 
     const int shortRamp = (int) std::floor (newRate * 0.01);

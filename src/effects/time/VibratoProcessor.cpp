@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/modulation/ModulatorSupport.h"
+#include "dsp/BlockBuffer.h"
 #include "effects/time/LfoRanges.h"
 
 namespace tarnwick
@@ -51,8 +52,7 @@ void VibratoProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 void VibratoProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
-    work.setSize (2, samplesPerBlock);
-    work.clear();
+    prepareBlockBuffer (work, 2, samplesPerBlock);
     line.prepare (rate, (int) (2.0 * rate), (int) (2.0 * rate), samplesPerBlock);
     lfo.prepareToPlay (rate, samplesPerBlock);
 }

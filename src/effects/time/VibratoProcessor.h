@@ -42,7 +42,7 @@ private:
     void processInternal (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) override;
 
     SweptDelayLine line;
-    juce::AudioBuffer<float> work { 2, 512 };
+    juce::AudioBuffer<float> work { 2, 0 }; // sized in prepare
 };
 
 } // namespace tarnwick
