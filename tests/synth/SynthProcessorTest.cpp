@@ -18,6 +18,45 @@ using namespace tarnwick;
 using namespace std::chrono_literals;
 using P = TarnwickSynthAP;
 
+namespace
+{
+/** Threads stopped for good by a lock-order deadlock cannot be joined: while it lives, this ends the process
+    with a message once the counter has not moved for 20 s, instead of hanging. */
+class DeadlockWatchdog
+{
+public:
+    DeadlockWatchdog (const std::atomic<int>& progressToWatch, const char* whatStopped)
+        : watcher (
+            [this, &progressToWatch, whatStopped]
+            {
+                int last = -1;
+
+                for (int quiet = 0; ! done; std::this_thread::sleep_for (100ms))
+                {
+                    quiet = progressToWatch == last ? quiet + 1 : 0;
+                    last = progressToWatch;
+
+                    if (quiet > 200)
+                    {
+                        std::fprintf (stderr, "%s\n", whatStopped);
+                        std::abort();
+                    }
+                }
+            })
+    {}
+
+    ~DeadlockWatchdog()
+    {
+        done = true;
+        watcher.join();
+    }
+
+private:
+    std::atomic<bool> done { false };
+    std::thread watcher;
+};
+} // namespace
+
 TEST (SynthProcessor, OffersItsParametersUnderTheirNamesAndGroups)
 {
     TarnwickSynthAP synth;
@@ -477,24 +516,7 @@ TEST (SynthProcessor, ChangingBendRangeModeAndPolyphonyWhileNotesPlayNeverDeadlo
             }
         });
 
-    // A stalled audio thread cannot be joined: the process ends with a message instead of hanging.
-    std::thread watchdog (
-        [&]
-        {
-            int last = -1;
-
-            for (int quiet = 0; ! done; std::this_thread::sleep_for (100ms))
-            {
-                quiet = blocks == last ? quiet + 1 : 0;
-                last = blocks;
-
-                if (quiet > 200)
-                {
-                    std::fputs ("the audio thread stopped: a lock-order deadlock\n", stderr);
-                    std::abort();
-                }
-            }
-        });
+    const DeadlockWatchdog watchdog (blocks, "the audio thread stopped: a lock-order deadlock");
 
     auto* bend = rig.synth.getParam (P::bendAmountParam);
 
@@ -513,6 +535,37 @@ TEST (SynthProcessor, ChangingBendRangeModeAndPolyphonyWhileNotesPlayNeverDeadlo
 
     done = true;
     audio.join();
-    watchdog.join();
     EXPECT_GT (blocks.load(), 0);
+}
+
+TEST (SynthProcessor, ChangingPolyphonyWhileAStateRebuildsTheVoicesNeverDeadlocks)
+{
+    // A poly change saves the first voice into the template and rebuilds the voices; a state rebuilds them on
+    // the load thread. The two took the voices' lock and the template's lock in opposite orders.
+    SynthRig rig;
+    std::atomic<bool> done { false };
+    std::atomic<int> progress { 0 };
+
+    std::thread load (
+        [&]
+        {
+            while (! done)
+            {
+                rig.synth.buildVoices();
+                ++progress;
+            }
+        });
+
+    const DeadlockWatchdog watchdog (progress, "a poly change and a rebuild of the voices stopped each other");
+
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.synth.setPolyMode (i % 2 == 0);
+        ++progress;
+        ProcessorRig::dispatchPendingMessages();
+    }
+
+    done = true;
+    load.join();
+    EXPECT_FALSE (rig.synth.isPolyMode());
 }
