@@ -9,11 +9,16 @@ void RoomyBuffer::reserve (int channels, int samples)
         return;
 
     const int length = buffer.getNumSamples();
+    const int usedChannels = juce::jmax (channels, buffer.getNumChannels());
     roomChannels = juce::jmax (channels, roomChannels);
     roomSamples = juce::jmax (samples, roomSamples);
-    buffer.setSize (roomChannels, roomSamples, false, false, true);
-    buffer.setSize (buffer.getNumChannels(), length, false, false, true);
-    buffer.clear();
+    storage.setSize (roomChannels, roomSamples);
+
+    for (int c = 0; c < roomChannels; ++c)
+        juce::FloatVectorOperations::clear (storage.getWritePointer (c), roomSamples);
+
+    writtenFrom = writtenTo = 0;
+    buffer.setDataToReferTo (storage.getArrayOfWritePointers(), usedChannels, length);
 }
 
 void RoomyBuffer::setSize (int channels, int samples)
@@ -24,8 +29,51 @@ void RoomyBuffer::setSize (int channels, int samples)
     if (channels > roomChannels || samples > roomSamples)
         reserve (channels, samples + samples / 4);
 
-    buffer.setSize (channels, samples, false, false, true);
-    buffer.clear();
+    if (writtenAnywhere)
+        markWritten (0, buffer.getNumSamples());
+
+    // Written through the used length, storage's own "cleared" mark is stale: the stretch is cleared directly.
+    if (writtenTo > writtenFrom)
+        for (int c = 0; c < roomChannels; ++c)
+            juce::FloatVectorOperations::clear (storage.getWritePointer (c, writtenFrom), writtenTo - writtenFrom);
+
+    writtenFrom = writtenTo = 0;
+    buffer.setDataToReferTo (storage.getArrayOfWritePointers(), channels, samples);
+}
+
+juce::AudioBuffer<float>& RoomyBuffer::get() noexcept
+{
+    writtenAnywhere = true;
+    return buffer;
+}
+
+juce::AudioBuffer<float>& RoomyBuffer::writeAt (int start, int count) noexcept
+{
+    const int length = buffer.getNumSamples();
+
+    // A stretch that wraps round the end counts as the whole length.
+    if (start >= 0 && count >= 0 && start + count <= length)
+        markWritten (start, start + count);
+    else
+        markWritten (0, length);
+
+    return buffer;
+}
+
+void RoomyBuffer::markWritten (int from, int to) noexcept
+{
+    if (to <= from)
+        return;
+
+    if (writtenTo <= writtenFrom)
+    {
+        writtenFrom = from;
+        writtenTo = to;
+        return;
+    }
+
+    writtenFrom = juce::jmin (writtenFrom, from);
+    writtenTo = juce::jmax (writtenTo, to);
 }
 
 } // namespace tarnwick

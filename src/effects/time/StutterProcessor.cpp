@@ -297,7 +297,7 @@ void StutterProcessor::buildGrain (bool handOverTail)
     const int fade = (int) (e * 0.5 * fadeLength.getNormalisedValue());
     const int start = grainStart.load (std::memory_order_relaxed);
     const bool beingWritten = writePosition >= start && writePosition <= (int) ((juce::int64) start + e);
-    const auto& source = beingWritten ? snapshot.get() : liveRing.get();
+    const auto& source = beingWritten ? snapshot.view() : liveRing.view();
 
     grain.setSize (2, e);
 
@@ -342,12 +342,12 @@ double StutterProcessor::barPosition() const
 
 void StutterProcessor::recordBlock (const juce::AudioBuffer<float>& buffer)
 {
-    auto& live = liveRing.get();
+    const auto& live = liveRing.view();
     const int length = live.getNumSamples();
     const int n = buffer.getNumSamples();
 
     writePosition = wrapInto ((juce::int64) ((double) length * barPosition()), length);
-    copyIntoCircularBuffer (live, writePosition, buffer, 1.0f, 1.0f);
+    copyIntoCircularBuffer (liveRing.writeAt (writePosition, n), writePosition, buffer, 1.0f, 1.0f);
     capture.record (buffer, writePosition);
     writePosition = (writePosition + n) % length;
     capture.setWritePosition (writePosition);
@@ -360,7 +360,7 @@ void StutterProcessor::recordBlock (const juce::AudioBuffer<float>& buffer)
         const int from = writePosition < n ? half : 0;
 
         for (int c = 0; c < 2; ++c)
-            snapshot.get().copyFrom (c, from, live, c, from, half);
+            snapshot.writeAt (from, half).copyFrom (c, from, live, c, from, half);
     }
 }
 
@@ -383,7 +383,7 @@ void StutterProcessor::fillSourceSpan (int count)
 
     for (int done = 0; done < count;)
     {
-        const auto& grainSamples = grain.get();
+        const auto& grainSamples = grain.view();
         const int grainLengthNow = grainSamples.getNumSamples();
 
         if (grainLengthNow <= 0)
@@ -428,7 +428,7 @@ void StutterProcessor::renderGrainLoop (int n)
     sourceSpan.setSize (2, m);
     fillSourceSpan (m);
 
-    reader.readWithRates (sourceSpan.get(), stutterBuffer, { rates.data(), (size_t) n }, (float) f0);
+    reader.readWithRates (sourceSpan.view(), stutterBuffer, { rates.data(), (size_t) n }, (float) f0);
 
     if (const int grainLengthNow = grain.getNumSamples(); grainLengthNow > 0)
         readPosition = (float) std::fmod (sum + readPosition, (double) grainLengthNow);
