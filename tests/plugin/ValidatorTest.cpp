@@ -249,11 +249,19 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
             ++finished;
         });
 
-    // Meanwhile the message thread opens and closes the editor.
+    // Meanwhile the message thread opens and closes the editor: for four seconds, and on a slow machine until
+    // every thread has had a few turns.
     const auto end = juce::Time::getMillisecondCounter() + 4000;
+    const auto longest = end + 60000;
     int editors = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    const auto keepGoing = [&]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        return now < end || (now < longest && (editors <= 2 || states <= 3 || blocks <= 100));
+    };
+
+    while (keepGoing())
     {
         {
             juce::DocumentWindow window ("Tarnwick Synth", juce::Colours::black, juce::DocumentWindow::closeButton);
