@@ -217,13 +217,6 @@ TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANew
 
 TEST (BundleState, AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstNote)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Under the sanitizers' timing the render differs now and then by 6.08 dB, the same each time. The state
-    // the host saves after such a render holds the defaults of the synth's own release, filter cutoff and
-    // second oscillator's pitch in place of the restored values: they were overwritten after the apply, most
-    // likely by values the host held from before it. Known and open; release checks it.
-    GTEST_SKIP() << "differs under the sanitizers' timing";
-#endif
     const BuiltSound sound;
     juce::TemporaryFile state, midi (".mid"), wav (".wav");
     const auto forHost = toVst3HostState (sound.state);

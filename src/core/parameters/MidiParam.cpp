@@ -295,6 +295,12 @@ void MidiParam::setValue (float newValue)
     if (juce::exactlyEqual (newValue, getValue()))
         return;
 
+    // A VST 3 host hands what the editor side told it back to the processor in its next block. When the value
+    // has moved on since (a state applied on the load thread) and the new value is still on its way to the
+    // host, that is no change of the host's: taking it would undo ours.
+    if (isRegistered() && changeNotYetTold && juce::exactlyEqual (newValue, valueToldHost.load()))
+        return;
+
     setNormalisedValue (newValue, false, 0.0);
 
     // The host knows what it set. Parameters linked to this one are not told of it: the host may be sending
@@ -486,6 +492,10 @@ void MidiParam::applyNormalisedValue (float value, bool notify, double time)
     }
 
     const bool changed = ! juce::exactlyEqual (h, vo->getHostValue());
+
+    // Marked before the write, so that the host's echo of an older value, arriving meanwhile, is known as one.
+    if (notify && changed)
+        changeNotYetTold = true;
 
     h = dropResidue (h);
     vo->setHostValue (h);
@@ -770,6 +780,8 @@ void MidiParam::setSecondIcon (int iconId)
 void MidiParam::notifyHost()
 {
     // One message at a time: the host reads the value when the message arrives, so later changes ride along.
+    changeNotYetTold = true;
+
     if (hostNotificationPending.exchange (true))
         return;
 
@@ -781,7 +793,10 @@ void MidiParam::notifyHost()
         });
 
     if (! posted)
+    {
         hostNotificationPending = false;
+        changeNotYetTold = false;
+    }
 }
 
 void MidiParam::tellHostIfWaiting()
@@ -789,8 +804,14 @@ void MidiParam::tellHostIfWaiting()
     if (! hostNotificationPending.exchange (false))
         return;
 
+    // Cleared before the value is read: a change after this read notifies again.
+    changeNotYetTold = false;
     const auto value = getValue();
     valueHostHeard = value;
+
+    if (isRegistered())
+        valueToldHost = value;
+
     sendValueChangedMessageToListeners (value);
 }
 

@@ -21,8 +21,9 @@ namespace tarnwick
     widgets call setNormalisedValue and the gestures on the message thread; loadState runs on the load thread.
     Each float is written whole without a lock. What must reach the host from the audio thread is posted to the
     message thread holding a weak reference; change messages from other threads wait, without heap or lock,
-    until the message thread sends them. A value object dropped by relinking is kept alive until the audio
-    thread can no longer be reading it.
+    until the message thread sends them. The host is told of values from the message thread; an older value it
+    hands back while a newer one is on its way to it is not taken. A value object dropped by relinking is kept
+    alive until the audio thread can no longer be reading it.
 */
 class MidiParam : public MidiLearner,
                   public juce::RangedAudioParameter,
@@ -217,7 +218,9 @@ private:
     std::atomic<int> lastSetTime { -1 }; // millisecond counter at the last setNormalisedValue, not modulation
     std::atomic<float> lastRequestedValue { -1.0f };
     std::atomic<bool> hostNotificationPending { false };
-    std::atomic<float> valueHostHeard { -1.0f }; // the value the host last set or was told; none at first
+    std::atomic<float> valueHostHeard { -1.0f };  // the value the host last set or was told; none at first
+    std::atomic<float> valueToldHost { -1.0f };   // the value the host was last told; none at first
+    std::atomic<bool> changeNotYetTold { false }; // the value moved after that, and the host is yet to hear it
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
 
     // A lock-free stack of parameters whose change message waits for the message thread.

@@ -565,6 +565,41 @@ TEST (MidiParam, TheHostSeesAProxyOfAModulatedParameterMoveWithIt)
     proxy.removeListener (&proxyEar);
 }
 
+TEST (MidiParam, TheHostHandingBackWhatItWasToldDoesNotUndoANewerValue)
+{
+    // A VST 3 host passes what the editor side told it on to the processor in its next block. Here the host
+    // was told 0.2, and a state applied on the load thread moved the value to 0.7 before that block.
+    test::ParameterTestProcessor processor;
+    auto& param = processor.add (new MidiParam ("Release", juce::NormalisableRange<float> (0.0f, 1.0f)));
+    test::HostEar ear;
+    param.addListener (&ear);
+
+    param.setNormalisedValue (0.2f, true, 0.0);
+    runMessages();
+    ASSERT_FALSE (ear.values.empty());
+    const float told = ear.values.back();
+    ASSERT_FLOAT_EQ (told, 0.2f);
+
+    std::thread load ([&] { param.setNormalisedValue (0.7f, true, 0.0); });
+    load.join();
+    param.setValue (told);
+    EXPECT_FLOAT_EQ (param.getValue(), 0.7f) << "the echo of the old value undid the newer one";
+
+    // Any other value from the host meanwhile is the host's own, and lands.
+    param.setValue (0.4f);
+    EXPECT_FLOAT_EQ (param.getValue(), 0.4f);
+
+    // Once the host has heard the newer value, what it sends is its own again, the old value too.
+    std::thread again ([&] { param.setNormalisedValue (0.7f, true, 0.0); });
+    again.join();
+    runMessages();
+    EXPECT_FLOAT_EQ (ear.values.back(), 0.7f);
+    param.setValue (told);
+    EXPECT_FLOAT_EQ (param.getValue(), told);
+
+    param.removeListener (&ear);
+}
+
 TEST (MidiParam, GesturesCanGoThroughTheMessageThread)
 {
     test::ParameterTestProcessor processor;
