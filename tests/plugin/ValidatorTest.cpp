@@ -249,11 +249,12 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
             ++finished;
         });
 
-    // Meanwhile the message thread opens and closes the editor.
+    // Meanwhile the message thread opens and closes the editor, for four seconds and at least three times: under
+    // the address sanitizer on a busy machine one editor's open and first paint can take a second.
     const auto end = juce::Time::getMillisecondCounter() + 4000;
     int editors = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (juce::Time::getMillisecondCounter() < end || editors < 3)
     {
         {
             juce::DocumentWindow window ("Tarnwick Synth", juce::Colours::black, juce::DocumentWindow::closeButton);
@@ -288,7 +289,6 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
     EXPECT_FALSE (strange);
     EXPECT_GT (blocks.load(), 100);
     EXPECT_GT (states.load(), 3);
-    EXPECT_GT (editors, 2);
 
     // It still plays once the storm is over.
     instance->setStateInformation (firstState.getData(), (int) firstState.getSize());
