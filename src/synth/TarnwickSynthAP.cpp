@@ -504,11 +504,12 @@ void TarnwickSynthAP::buildVoices()
         sr = 44100.0;
 
     {
-        // The audio thread stays out while the voices are re-prepared (it skips its block meanwhile). Every
-        // voice takes the template under one hold of its lock, so a save in between never replaces it with
-        // a voice that is only partly rebuilt, and all the voices come out alike.
-        const juce::ScopedLock sl (synthesiser->getVoicesLock());
+        // Every voice takes the template under one hold of its lock, so a save in between never replaces it
+        // with a voice that is only partly rebuilt, and all the voices come out alike. The template's lock
+        // comes first: a state's load holds it while it calls this. The audio thread stays out while the
+        // voices are re-prepared (it skips its block meanwhile).
         const juce::ScopedLock templateLock (voiceTemplateLock);
+        const juce::ScopedLock sl (synthesiser->getVoicesLock());
 
         displayVoice = nullptr;
         instrument->polyFlag = polyMode.load();

@@ -180,7 +180,8 @@ private:
     void feedScope (const juce::AudioBuffer<float>& buffer);
 
     // State (TarnwickSynthAPState.cpp)
-    void loadFilterLfo();
+    /** Gives the filter LFO the "LFO" child that an older state's voice held; an invalid tree changes nothing. */
+    void loadFilterLfo (juce::ValueTree lfoTree);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     // What every voice is built from. A host's background save replaces it while the load or message thread

@@ -79,22 +79,31 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     effectsHost->loadFromTree (tree);
 
     polyMode = readNumber<int> (tree, polyKey, 1) != 0;
-    {
-        // An older state's "LFO" child goes to the filter LFO once (loadFilterLfo), not again with this tree.
-        auto voiceTree = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
-        const juce::ScopedLock sl (voiceTemplateLock);
-        voiceTemplate = voiceTree.createCopy();
-        voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
-    }
 
     {
         const juce::ScopedLock sl (instrumentChangeLock());
         instrument->releaseEverything();
     }
 
-    buildVoices();
+    juce::ValueTree olderLfoTree;
 
-    loadFilterLfo();
+    {
+        // Held from taking the state's voice until every voice has it: a host's save in between would put the
+        // voice as it was into the template, and the voices would be rebuilt without the state's sound.
+        const juce::ScopedLock sl (voiceTemplateLock);
+
+        // An older state's "LFO" child goes to the filter LFO once, not again with this tree.
+        auto voiceTree = tree.getOrCreateChildWithName (voiceTreeKey, nullptr);
+        voiceTemplate = voiceTree.createCopy();
+        voiceTree.removeChild (voiceTree.getChildWithName (lfoKey), nullptr);
+
+        buildVoices();
+
+        olderLfoTree = voiceTemplate.getChildWithName (lfoKey);
+        voiceTemplate.removeChild (olderLfoTree, nullptr);
+    }
+
+    loadFilterLfo (olderLfoTree);
     applyFixedSettings();
     copySettingsToVoices();
 
@@ -121,17 +130,9 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     sendChangeMessage();
 }
 
-void TarnwickSynthAP::loadFilterLfo()
+void TarnwickSynthAP::loadFilterLfo (juce::ValueTree lfoTree)
 {
     // Saving never writes this child (the modulator saves itself with the others); older states may hold it.
-    juce::ValueTree lfoTree;
-
-    {
-        const juce::ScopedLock sl (voiceTemplateLock);
-        lfoTree = voiceTemplate.getChildWithName (lfoKey);
-        voiceTemplate.removeChild (lfoTree, nullptr);
-    }
-
     if (! lfoTree.isValid())
         return;
 
