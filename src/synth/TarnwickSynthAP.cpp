@@ -609,33 +609,60 @@ void TarnwickSynthAP::forwardToVoices (int index, float value)
 {
     const int k = voiceIndexFor (index);
 
-    if (k >= 0)
+    if (k < 0)
+        return;
+
+    const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThread.load();
+    const juce::GenericScopedTryLock<juce::CriticalSection> tried (voiceSettingsLock);
+    std::optional<juce::ScopedLock> held;
+
+    if (! onAudioThread && ! tried.isLocked())
     {
-        const bool onAudioThread = juce::Thread::getCurrentThreadId() == audioThread.load();
-        const juce::GenericScopedTryLock<juce::CriticalSection> tried (voiceSettingsLock);
-        std::optional<juce::ScopedLock> held;
+        held.emplace (voiceSettingsLock);
+    }
+    else if (! tried.isLocked())
+    {
+        // A copy that has passed this parameter already would leave the voices at the old value: the next
+        // block brings them every value once it gets the lock.
+        voicesMissedAChange = true;
+        return;
+    }
 
-        if (! onAudioThread && ! tried.isLocked())
-            held.emplace (voiceSettingsLock);
-        else if (! tried.isLocked())
-            return;
+    setVoiceValue (index, k, value);
+}
 
-        auto* source = getParam (index);
-        auto* sourceValue = source->getValueObject();
-        const bool beat =
-            source->isQuantised() && sourceValue->getActiveMode() == ParameterValueObject::beatQuantisedMode;
+void TarnwickSynthAP::setVoiceValue (int index, int voiceIndex, float value)
+{
+    auto* source = getParam (index);
+    auto* sourceValue = source->getValueObject();
+    const bool beat = source->isQuantised() && sourceValue->getActiveMode() == ParameterValueObject::beatQuantisedMode;
 
-        for (int v = 0; v < getNumVoices(); ++v)
+    for (int v = 0; v < getNumVoices(); ++v)
+    {
+        if (auto* target = getVoice (v)->getParam (voiceIndex))
         {
-            if (auto* target = getVoice (v)->getParam (k))
-            {
-                if (beat)
-                    target->setBeatQuantisation (sourceValue->getBeatMode());
+            if (beat)
+                target->setBeatQuantisation (sourceValue->getBeatMode());
 
-                target->setNormalisedValue (value, true, 0.0);
-            }
+            target->setNormalisedValue (value, true, 0.0);
         }
     }
+}
+
+void TarnwickSynthAP::catchUpMissedVoiceChanges()
+{
+    if (! voicesMissedAChange.load (std::memory_order_relaxed))
+        return;
+
+    const juce::ScopedTryLock tried (voiceSettingsLock);
+
+    if (! tried.isLocked())
+        return;
+
+    voicesMissedAChange = false;
+
+    for (const auto& link : voiceLinks)
+        setVoiceValue (link.processorIndex, link.voiceIndex, getParam (link.processorIndex)->getValue());
 }
 
 void TarnwickSynthAP::parameterValueChanged (int index, float value)

@@ -171,6 +171,9 @@ private:
     void refreshVoiceSettings();
     void copyDepthsToVoices();
     void forwardToVoices (int index, float value);
+    void setVoiceValue (int index, int voiceIndex, float value);
+    /** Audio thread: gives the voices every value again after a change it could not forward to them. */
+    void catchUpMissedVoiceChanges();
     void setVoiceBendRange();
 
     // Audio (TarnwickSynthAPAudio.cpp)
@@ -193,8 +196,10 @@ private:
     std::array<ModSourceList, numModSourceTypes> sourceLists;
 
     // Held while voice ranges and values are copied or forwarded, so a forwarded change never mixes an
-    // old range with a new value. The audio thread only tries for it: a copy in progress brings the values.
+    // old range with a new value. The audio thread only tries for it: a change it cannot forward then reaches
+    // the voices with the first block that gets the lock.
     juce::CriticalSection voiceSettingsLock;
+    std::atomic<bool> voicesMissedAChange { false }; // the audio thread found the lock held and did not forward
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
 
     /** The processor parameters that voices follow, with the voice parameter each drives. */

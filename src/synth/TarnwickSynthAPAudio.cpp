@@ -67,6 +67,7 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
+    catchUpMissedVoiceChanges();
     copyModulationToVoices (n);
 
     const bool anyActive =

@@ -178,6 +178,62 @@ TEST (SynthProcessor, ForwardsChangesToTheMatchingVoiceParameterOnly)
     }
 }
 
+TEST (SynthProcessor, AHostChangeOnTheAudioThreadReachesTheVoicesWhileAnotherThreadForwardsItsOwn)
+{
+    // The audio thread only tries for the lock under which changes reach the voices. A host's change that
+    // found it held by another thread's forward was lost for the voices until the value moved again.
+    SynthRig rig;
+    auto* release = rig.synth.getParam (P::releaseParam);
+    auto* cutoff = rig.synth.getParam (P::filterFreqParam);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        std::atomic<bool> done { false };
+        std::thread other (
+            [&]
+            {
+                for (int i = 0; ! done; ++i)
+                    cutoff->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+            });
+
+        std::thread audio (
+            [&]
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    {
+                        const juce::ScopedLock lock (rig.synth.getCallbackLock());
+                        rig.synth.processBlock (buffer, midi);
+                    }
+
+                    // As a host's wrapper hands the processor a parameter change in its block.
+                    release->setValueNotifyingHost ((float) ((round * 200 + i) % 997) / 997.0f);
+                }
+
+                done = true;
+            });
+
+        audio.join();
+        other.join();
+
+        // The next block, with nothing in its way, brings what the host set last.
+        std::thread last (
+            [&]
+            {
+                const juce::ScopedLock lock (rig.synth.getCallbackLock());
+                rig.synth.processBlock (buffer, midi);
+            });
+        last.join();
+
+        for (int v = 0; v < rig.synth.getNumVoices(); ++v)
+            ASSERT_FLOAT_EQ (rig.synth.getVoice (v)->getParam (AddSynthVoice::releaseParam)->getValue(),
+                             release->getValue())
+                << "round " << round << ", voice " << v;
+    }
+}
+
 TEST (SynthProcessor, KeepsWholeTonesWhole)
 {
     TarnwickSynthAP synth;
