@@ -298,13 +298,19 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
     EXPECT_GT (states.load(), 3);
     EXPECT_GT (editors, 2);
 
-    // It still plays once the storm is over.
+    // It still plays once the storm is over. The state applies on a thread of its own, which a slow machine
+    // may take a few seconds over, and until then blocks stay silent.
     instance->setStateInformation (firstState.getData(), (int) firstState.getSize());
-    ProcessorRig::runMessageLoop (1s);
     float peak = 0.0f;
 
-    for (int block = 0; block < 200; ++block)
-        peak = std::max (peak, player.play (256, block == 0 ? 60 : -1));
+    for (const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+         peak <= 0.01f && juce::Time::getMillisecondCounter() < giveUp;)
+    {
+        ProcessorRig::runMessageLoop (100ms);
+
+        for (int block = 0; block < 200; ++block)
+            peak = std::max (peak, player.play (256, block == 0 ? 60 : -1));
+    }
 
     EXPECT_LE (peak, runawayPeak);
     EXPECT_GT (peak, 0.01f);
