@@ -96,6 +96,62 @@ TEST (LockFreeQueue, ReadsIntoARingWrappingAtItsEnd)
     }
 }
 
+// A meter whose editor is closed fills up and stays full; once a reader or a resize makes room, the writer's
+// next block must land again, however the room was made.
+TEST (LockFreeQueue, AQueueFoundFullTakesSamplesAgainOnceRoomIsMade)
+{
+    const auto filler = ramp (999), next = ramp (10, 5000.0f);
+
+    struct Case
+    {
+        const char* how;
+        void (*makeRoom) (LockFreeQueue&);
+        int readyAfterNext;
+    };
+
+    const Case cases[] = {
+        { "a read",
+          [] (LockFreeQueue& q)
+          {
+              std::vector<float> out (10);
+              q.read (out.data(), 10);
+          },
+          999 },
+        { "a drain into a ring",
+          [] (LockFreeQueue& q)
+          {
+              juce::Array<float> ring;
+              ring.insertMultiple (0, 0.0f, 2000);
+              q.readIntoRing (ring, 0);
+          },
+          10 },
+        { "a ring dropping the surplus",
+          [] (LockFreeQueue& q)
+          {
+              juce::Array<float> ring;
+              ring.insertMultiple (0, 0.0f, 4);
+              q.readIntoRing (ring, 0);
+          },
+          10 },
+        { "a resize", [] (LockFreeQueue& q) { q.setSize (1000); }, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LockFreeQueue queue;
+        queue.push (filler.data(), 999);
+        queue.push (next.data(), 10); // dropped: the queue is full
+        ASSERT_EQ (queue.getNumReady(), 999) << c.how;
+
+        c.makeRoom (queue);
+        queue.push (next.data(), 10);
+        ASSERT_EQ (queue.getNumReady(), c.readyAfterNext) << c.how;
+
+        const auto all = drain (queue);
+        EXPECT_EQ (std::vector<float> (all.end() - 10, all.end()), next) << c.how;
+    }
+}
+
 // A scope resizes its queue whenever its window changes, while the audio thread keeps writing.
 TEST (LockFreeQueue, ResizesSafelyWhileTheWriterRuns)
 {
