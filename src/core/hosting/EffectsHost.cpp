@@ -235,6 +235,9 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 
 void EffectsHost::handleMidiLearn (const juce::MidiBuffer& midi)
 {
+    if (midi.isEmpty())
+        return;
+
     const juce::MidiBuffer unused;
 
     for (auto* param : params)

@@ -163,6 +163,10 @@ void PluginReferencer::showEditor()
 
 void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 {
+    // Without MIDI no mapping has anything to do, so the lock is not even tried.
+    if (midi.isEmpty())
+        return;
+
     // A reload, which holds the effect's lock, may append proxies.
     const juce::ScopedTryLock sl (effect->getLock());
 
