@@ -50,7 +50,13 @@ bool PluginReferencer::hasPlugin() const
 bool PluginReferencer::isPluginLoading()
 {
     const juce::ScopedTryLock sl (effect->getLock());
-    return sl.isLocked() && effect->isInternalPluginLoading();
+
+    if (! sl.isLocked())
+        return false;
+
+    // Under the slot's lock its built-in processor cannot be replaced.
+    auto* processor = effect->getInternalPlugin();
+    return processor != nullptr && processor->isLoading();
 }
 
 bool PluginReferencer::isSettling()
