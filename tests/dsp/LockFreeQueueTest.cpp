@@ -28,6 +28,13 @@ std::vector<float> drain (LockFreeQueue& queue)
     return out;
 }
 
+void drainIntoRing (LockFreeQueue& queue, int ringLength)
+{
+    juce::Array<float> ring;
+    ring.insertMultiple (0, 0.0f, ringLength);
+    queue.readIntoRing (ring, 0);
+}
+
 } // namespace
 
 TEST (LockFreeQueue, KeepsTheNewestOfAnOverlongBlockAndTheOldestWhenFull)
@@ -117,22 +124,8 @@ TEST (LockFreeQueue, AQueueFoundFullTakesSamplesAgainOnceRoomIsMade)
               q.read (out.data(), 10);
           },
           999 },
-        { "a drain into a ring",
-          [] (LockFreeQueue& q)
-          {
-              juce::Array<float> ring;
-              ring.insertMultiple (0, 0.0f, 2000);
-              q.readIntoRing (ring, 0);
-          },
-          10 },
-        { "a ring dropping the surplus",
-          [] (LockFreeQueue& q)
-          {
-              juce::Array<float> ring;
-              ring.insertMultiple (0, 0.0f, 4);
-              q.readIntoRing (ring, 0);
-          },
-          10 },
+        { "a drain into a ring", [] (LockFreeQueue& q) { drainIntoRing (q, 2000); }, 10 },
+        { "a ring dropping the surplus", [] (LockFreeQueue& q) { drainIntoRing (q, 4); }, 10 },
         { "a resize", [] (LockFreeQueue& q) { q.setSize (1000); }, 10 },
     };
 
