@@ -52,6 +52,7 @@ void LockFreeQueue::setSize (int size)
 
     fifo.setTotalSize (size);
     lastReadIndex.store (0, std::memory_order_relaxed);
+    roomsMade.fetch_add (1, std::memory_order_relaxed);
     resizing.store (false);
 }
 
@@ -62,9 +63,15 @@ void LockFreeQueue::pushSample (float value)
 
 void LockFreeQueue::push (const float* source, int count)
 {
+    // Loaded before the queue is looked at: room made after this load shows as a later count.
+    const auto roomsSoFar = roomsMade.load (std::memory_order_relaxed);
+
+    if (roomsSoFar == fullAtRoomsMade.load (std::memory_order_relaxed) || source == nullptr || count <= 0)
+        return;
+
     const Access access (*this);
 
-    if (! access || source == nullptr || count <= 0)
+    if (! access)
         return;
 
     const int capacity = fifo.getTotalSize() - 1;
@@ -76,6 +83,9 @@ void LockFreeQueue::push (const float* source, int count)
     }
 
     copyIn (source, count);
+
+    if (fifo.getFreeSpace() == 0)
+        fullAtRoomsMade.store (roomsSoFar, std::memory_order_relaxed);
 }
 
 void LockFreeQueue::copyIn (const float* source, int count)
@@ -117,6 +127,7 @@ int LockFreeQueue::copyOut (float* destination, int count)
         lastReadIndex.store (size2 > 0 ? start2 + size2 : start1 + size1, std::memory_order_relaxed);
 
     fifo.finishedRead (size1 + size2);
+    madeRoom (size1 + size2);
     return size1 + size2;
 }
 
@@ -135,7 +146,10 @@ int LockFreeQueue::readIntoRing (juce::Array<float>& ring, int start)
     const int surplus = fifo.getNumReady() - ringSize;
 
     if (surplus > 0)
+    {
         fifo.finishedRead (surplus);
+        madeRoom (surplus);
+    }
 
     const int n = juce::jmin (fifo.getNumReady(), ringSize);
     const int firstRun = juce::jmin (n, ringSize - start);
@@ -143,6 +157,12 @@ int LockFreeQueue::readIntoRing (juce::Array<float>& ring, int start)
     copyOut (ring.getRawDataPointer() + start, firstRun);
     copyOut (ring.getRawDataPointer(), n - firstRun);
     return n;
+}
+
+void LockFreeQueue::madeRoom (int count)
+{
+    if (count > 0)
+        roomsMade.fetch_add (1, std::memory_order_relaxed);
 }
 
 int LockFreeQueue::getNumReady() const

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 namespace tarnwick
@@ -13,6 +15,9 @@ namespace tarnwick
     Threads: one writer (the audio thread) and one reader (the message thread or a UI timer). `setSize` may be
     called from any other thread while both run: during a resize the writer drops its samples and the reader
     finds the queue empty; neither ever waits. Only `setSize` waits, for a write or read already in progress.
+
+    A queue that nothing reads (a meter or scope whose editor is closed) stays full: the writer then drops each
+    block after two relaxed loads, until a read or resize makes room again.
 */
 class LockFreeQueue final : public juce::ReferenceCountedObject
 {
@@ -58,6 +63,7 @@ private:
 
     void copyIn (const float* source, int count);
     int copyOut (float* destination, int count);
+    void madeRoom (int count);
 
     static constexpr int minimumStoreSize = 1000;
 
@@ -65,6 +71,11 @@ private:
     juce::HeapBlock<float> samples;
     int storeSize = 0;
     std::atomic<int> lastReadIndex { 0 };
+
+    // Counts the reads and resizes that made room. The writer notes the count at which it found the queue
+    // full; while the count stays there, the queue is still full.
+    std::atomic<std::uint64_t> roomsMade { 0 };
+    std::atomic<std::uint64_t> fullAtRoomsMade { std::numeric_limits<std::uint64_t>::max() };
 
     mutable std::atomic<int> activeUsers { 0 };
     std::atomic<bool> resizing { false };

@@ -28,6 +28,13 @@ std::vector<float> drain (LockFreeQueue& queue)
     return out;
 }
 
+void drainIntoRing (LockFreeQueue& queue, int ringLength)
+{
+    juce::Array<float> ring;
+    ring.insertMultiple (0, 0.0f, ringLength);
+    queue.readIntoRing (ring, 0);
+}
+
 } // namespace
 
 TEST (LockFreeQueue, KeepsTheNewestOfAnOverlongBlockAndTheOldestWhenFull)
@@ -93,6 +100,48 @@ TEST (LockFreeQueue, ReadsIntoARingWrappingAtItsEnd)
         EXPECT_EQ (queue.readIntoRing (ring, c.start), c.expectedCount) << c.ready << " from " << c.start;
         EXPECT_EQ (std::vector<float> (ring.begin(), ring.end()), c.expectedRing) << c.ready << " from " << c.start;
         EXPECT_EQ (queue.getNumReady(), c.expectedCount == 0 ? c.ready : 0);
+    }
+}
+
+// A meter whose editor is closed fills up and stays full; once a reader or a resize makes room, the writer's
+// next block must land again, however the room was made.
+TEST (LockFreeQueue, AQueueFoundFullTakesSamplesAgainOnceRoomIsMade)
+{
+    const auto filler = ramp (999), next = ramp (10, 5000.0f);
+
+    struct Case
+    {
+        const char* how;
+        void (*makeRoom) (LockFreeQueue&);
+        int readyAfterNext;
+    };
+
+    const Case cases[] = {
+        { "a read",
+          [] (LockFreeQueue& q)
+          {
+              std::vector<float> out (10);
+              q.read (out.data(), 10);
+          },
+          999 },
+        { "a drain into a ring", [] (LockFreeQueue& q) { drainIntoRing (q, 2000); }, 10 },
+        { "a ring dropping the surplus", [] (LockFreeQueue& q) { drainIntoRing (q, 4); }, 10 },
+        { "a resize", [] (LockFreeQueue& q) { q.setSize (1000); }, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LockFreeQueue queue;
+        queue.push (filler.data(), 999);
+        queue.push (next.data(), 10); // dropped: the queue is full
+        ASSERT_EQ (queue.getNumReady(), 999) << c.how;
+
+        c.makeRoom (queue);
+        queue.push (next.data(), 10);
+        ASSERT_EQ (queue.getNumReady(), c.readyAfterNext) << c.how;
+
+        const auto all = drain (queue);
+        EXPECT_EQ (std::vector<float> (all.end() - 10, all.end()), next) << c.how;
     }
 }
 

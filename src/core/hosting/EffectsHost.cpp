@@ -69,6 +69,8 @@ bool EffectsHost::addSlot()
         slots.add (slot);
     }
 
+    slotsForAudio.change ([&slot] (auto& list) { list.push_back (slot.get()); });
+
     slot->addChangeListener (this);
     sendChangeMessage();
     return true;
@@ -93,8 +95,8 @@ int EffectsHost::getNumSlots() const
 
 PluginReferencer* EffectsHost::getSlotForAudio (int index) const
 {
-    const juce::ScopedLock sl (slots.getLock());
-    return juce::isPositiveAndBelow (index, slots.size()) ? slots.getObjectPointerUnchecked (index) : nullptr;
+    const decltype (slotsForAudio)::Reader list (slotsForAudio);
+    return juce::isPositiveAndBelow (index, list->size()) ? (*list)[(size_t) index] : nullptr;
 }
 
 PluginEffect* EffectsHost::getEffect (int index) const
@@ -144,11 +146,24 @@ void EffectsHost::addEffect (std::unique_ptr<juce::PluginDescription> descriptio
 template <typename SlotTest>
 bool EffectsHost::anySlot (SlotTest test) const
 {
-    for (int i = 0; i < getNumSlots(); ++i)
-        if (auto* slot = getSlotForAudio (i); slot != nullptr && test (*slot))
+    const decltype (slotsForAudio)::Reader list (slotsForAudio);
+
+    for (auto* slot : *list)
+        if (test (*slot))
             return true;
 
     return false;
+}
+
+template <typename Visit>
+void EffectsHost::forEachSlot (Visit visit) const
+{
+    anySlot (
+        [&visit] (PluginReferencer& slot)
+        {
+            visit (slot);
+            return false;
+        });
 }
 
 bool EffectsHost::isLoading() const
@@ -197,16 +212,12 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     else
         dryBuffer.makeCopyOf (buffer, true);
 
-    for (int i = 0;; ++i)
-    {
-        auto* slot = getSlotForAudio (i);
-
-        if (slot == nullptr)
-            break;
-
-        slot->processMidiLearn (midi);
-        slot->getEffect().process (buffer, midi);
-    }
+    forEachSlot (
+        [&] (PluginReferencer& slot)
+        {
+            slot.processMidiLearn (midi);
+            slot.getEffect().process (buffer, midi);
+        });
 
     mixRamp.setTargetValue (enabled ? fxMix.getNormalisedValue() : 0.0f);
     const auto start = mixRamp.getCurrentValue();
@@ -224,33 +235,20 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 
 void EffectsHost::handleMidiLearn (const juce::MidiBuffer& midi)
 {
+    if (midi.isEmpty())
+        return;
+
     const juce::MidiBuffer unused;
 
     for (auto* param : params)
         param->processMidi (midi, unused, {}, -1.0f);
 
-    for (int i = 0;; ++i)
-    {
-        auto* slot = getSlotForAudio (i);
-
-        if (slot == nullptr)
-            break;
-
-        slot->processMidiLearn (midi);
-    }
+    forEachSlot ([&midi] (PluginReferencer& slot) { slot.processMidiLearn (midi); });
 }
 
 void EffectsHost::clearModulationOffsets()
 {
-    for (int i = 0;; ++i)
-    {
-        auto* slot = getSlotForAudio (i);
-
-        if (slot == nullptr)
-            break;
-
-        slot->getEffect().clearModulationOffsets();
-    }
+    forEachSlot ([] (PluginReferencer& slot) { slot.getEffect().clearModulationOffsets(); });
 }
 
 //==================================================================================================

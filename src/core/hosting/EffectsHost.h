@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hosting/PluginReferencer.h"
+#include "core/parameters/Published.h"
 #include "core/shared/ProgramConstants.h"
 
 #include <memory>
@@ -17,9 +18,9 @@ class MySharedData;
     Slots are only ever added, never removed, and only while the message thread is held. Parameters of the
     slots' plug-ins answer to ids 2000 + 50 x slot index + parameter index.
 
-    Threads: `process` and `handleMidiLearn` run on the audio thread, which looks slots up one at a time under
-    the slot array's lock (held only for appends and look-ups) and runs each outside it. `saveToTree` and
-    `loadFromTree` run on the processor's load/save thread; the rest on the message thread.
+    Threads: `process` and `handleMidiLearn` run on the audio thread, which walks the slots through a list
+    published whole at each append, without a lock. `saveToTree` and `loadFromTree` run on the processor's
+    load/save thread; the rest on the message thread.
 */
 class EffectsHost : public juce::ChangeBroadcaster, public juce::ChangeListener, public ObjectWithParamArray
 {
@@ -103,13 +104,19 @@ public:
 
 private:
     PluginReferencer* getSlotForAudio (int index) const;
+    /** Calls test with each slot in order until one gives true; whether one did. Takes no lock. */
     template <typename SlotTest>
     bool anySlot (SlotTest test) const;
+    /** Calls visit with each slot in order. Takes no lock. */
+    template <typename Visit>
+    void forEachSlot (Visit visit) const;
 
     std::shared_ptr<MySharedData> sharedData;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixRamp { 1.0f };
     juce::AudioBuffer<float> dryBuffer;
     juce::ReferenceCountedArray<PluginReferencer, juce::CriticalSection> slots;
+    // The same slots, for look-ups that take no lock. Slots are never removed, so the pointers stay valid.
+    Published<std::vector<PluginReferencer*>> slotsForAudio;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (EffectsHost)
     JUCE_DECLARE_NON_COPYABLE (EffectsHost)

@@ -160,12 +160,6 @@ juce::String PluginEffect::getIdentifier() const
     return identifier;
 }
 
-bool PluginEffect::isInternalPluginLoading()
-{
-    const juce::ScopedLock sl (lock);
-    return internalPlugin != nullptr && internalPlugin->isLoading();
-}
-
 ParameterValueObject* PluginEffect::getParamValueObject (int index)
 {
     const juce::ScopedLock sl (lock);

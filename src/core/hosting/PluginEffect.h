@@ -55,8 +55,6 @@ public:
     juce::AudioPluginInstance* getPluginInstance() const noexcept { return plugin.get(); }
     /** The loaded built-in processor, or null. Message thread. */
     InternalPlugin* getInternalPlugin() const noexcept { return internalPlugin; }
-    /** Whether the built-in processor in the slot is applying a state or preset. */
-    bool isInternalPluginLoading();
 
     ParameterValueObject* getParamValueObject (int index) override;
 

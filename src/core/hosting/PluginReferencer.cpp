@@ -50,7 +50,13 @@ bool PluginReferencer::hasPlugin() const
 bool PluginReferencer::isPluginLoading()
 {
     const juce::ScopedTryLock sl (effect->getLock());
-    return sl.isLocked() && effect->isInternalPluginLoading();
+
+    if (! sl.isLocked())
+        return false;
+
+    // Under the slot's lock its built-in processor cannot be replaced.
+    auto* processor = effect->getInternalPlugin();
+    return processor != nullptr && processor->isLoading();
 }
 
 bool PluginReferencer::isSettling()
@@ -163,6 +169,10 @@ void PluginReferencer::showEditor()
 
 void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
 {
+    // Without MIDI no mapping has anything to do, so the lock is not even tried.
+    if (midi.isEmpty())
+        return;
+
     // A reload, which holds the effect's lock, may append proxies.
     const juce::ScopedTryLock sl (effect->getLock());
 

@@ -287,7 +287,7 @@ void GlitchProcessor::startGlitch (int step, int spm)
 
 void GlitchProcessor::renderGlitch (int spm, int segmentLength)
 {
-    const auto& recording = ring.get();
+    const auto& recording = ring.view();
     const int ringLength = recording.getNumSamples();
     const int n = workBuffer.getNumSamples();
     const double ramp = pitchRamp.getNormalisedValue();
@@ -385,7 +385,7 @@ void GlitchProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::M
 
     if (position.hasValue() && position->getIsPlaying())
     {
-        copyIntoCircularBuffer (ring.get(), writePosition, buffer, 1.0f, 1.0f);
+        copyIntoCircularBuffer (ring.writeAt (writePosition, n), writePosition, buffer, 1.0f, 1.0f);
         capture.record (buffer, writePosition);
         writePosition = (writePosition + n) % ring.getNumSamples();
     }

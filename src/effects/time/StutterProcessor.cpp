@@ -280,11 +280,10 @@ void StutterProcessor::buildGrain (bool handOverTail)
         return;
 
     rebuildGrain = false;
-    auto& grainSamples = grain.get();
 
     if (handOverTail && ! juce::exactlyEqual (readPosition, 0.0f))
     {
-        grainPlayer.addGrain (readPosition, grainSamples, 1.0f, lastRate, 0);
+        grainPlayer.addGrain (readPosition, grain.view(), 1.0f, lastRate, 0);
         readPosition = 0.0f;
     }
 
@@ -300,6 +299,7 @@ void StutterProcessor::buildGrain (bool handOverTail)
     const auto& source = beingWritten ? snapshot.view() : liveRing.view();
 
     grain.setSize (2, e);
+    auto& grainSamples = grain.writeAt (0, e);
 
     // A pitched grain may be longer than the ring it comes from: the copy goes round as often as needed.
     for (int done = 0, from = start; done < e;)
