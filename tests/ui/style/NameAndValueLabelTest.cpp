@@ -123,7 +123,9 @@ TEST (NameAndValueLabel, ShowsTheValueOnAChangeAndTheNameAgainASecondLater)
     EXPECT_NEAR (juce::Time::getMillisecondCounterHiRes() - start + 50.0, 1000.0, 150.0);
 }
 
-TEST (NameAndValueLabel, AnOpenEditorKeepsTheValueShown)
+// The editor closes when its window loses the keyboard focus, which a window of another test may take: it
+// runs alone with the suite that needs the display's focus (see tests/CMakeLists.txt).
+TEST (DesktopFocus, ANameAndValueLabelsOpenEditorKeepsTheValueShown)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
