@@ -23,8 +23,9 @@ void TarnwickSynthAP::setPolyMode (bool poly)
 
     if (getNumVoices() > 0)
     {
+        auto* firstVoice = getVoice (0); // takes the voices' lock, which is never taken inside the template's
         const juce::ScopedLock sl (voiceTemplateLock);
-        getVoice (0)->saveState (voiceTemplate);
+        firstVoice->saveState (voiceTemplate);
     }
 
     buildVoices();

@@ -508,7 +508,8 @@ TEST (Stress, NotesAutomationPresetsSlotsModulatorsAndEditorsAtOnceLeaveAPlayabl
 
         juce::Random pauses (run.seed + 3);
         const auto end = juce::Time::getMillisecondCounterHiRes() + run.seconds * 1000.0;
-        auto lastProgress = juce::Time::getMillisecondCounterHiRes();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto lastProgress = start, lastReport = start;
         auto lastBlocks = audio.getBlocks();
 
         while (juce::Time::getMillisecondCounterHiRes() < end)
@@ -518,6 +519,15 @@ TEST (Stress, NotesAutomationPresetsSlotsModulatorsAndEditorsAtOnceLeaveAPlayabl
 
             // The audio thread must never wait on what the message thread does.
             const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            // A long run says how far it is, so that a slow one can be told from one that stopped moving.
+            if (now - lastReport >= 30000.0)
+            {
+                lastReport = now;
+                std::cout << "stress run: " << juce::roundToInt ((now - start) / 1000.0) << " s, "
+                          << actions.getNumActions() << " actions, " << audio.getBlocks() << " blocks, "
+                          << keeper.getSaves() << " background saves" << std::endl;
+            }
 
             if (audio.getBlocks() != lastBlocks)
             {

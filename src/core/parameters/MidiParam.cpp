@@ -763,6 +763,11 @@ void MidiParam::setSecondIcon (int iconId)
 //==============================================================================
 void MidiParam::notifyHost()
 {
+    // A parameter that no processor has registered yet has no host to tell. Its processor may be still under
+    // construction while a plug-in's own message thread runs, and the message would reach it half made.
+    if (! isRegistered())
+        return;
+
     // One message at a time: the host reads the value when the message arrives, so later changes ride along.
     if (hostNotificationPending.exchange (true))
         return;
@@ -799,7 +804,7 @@ void MidiParam::valueObjectChanged (ParameterValueObject& changed)
     // Modulators move only the plain value, so comparing host values keeps them from the host, while a change of
     // the shared value reaches it even when the value is modulated: a proxy of a modulated parameter moves
     // with it in the host too.
-    if (isRegistered() && ! juce::exactlyEqual (getValue(), valueHostHeard.load()))
+    if (! juce::exactlyEqual (getValue(), valueHostHeard.load()))
         notifyHost();
 
     announceChange();

@@ -205,6 +205,7 @@ void TalvineAP::makeDefaultBank (int bank)
     auto& points = banks[(size_t) bank];
     const juce::ScopedLock sl (points.lock);
     points.points.clear();
+    ++points.generation;
 
     for (const auto& p : defaults)
     {
@@ -361,6 +362,7 @@ void TalvineAP::loadBank (const juce::ValueTree& tree, int bank)
     auto& points = banks[(size_t) bank];
     const juce::ScopedLock sl (points.lock);
     points.points.clear();
+    ++points.generation;
 
     for (int i = 0; i < count; ++i)
     {
