@@ -584,7 +584,7 @@ void TarnwickSynthAP::copyDepthsToVoices()
 
                 for (int v = 0; v < getNumVoices(); ++v)
                     if (auto* target = getVoice (v)->getParam (k))
-                        target->perNoteDepth = p.perNoteDepth;
+                        target->perNoteDepth = p.perNoteDepth.load();
             });
     }
 }
