@@ -498,7 +498,7 @@ const juce::CriticalSection& TarnwickSynthAP::instrumentChangeLock() const
 
 void TarnwickSynthAP::buildVoices()
 {
-    auto sr = sharedData->deviceSetup.sampleRate;
+    auto sr = sharedData->deviceSetup.sampleRate.load();
 
     if (sr <= 0.0)
         sr = 44100.0;

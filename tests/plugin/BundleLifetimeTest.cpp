@@ -156,12 +156,6 @@ void showAndCloseEditor (juce::AudioProcessor& processor)
 
 TEST (BundleLifetime, EightInstancesPlayTogetherAndGoInAnyOrder)
 {
-#if defined(__SANITIZE_THREAD__)
-    // JUCE's VST3 wrapper takes a MessageManagerLock inside another while it makes an instance, and JUCE's lock
-    // taken that way never lets go of its entry mutex. The sanitizer's deadlock detector then still counts
-    // the destroyed mutex as held, and after a few instances it stops the process with a check of its own.
-    GTEST_SKIP() << "JUCE's nested message manager lock stops the thread sanitizer";
-#endif
     // Destroyed last to first, first to last, and inside out.
     const std::vector<std::vector<int>> orders { { 7, 6, 5, 4, 3, 2, 1, 0 },
                                                  { 0, 1, 2, 3, 4, 5, 6, 7 },
@@ -209,12 +203,6 @@ TEST (BundleLifetime, EightInstancesPlayTogetherAndGoInAnyOrder)
 
 TEST (BundleLifetime, UnloadingTheModuleLeavesNoThreadWindowOrSignalHandler)
 {
-#if defined(__SANITIZE_THREAD__)
-    // JUCE's VST3 wrapper takes a MessageManagerLock inside another while it makes an instance, and JUCE's lock
-    // taken that way never lets go of its entry mutex. The sanitizer's deadlock detector then still counts
-    // the destroyed mutex as held, and after a few instances it stops the process with a check of its own.
-    GTEST_SKIP() << "JUCE's nested message manager lock stops the thread sanitizer";
-#endif
     // The host's own message loop and windows exist before the plug-in comes, as in a DAW.
     {
         juce::DocumentWindow window ("Host", juce::Colours::black, juce::DocumentWindow::closeButton);

@@ -249,11 +249,13 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
             ++finished;
         });
 
-    // Meanwhile the message thread opens and closes the editor.
-    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    // Meanwhile the message thread opens and closes the editor: for four seconds, and under the sanitizers,
+    // whose editors take seconds to open, until a few editors and states have come and gone.
+    const auto end = juce::Time::getMillisecondCounter() + 4000, latest = end + 120000;
     int editors = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (juce::Time::getMillisecondCounter() < end
+           || ((editors < 3 || states.load() < 4) && juce::Time::getMillisecondCounter() < latest))
     {
         {
             juce::DocumentWindow window ("Tarnwick Synth", juce::Colours::black, juce::DocumentWindow::closeButton);

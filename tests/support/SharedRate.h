@@ -11,7 +11,7 @@ namespace tarnwick
 class SharedRate
 {
 public:
-    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate)
+    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate.load())
     {
         shared->deviceSetup.sampleRate = rate;
     }

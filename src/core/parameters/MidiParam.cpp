@@ -39,7 +39,7 @@ const int rangeModes[] = { ParameterValueObject::unquantisedMode, ParameterValue
 
 double perNoteSampleRate()
 {
-    const auto rate = getSharedData()->deviceSetup.sampleRate;
+    const auto rate = getSharedData()->deviceSetup.sampleRate.load();
     return rate > 0.0 ? rate : 44100.0;
 }
 
