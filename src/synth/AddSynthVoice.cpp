@@ -311,7 +311,7 @@ void AddSynthVoice::buildParameters()
 
 float AddSynthVoice::sharedRate() const
 {
-    const auto rate = sharedData->deviceSetup.sampleRate;
+    const auto rate = sharedData->deviceSetup.sampleRate.load();
     return rate > 0.0 ? (float) rate : (float) currentRate;
 }
 

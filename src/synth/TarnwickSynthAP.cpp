@@ -498,7 +498,7 @@ const juce::CriticalSection& TarnwickSynthAP::instrumentChangeLock() const
 
 void TarnwickSynthAP::buildVoices()
 {
-    auto sr = sharedData->deviceSetup.sampleRate;
+    auto sr = sharedData->deviceSetup.sampleRate.load();
 
     if (sr <= 0.0)
         sr = 44100.0;
@@ -586,7 +586,7 @@ void TarnwickSynthAP::copyDepthsToVoices()
 
                 for (int v = 0; v < getNumVoices(); ++v)
                     if (auto* target = getVoice (v)->getParam (k))
-                        target->perNoteDepth = p.perNoteDepth;
+                        target->perNoteDepth = p.perNoteDepth.load();
             });
     }
 }

@@ -17,7 +17,11 @@ constexpr int longestOfflineTableWaitMs = 5000;
 
 void TarnwickSynthAP::prepare (double sr, int bs)
 {
-    synthesiser->setCurrentPlaybackSampleRate (sr);
+    {
+        // A new rate releases the instrument's notes to the voices: the voices' lock first, as everywhere.
+        const juce::ScopedLock sl (instrumentChangeLock());
+        synthesiser->setCurrentPlaybackSampleRate (sr);
+    }
 
     analyser.prepareToPlay (sr, bs);
     analyser.setFFTLengthMs (analyserLengthMs);

@@ -95,7 +95,7 @@ void TarnwickSynthAP::addModSourceTarget (int type, int parameterIndex)
         if (auto* target = getVoice (v)->getParam (k))
         {
             // A new target drives the voices at the depth the processor's parameter has.
-            target->perNoteDepth = param->perNoteDepth;
+            target->perNoteDepth = param->perNoteDepth.load();
             getVoice (v)->getModSourceList (type)->add (target);
         }
     }

@@ -68,7 +68,7 @@ void TarnwickSynthAP::saveCustomState (juce::ValueTree tree)
             const auto id = param->getIdentifier().toString();
             juce::ValueTree item ("paramMod" + juce::String (i));
             item.setProperty (nameKey, id.isNotEmpty() ? id : juce::String ("invalid"), nullptr);
-            item.setProperty (amountKey, param->perNoteDepth, nullptr);
+            item.setProperty (amountKey, param->perNoteDepth.load(), nullptr);
             child.addChild (item, i, nullptr);
         }
     }

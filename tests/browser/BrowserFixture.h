@@ -18,6 +18,7 @@ class BrowsedProcessor final : public PresetTestProcessor
 {
 public:
     using PresetTestProcessor::PresetTestProcessor;
+    ~BrowsedProcessor() override { stopWorkers(); }
 
     void onPresetFileReady (juce::String path) override { filesOpened.add (path); }
 

@@ -451,6 +451,82 @@ private:
     int numActions = 0;
 };
 
+/** Acts on the message thread from a timer, at random pauses, until the run's time is up, and watches the audio
+    thread meanwhile. JUCE's Linux message loop hands out messages until its queue is empty, and under the
+    sanitizers an open editor's repaints and timers keep it from ever emptying: a loop that acted only between
+    calls of runDispatchLoopUntil would never act again. Acting from a timer keeps the pace whatever the loop
+    does, and closing the editor at the end lets the queue empty. */
+class MessageThreadDriver final : private juce::Timer
+{
+public:
+    MessageThreadDriver (MessageThreadActions& actionsToTake, const HostAudio& audioToWatch,
+                         const HostStateKeeper& keeperToReport, const StressRun& run)
+        : actions (actionsToTake),
+          audio (audioToWatch),
+          keeper (keeperToReport),
+          pauses (run.seed + 3),
+          start (juce::Time::getMillisecondCounterHiRes()),
+          end (start + run.seconds * 1000.0),
+          lastReport (start),
+          lastProgress (start),
+          lastBlocks (audio.getBlocks())
+    {
+        startTimer (1);
+    }
+
+    ~MessageThreadDriver() override { stopTimer(); }
+
+    bool isDone() const noexcept { return done; }
+    const juce::String& getStall() const noexcept { return stall; }
+
+private:
+    void timerCallback() override
+    {
+        actions.actOnce();
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        // A long run says how far it is, so that a slow one can be told from one that stopped moving.
+        if (now - lastReport >= 30000.0)
+        {
+            lastReport = now;
+            std::cout << "stress run: " << juce::roundToInt ((now - start) / 1000.0) << " s, "
+                      << actions.getNumActions() << " actions, " << audio.getBlocks() << " blocks, "
+                      << keeper.getSaves() << " background saves" << std::endl;
+        }
+
+        // The audio thread must never wait on what the message thread does.
+        if (audio.getBlocks() != lastBlocks)
+        {
+            lastBlocks = audio.getBlocks();
+            lastProgress = now;
+        }
+        else if (now - lastProgress >= 20000.0)
+        {
+            stall = "the audio thread stalled after\n" + actions.describeLastActions();
+        }
+
+        if (now >= end || stall.isNotEmpty())
+        {
+            stopTimer();
+            actions.closeEditor();
+            done = true;
+            return;
+        }
+
+        startTimer (1 + pauses.nextInt (40));
+    }
+
+    MessageThreadActions& actions;
+    const HostAudio& audio;
+    const HostStateKeeper& keeper;
+    juce::Random pauses;
+    const double start, end;
+    double lastReport, lastProgress;
+    juce::int64 lastBlocks;
+    juce::String stall;
+    bool done = false;
+};
+
 std::unique_ptr<TarnwickSynthAP> makeSynthAsTheEntryDoes()
 {
     auto synth = std::make_unique<TarnwickSynthAP>();
@@ -506,30 +582,12 @@ TEST (Stress, NotesAutomationPresetsSlotsModulatorsAndEditorsAtOnceLeaveAPlayabl
         audio.startThread (juce::Thread::Priority::high);
         HostStateKeeper keeper (*synth, run.seed + 2);
 
-        juce::Random pauses (run.seed + 3);
-        const auto end = juce::Time::getMillisecondCounterHiRes() + run.seconds * 1000.0;
-        auto lastProgress = juce::Time::getMillisecondCounterHiRes();
-        auto lastBlocks = audio.getBlocks();
+        MessageThreadDriver driver (actions, audio, keeper, run);
 
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            actions.actOnce();
-            ProcessorRig::runMessageLoop (std::chrono::milliseconds (1 + pauses.nextInt (40)));
+        while (! driver.isDone())
+            ProcessorRig::runMessageLoop (100ms);
 
-            // The audio thread must never wait on what the message thread does.
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-
-            if (audio.getBlocks() != lastBlocks)
-            {
-                lastBlocks = audio.getBlocks();
-                lastProgress = now;
-            }
-
-            ASSERT_LT (now - lastProgress, 20000.0) << "the audio thread stalled after\n"
-                                                    << actions.describeLastActions();
-        }
-
-        actions.closeEditor();
+        ASSERT_TRUE (driver.getStall().isEmpty()) << driver.getStall();
         stateSaves = keeper.getSaves();
         blocksPlayed = audio.getBlocks();
         nonFiniteSamples = audio.getNonFiniteSamples();

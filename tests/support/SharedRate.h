@@ -6,11 +6,12 @@ namespace tarnwick
 {
 
 /** Sets the shared sample rate, as the processor that faces the host does, and puts the old one back when
-    it goes. Modulators, per-note ramps and hosted slots count in that rate. */
+    it goes. Modulators, per-note ramps and hosted slots count in that rate. Declare it before the processors
+    that read it, so that it puts the old rate back once their threads have stopped. */
 class SharedRate
 {
 public:
-    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate)
+    explicit SharedRate (double rate) : shared (getSharedData()), previous (shared->deviceSetup.sampleRate.load())
     {
         shared->deviceSetup.sampleRate = rate;
     }

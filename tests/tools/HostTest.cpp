@@ -6,11 +6,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwick
 {
@@ -179,10 +181,21 @@ TEST_F (Host, ASignalQuitsAsClosingTheWindowDoesSoTheEditorAndStateAreKept)
         const juce::String displayVariable = "DISPLAY=" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
         const juce::String statePath = state.getFullPathName();
         const char* arguments[] = { TARNWICK_HOST, "--save-state", statePath.toRawUTF8(), nullptr };
-        const char* environment[] = { homeVariable.toRawUTF8(), displayVariable.toRawUTF8(), nullptr };
+        std::vector<const char*> environment { homeVariable.toRawUTF8(), displayVariable.toRawUTF8() };
+        std::vector<std::string> sanitizerOptions;
+
+        // A sanitizer build's child keeps the options that name its suppressions.
+        for (const char* name : { "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+            if (const char* options = std::getenv (name))
+                sanitizerOptions.push_back (std::string (name) + "=" + options);
+
+        for (const auto& variable : sanitizerOptions)
+            environment.push_back (variable.c_str());
+
+        environment.push_back (nullptr);
         pid_t pid = 0;
         ASSERT_EQ (posix_spawn (&pid, TARNWICK_HOST, &actions, nullptr, const_cast<char**> (arguments),
-                                const_cast<char**> (environment)),
+                                const_cast<char**> (environment.data())),
                    0);
         posix_spawn_file_actions_destroy (&actions);
         ::close (output[1]);

@@ -1,6 +1,7 @@
 #include "browser/search/ValueTreeTable.h"
 
 #include "browser/BrowserSupport.h"
+#include "core/hosting/MessageThreadHold.h"
 #include "core/platform/Folders.h"
 #include "core/service/ServiceSettings.h"
 #include "core/shared/MySharedData.h"
@@ -732,9 +733,9 @@ void ValueTreeTable::itemDropped (const SourceDetails&)
 
 void ValueTreeTable::updateFromTree()
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    const MessageThreadHold hold;
 
-    if (! lock.lockWasGained())
+    if (! hold.wasGained())
         return;
 
     refresh();
@@ -747,9 +748,9 @@ void ValueTreeTable::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
 
 void ValueTreeTable::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    const MessageThreadHold hold;
 
-    if (! lock.lockWasGained())
+    if (! hold.wasGained())
         return;
 
     if (parent == rows && table.getHeader().getNumColumns (false) == 0)

@@ -8,13 +8,17 @@ namespace tarnwick
 {
 
 /** Holds the message thread for its scope, as a MessageManagerLock does, giving up when the calling thread
-    is asked to exit. On the message thread itself there is nothing to hold. */
+    is asked to exit. On the message thread itself, or on a thread that holds it already, there is nothing to
+    hold: JUCE's lock taken again inside another never lets go of its own entry mutex. */
 class MessageThreadHold
 {
 public:
     MessageThreadHold()
     {
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messages != nullptr && ! messages->isThisTheMessageThread()
+            && ! messages->currentThreadHasLockedMessageManager())
             lock.emplace (juce::Thread::getCurrentThread());
     }
 

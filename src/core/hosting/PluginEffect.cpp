@@ -185,7 +185,7 @@ void PluginEffect::installInternalPlugin (std::unique_ptr<InternalPlugin> proces
     identifier = description.createIdentifierString();
 
     processor->addListener (this);
-    processor->prepareToPlay (juce::jmax ((double) minimumInternalRate, sharedData->deviceSetup.sampleRate),
+    processor->prepareToPlay (juce::jmax ((double) minimumInternalRate, sharedData->deviceSetup.sampleRate.load()),
                               sharedData->deviceSetup.bufferSize);
     processor->setPlayHead (&sharedData->sharedPlayHead);
 

@@ -71,7 +71,11 @@ LibraryManager::LibraryManager() : packDownloader (*this)
     if (const auto stored = readStoredTree (settingsFile()); stored.isValid())
         loadSettings (stored);
 
-    libraryTree.addListener (this);
+    {
+        const juce::ScopedLock sl (libraryLock); // the reader may be filling the trees already
+        libraryTree.addListener (this);
+    }
+
     adaptor.addChangeListener (this);
     adaptor.listPacks (getProductName(), false);
     scanFolder (samples.getChildFile ("Downloads").getFullPathName());
@@ -81,7 +85,11 @@ LibraryManager::~LibraryManager()
 {
     // The threads go before anything they use, and before the files are written.
     libraryReader->stopThread (10000);
-    readFiles = libraryReader->namesRead;
+    {
+        const juce::ScopedLock sl (libraryLock);
+        readFiles = libraryReader->namesRead;
+    }
+
     audioScanner.reset();
     packDownloader.stopThread (10000);
     adaptor.removeChangeListener (this);
@@ -473,11 +481,17 @@ void LibraryManager::scanFolder (const juce::String& path)
         }
     }
 
-    // A scan before the library files are read would be overwritten by them.
-    if (libraryRead)
+    // A scan before the library files are read would be overwritten by them. The flags are handed over under
+    // the lock: the library may be made on a host's thread while the message thread hears that it was read.
+    bool scanNow = false;
+    {
+        const juce::ScopedLock sl (libraryLock);
+        scanNow = libraryRead;
+        scanWanted = ! scanNow;
+    }
+
+    if (scanNow)
         startScan();
-    else
-        scanWanted = true;
 }
 
 void LibraryManager::startScan()
@@ -511,11 +525,17 @@ bool LibraryManager::isLibraryRead() const
 
 void LibraryManager::libraryWasRead (const juce::StringArray& namesRead)
 {
-    readFiles = namesRead;
-    libraryRead = true;
+    bool scanNow = false;
+    {
+        const juce::ScopedLock sl (libraryLock);
+        readFiles = namesRead;
+        libraryRead = true;
+        scanNow = std::exchange (scanWanted, false);
+    }
+
     sendChangeMessage();
 
-    if (std::exchange (scanWanted, false))
+    if (scanNow)
         startScan();
 }
 

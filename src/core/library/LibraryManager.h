@@ -122,9 +122,9 @@ private:
     juce::AudioFormatManager audioFormats;
     std::unique_ptr<AudioScanner> audioScanner;
     juce::StringArray archivesAsked; ///< archive files that downloadUrl asked for; message thread
-    juce::StringArray readFiles;     ///< library files read, or absent, and so safe to write; message thread
+    juce::StringArray readFiles;     ///< library files read, or absent, and so safe to write; under libraryLock
     std::atomic<bool> libraryRead { false };
-    bool scanWanted = false; ///< a scan asked for before the files were read; message thread
+    bool scanWanted = false; ///< a scan asked for before the files were read; under libraryLock
     juce::WeakReference<LibraryManager> weakThis;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryManager)

@@ -39,7 +39,7 @@ const int rangeModes[] = { ParameterValueObject::unquantisedMode, ParameterValue
 
 double perNoteSampleRate()
 {
-    const auto rate = getSharedData()->deviceSetup.sampleRate;
+    const auto rate = getSharedData()->deviceSetup.sampleRate.load();
     return rate > 0.0 ? rate : 44100.0;
 }
 
@@ -779,6 +779,11 @@ void MidiParam::setSecondIcon (int iconId)
 //==============================================================================
 void MidiParam::notifyHost()
 {
+    // A parameter that no processor has registered yet has no host to tell. Its processor may be still under
+    // construction while a plug-in's own message thread runs, and the message would reach it half made.
+    if (! isRegistered())
+        return;
+
     // One message at a time: the host reads the value when the message arrives, so later changes ride along.
     changeNotYetTold = true;
 
@@ -826,7 +831,7 @@ void MidiParam::valueObjectChanged (ParameterValueObject& changed)
     // Modulators move only the plain value, so comparing host values keeps them from the host, while a change of
     // the shared value reaches it even when the value is modulated: a proxy of a modulated parameter moves
     // with it in the host too.
-    if (isRegistered() && ! juce::exactlyEqual (getValue(), valueHostHeard.load()))
+    if (! juce::exactlyEqual (getValue(), valueHostHeard.load()))
         notifyHost();
 
     announceChange();

@@ -158,7 +158,7 @@ public:
 
     //==============================================================================
     bool isMeta = false;
-    float perNoteDepth = 0.5f;
+    std::atomic<float> perNoteDepth { 0.5f }; ///< set on the message thread, read by the voices on the audio thread
     juce::StringArray choiceNames;
     bool isChoice = false;
     juce::String textPrefix;

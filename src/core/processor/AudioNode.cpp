@@ -84,14 +84,14 @@ void AudioNode::setRampLength (Ramp& ramp, int lengthSamples)
 
 void AudioNode::updateSizes()
 {
-    const auto& setup = sharedData->deviceSetup;
-    const int rate = (int) setup.sampleRate;
+    const int rate = (int) sharedData->deviceSetup.sampleRate;
+    const int blockSize = sharedData->deviceSetup.bufferSize;
     const int window = rate / 10;
 
-    if (setup.bufferSize == lastBlockSize && window == lastWindow)
+    if (blockSize == lastBlockSize && window == lastWindow)
         return;
 
-    lastBlockSize = setup.bufferSize;
+    lastBlockSize = blockSize;
     lastWindow = window;
 
     for (auto& meter : meters)

@@ -89,7 +89,6 @@ void InternalPlugin::configureBaseParameters()
     enabledParam.setDefaultValue (1.0f, true);
     enabledParam.setPlainValue (1.0f);
     enabledParam.addChangeListener (this);
-    enabledParam.sendChangeMessage();
 
     // Record lengths of a quarter bar to four bars, with one bar at the middle of the travel. The skew goes
     // with the beat range itself, which is the one the control shows once beat quantisation is on.

@@ -155,7 +155,7 @@ public:
     void removeModulator (int index);
     juce::ReferenceCountedObjectPtr<AutoMod> getModulator (int index) const;
     int indexOfModulator (const juce::ReferenceCountedObjectPtr<AutoMod>& modulator) const;
-    int getNumModulators() const { return modulators.size(); }
+    int getNumModulators() const;
 
     //==============================================================================================
     // State (InternalPluginState.cpp)

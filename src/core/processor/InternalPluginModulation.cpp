@@ -318,6 +318,13 @@ juce::ReferenceCountedObjectPtr<AutoMod> InternalPlugin::getModulator (int index
     return modulators[index];
 }
 
+int InternalPlugin::getNumModulators() const
+{
+    // A state applied on the load thread adds and removes modulators meanwhile.
+    const juce::ScopedLock sl (modsLock);
+    return modulators.size();
+}
+
 int InternalPlugin::indexOfModulator (const juce::ReferenceCountedObjectPtr<AutoMod>& modulator) const
 {
     const juce::ScopedLock sl (modsLock);

@@ -133,8 +133,13 @@ juce::ValueTree InternalPlugin::createStateTree (bool forHost)
 
     saveCustomState (root);
 
-    if (meta.hasProperty (nameKey))
-        root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
+    {
+        // A host may save on one thread while it restores on another, which replaces "meta".
+        const juce::ScopedLock listLock (getPresetListLock());
+
+        if (meta.hasProperty (nameKey))
+            root.setProperty (loadedPresetKey, meta[nameKey], nullptr);
+    }
 
     {
         const juce::ScopedLock sl (stateLock);
@@ -339,6 +344,8 @@ void InternalPlugin::writeNestedState (juce::ValueTree parent)
     child.copyPropertiesAndChildrenFrom (tree, nullptr);
 
     // Only the preset's description travels with the parent: its own keys, such as "numOfMods", stay.
+    const juce::ScopedLock listLock (getPresetListLock());
+
     for (const auto& key : getPresetMetadataKeys())
         if (meta.hasProperty (key))
             parent.setProperty (key, meta[key], nullptr);
@@ -470,9 +477,6 @@ void InternalPlugin::applyState (juce::ValueTree tree)
 
     if (topLevel)
         startSettingsLoad();
-
-    if (meta.isValid())
-        sendChangeMessage();
 
     sendChangeMessage();
     updateHostDisplay (

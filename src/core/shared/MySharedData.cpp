@@ -169,7 +169,8 @@ void MySharedData::storeAudioDeviceState()
     if (! (setup.sampleRate > 0.0)) // no device is running
         return;
 
-    deviceSetup = setup;
+    deviceSetup.sampleRate = setup.sampleRate;
+    deviceSetup.bufferSize = setup.bufferSize;
 
     if (const auto xml = deviceManager->createStateXml())
         getPluginSettings (getProductName()).setProperty (audioDeviceKey, xml->toString(), nullptr);

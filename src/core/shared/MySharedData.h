@@ -41,9 +41,10 @@ void openPluginListWindow (juce::AudioPluginFormatManager& formats, juce::KnownP
     Threads: getSharedData, the live-instance list and getPluginSettings are safe from any thread. The
     switches and the MIDI ring's index are relaxed atomics. Everything else is unsynchronised as JUCE's
     own objects are: the trees belong to the message thread and to a processor's load/save thread while
-    it holds them; the play head and deviceSetup are written by processors on the audio thread and in
-    prepare (the last writer wins); the MIDI ring is written by the audio thread and read by the monitor,
-    which may see a message while it is replaced.
+    it holds them; the play head is written by processors on the audio thread and in prepare (the last
+    writer wins); deviceSetup's rate and block size are atomics, written in prepare and read by the audio
+    thread, modulators, analysers' threads and editors; the MIDI ring is written by the audio thread and
+    read by the monitor, which may see a message while it is replaced.
 */
 class MySharedData final : public juce::ChangeListener, public juce::ApplicationCommandTarget
 {
@@ -160,7 +161,15 @@ public:
     std::array<std::atomic<juce::uint32>, numRecentMidiMessages> recentMidiMessages {};
     std::atomic<int> recentMidiIndex { 0 };
     CustomPlayHead sharedPlayHead;
-    juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
+
+    /** The rate and block size of the processor that faces the host or the device, last prepared. */
+    struct AudioSetup
+    {
+        std::atomic<double> sampleRate { 0.0 };
+        std::atomic<int> bufferSize { 0 };
+    };
+
+    AudioSetup deviceSetup;
     juce::File contentDirectory;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     juce::ApplicationCommandManager commandManager;

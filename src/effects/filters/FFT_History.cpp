@@ -169,8 +169,13 @@ bool FFT_History::isFrameReady (int index, int samplesPerBar) const
 {
     const int start = (int) ((double) index * samplesPerBar / numFrames);
     const int end = start + watched.getFFTSize();
-    const int ringLength = watched.barRing.getNumSamples();
     const int writePos = watched.ringWritePos;
+    const int ringLength = [this]
+    {
+        // A prepare on another thread resizes the ring under this lock.
+        const juce::SpinLock::ScopedLockType sl (watched.barRingLock);
+        return watched.barRing.getNumSamples();
+    }();
 
     if (ringLength <= 0)
         return false;

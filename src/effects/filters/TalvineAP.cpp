@@ -206,6 +206,7 @@ void TalvineAP::makeDefaultBank (int bank)
     auto& points = banks[(size_t) bank];
     const juce::ScopedLock sl (points.lock);
     points.points.clear();
+    ++points.generation;
 
     for (const auto& p : defaults)
     {
@@ -362,6 +363,7 @@ void TalvineAP::loadBank (const juce::ValueTree& tree, int bank)
     auto& points = banks[(size_t) bank];
     const juce::ScopedLock sl (points.lock);
     points.points.clear();
+    ++points.generation;
 
     for (int i = 0; i < count; ++i)
     {

@@ -109,6 +109,9 @@ public:
     {
         juce::OwnedArray<ControlPoint> points;
         juce::CriticalSection lock;
+
+        /** Counts replacements of every point, under the lock: a new point may take an old one's address. */
+        int generation = 0;
     };
 
     std::array<PointBank, 2> banks;

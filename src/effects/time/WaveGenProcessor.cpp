@@ -139,7 +139,7 @@ double WaveGenProcessor::currentNumerator() const
 
 void WaveGenProcessor::updateFrequency()
 {
-    if (juce::exactlyEqual (sharedData->deviceSetup.sampleRate, 0.0) || getPlayHead() == nullptr)
+    if (juce::exactlyEqual (sharedData->deviceSetup.sampleRate.load(), 0.0) || getPlayHead() == nullptr)
         return;
 
     const double value = freq.getPlainValue();

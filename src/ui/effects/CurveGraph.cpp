@@ -98,7 +98,7 @@ ControlPoint* CurveGraph::getSelectedPoint()
     auto& bank = processor->banks[(size_t) shownBank];
     const juce::ScopedLock sl (bank.lock);
 
-    if (! bank.points.contains (selected))
+    if (bank.generation != selectedGeneration || ! bank.points.contains (selected))
         selected = nullptr; // a loaded state replaced it
 
     return selected;
@@ -155,13 +155,15 @@ void CurveGraph::rebuildCurve()
     if (shownBank < 0 || processor->isBusy())
         return;
 
+    // Sorted before this bank's lock is taken: sorting takes each bank's lock in turn, and holding one bank's
+    // lock while taking another's would order them differently for each bank shown.
+    sortBanks();
     auto& bank = processor->banks[(size_t) shownBank];
     const juce::ScopedLock sl (bank.lock);
 
     if (bank.points.isEmpty())
         return; // the table keeps its values
 
-    sortBanks();
     const int last = bank.points.size() - 1;
     auto& table = processor->curveTable[(size_t) shownBank];
     float lastPathX = 0.0f;
@@ -243,7 +245,10 @@ void CurveGraph::mouseDown (const juce::MouseEvent& e)
     const juce::ScopedLock sl (bank.lock);
 
     if (const int i = pointNear (e.position); i >= 0)
+    {
         selected = bank.points.getUnchecked (i);
+        selectedGeneration = bank.generation;
+    }
 }
 
 void CurveGraph::bendSegmentsAt (juce::Point<float> p)
@@ -332,6 +337,7 @@ void CurveGraph::mouseDoubleClick (const juce::MouseEvent& e)
     {
         const juce::ScopedLock sl (bank.lock);
         bank.points.add (point);
+        selectedGeneration = bank.generation;
     }
 
     selected = point;

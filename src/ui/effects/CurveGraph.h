@@ -66,7 +66,8 @@ private:
 
     TalvineAP* processor;
     ControlPoint* selected = nullptr;
-    int shownBank = -1; // none until the first layout
+    int selectedGeneration = 0; // the shown bank's generation when the point was selected
+    int shownBank = -1;         // none until the first layout
     juce::Point<float> mouseDownPosition;
     juce::Path curve, previousBankCurve, morphedCurve;
     juce::Array<float> detectorRing, outputRing;

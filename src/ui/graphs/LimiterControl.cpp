@@ -61,7 +61,7 @@ LimiterControl::~LimiterControl()
 
 double LimiterControl::processingRate() const
 {
-    const double rate = sharedData != nullptr ? sharedData->deviceSetup.sampleRate : 0.0;
+    const double rate = sharedData != nullptr ? sharedData->deviceSetup.sampleRate.load() : 0.0;
     return rate > 0.0 ? rate : fallbackRate;
 }
 

@@ -634,15 +634,18 @@ TEST (MidiParam, GesturesCanGoThroughTheMessageThread)
 
 TEST (MidiParam, ANotificationForADeletedParameterDoesNothing)
 {
+    // Only a registered parameter tells a host: each lives in a processor of its own, and one goes with it.
     test::HostEar goneEar, keptEar;
-    auto gone = std::make_unique<MidiParam> ("Gone", juce::NormalisableRange<float> (0.0f, 1.0f));
-    MidiParam kept ("Kept", juce::NormalisableRange<float> (0.0f, 1.0f));
-    gone->addListener (&goneEar);
+    auto goneProcessor = std::make_unique<test::ParameterTestProcessor>();
+    test::ParameterTestProcessor keptProcessor;
+    auto& gone = goneProcessor->add (new MidiParam ("Gone", juce::NormalisableRange<float> (0.0f, 1.0f)));
+    auto& kept = keptProcessor.add (new MidiParam ("Kept", juce::NormalisableRange<float> (0.0f, 1.0f)));
+    gone.addListener (&goneEar);
     kept.addListener (&keptEar);
 
-    gone->notifyHost();
+    gone.notifyHost();
     kept.notifyHost();
-    gone.reset();
+    goneProcessor.reset();
     runMessages();
 
     EXPECT_TRUE (goneEar.values.empty());

@@ -59,6 +59,8 @@ bool wasAnalysed (const FFT_History& history, int index)
 
 TEST (AudioVisual, PassesTheAudioOnAndStartsItsHistoryOnlyOnceThereIsARate)
 {
+    // Made before the effect, so that the rate goes back only once the effect's frame thread has stopped.
+    SharedRate shared { rate };
     auto visual = makeEffect<AudioVisualAP> (InternalPluginType::audioVisual);
     ASSERT_NE (visual, nullptr);
     EXPECT_EQ (visual->getName(), "AudioVisual");
@@ -81,7 +83,6 @@ TEST (AudioVisual, PassesTheAudioOnAndStartsItsHistoryOnlyOnceThereIsARate)
 
     const auto input = Signal::sine (440.0, 0.5, 0.5, rate, 2);
 
-    SharedRate shared { rate };
     ProcessorRig rig { *visual, rate, 512 };
     rig.setInput (input);
     const auto output = rig.render (Seconds (0.5));
@@ -200,7 +201,12 @@ TEST (SpectralHistory, LeavesAWaitWhenTheTransportStops)
     ASSERT_TRUE (waitFor ([&] { return history.getCurrentFrame() == 9; }));
 
     moveTransportTo (2.0, false);
-    EXPECT_TRUE (waitFor ([&] { return history.getCurrentFrame() == 0 && bar.analyser.barRing.hasBeenCleared(); }));
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            const juce::SpinLock::ScopedLockType sl (bar.analyser.barRingLock); // the frame thread clears under it
+            return history.getCurrentFrame() == 0 && bar.analyser.barRing.hasBeenCleared();
+        }));
 }
 
 TEST (SpectralHistory, ResizesItsFramesWhenTheAnalyserLengthChanges)

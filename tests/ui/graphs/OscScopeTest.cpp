@@ -50,7 +50,14 @@ TEST (OscScope, APaintBetweenFramesRedrawsTheLastPictureAndTakesNothing)
     for (int i = 0; i < 500; ++i)
         queue->pushSample (0.5f * std::sin ((float) i * 0.1f));
 
-    OscScope scope (queue);
+    // At one frame a minute the second paint falls between frames however slowly this machine paints.
+    struct SlowScope final : OscScope
+    {
+        using OscScope::OscScope;
+        void slowDown() { maxRepaintRate = 1.0f / 60.0f; }
+    } scope (queue);
+
+    scope.slowDown();
     scope.setSize (300, 100);
     const auto first = tarnwick::testing::snapshot (scope);
     const auto trail = scope.getTrailImage().createCopy();

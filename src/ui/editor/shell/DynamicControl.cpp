@@ -1,5 +1,6 @@
 #include "ui/editor/shell/DynamicControl.h"
 
+#include "core/hosting/MessageThreadHold.h"
 #include "ui/style/BM_Button.h"
 #include "ui/style/StyleSheet.h"
 
@@ -21,7 +22,7 @@ void DynamicControl::setUpCommon (const juce::String& name)
 
 DynamicControl::DynamicControl (const juce::String& name) : referencer (new EffectsReferencer (nullptr))
 {
-    const juce::MessageManagerLock lock;
+    const MessageThreadHold hold;
     setUpCommon (name);
     setInterceptsMouseClicks (true, false);
     addKeyListener (this);

@@ -122,7 +122,7 @@ void ModTable::bindToEntry (int row)
         return;
     }
 
-    modAmount.setNormalisedValue ((entry->perNoteDepth * 100.0f + 100.0f) / 200.0f, false, 0.0);
+    modAmount.setNormalisedValue ((entry->perNoteDepth.load() * 100.0f + 100.0f) / 200.0f, false, 0.0);
     amountSlider.refreshFromParameter();
 
     // Only bound: the entry keeps the range that the user or a preset gave it.
