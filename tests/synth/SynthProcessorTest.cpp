@@ -605,10 +605,13 @@ TEST (SynthProcessor, ChangingPolyphonyWhileAStateRebuildsTheVoicesNeverDeadlock
     std::thread load (
         [&]
         {
+            // A breath between rebuilds: locks are not fair, and a thread that takes them back at once can
+            // keep the poly changes out for minutes under a slow build.
             while (! done)
             {
                 rig.synth.buildVoices();
                 ++progress;
+                std::this_thread::sleep_for (1ms);
             }
         });
 
