@@ -252,7 +252,7 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
     // Meanwhile the message thread opens and closes the editor: for four seconds, and on a slow machine until
     // every thread has had a few turns.
     const auto end = juce::Time::getMillisecondCounter() + 4000;
-    const auto longest = end + 60000;
+    const auto longest = end + 150000;
     int editors = 0;
 
     const auto keepGoing = [&]
