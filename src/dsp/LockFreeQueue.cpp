@@ -126,8 +126,7 @@ int LockFreeQueue::copyOut (float* destination, int count)
     if (size1 + size2 > 0)
         lastReadIndex.store (size2 > 0 ? start2 + size2 : start1 + size1, std::memory_order_relaxed);
 
-    fifo.finishedRead (size1 + size2);
-    madeRoom (size1 + size2);
+    finishRead (size1 + size2);
     return size1 + size2;
 }
 
@@ -146,10 +145,7 @@ int LockFreeQueue::readIntoRing (juce::Array<float>& ring, int start)
     const int surplus = fifo.getNumReady() - ringSize;
 
     if (surplus > 0)
-    {
-        fifo.finishedRead (surplus);
-        madeRoom (surplus);
-    }
+        finishRead (surplus);
 
     const int n = juce::jmin (fifo.getNumReady(), ringSize);
     const int firstRun = juce::jmin (n, ringSize - start);
@@ -159,8 +155,10 @@ int LockFreeQueue::readIntoRing (juce::Array<float>& ring, int start)
     return n;
 }
 
-void LockFreeQueue::madeRoom (int count)
+void LockFreeQueue::finishRead (int count)
 {
+    fifo.finishedRead (count);
+
     if (count > 0)
         roomsMade.fetch_add (1, std::memory_order_relaxed);
 }

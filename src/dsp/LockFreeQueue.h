@@ -63,7 +63,8 @@ private:
 
     void copyIn (const float* source, int count);
     int copyOut (float* destination, int count);
-    void madeRoom (int count);
+    /** Frees what was read, and counts the room made for the writer. */
+    void finishRead (int count);
 
     static constexpr int minimumStoreSize = 1000;
 

@@ -813,9 +813,7 @@ void MidiParam::tellHostIfWaiting()
     changeNotYetTold = false;
     const auto value = getValue();
     valueHostHeard = value;
-
-    if (isRegistered())
-        valueToldHost = value;
+    valueToldHost = value;
 
     sendValueChangedMessageToListeners (value);
 }

@@ -38,7 +38,6 @@ public:
 
     /** The buffer, to be read. */
     const juce::AudioBuffer<float>& view() const noexcept { return buffer; }
-    const juce::AudioBuffer<float>& get() const noexcept { return buffer; }
     int getNumSamples() const noexcept { return buffer.getNumSamples(); }
 
 private:
