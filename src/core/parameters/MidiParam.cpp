@@ -207,10 +207,13 @@ MidiParam::MidiParam (MidiParam* source)
 
 MidiParam::~MidiParam()
 {
+    // Detached first: a parameter linked to the same value may be changed on another thread, and its call-out
+    // would put this one back among the waiting changes after it had been taken out. Once detached, no
+    // call-out reaches it.
+    detach();
     takeOutOfWaitingChanges();
     masterReference.clear();
     stopTimer();
-    detach();
     liveValueObject = nullptr;
     valueObject = nullptr;
 

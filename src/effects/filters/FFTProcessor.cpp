@@ -155,18 +155,6 @@ void FFTProcessor::recordIntoBarRing (const juce::AudioBuffer<float>& buffer)
     if (samplesPerBar <= 0)
         return;
 
-    if (barRing.getNumSamples() != samplesPerBar || barRing.getNumChannels() != 2)
-    {
-        // The reader holds the lock while it copies; rather than wait for it, record the next block.
-        const juce::SpinLock::ScopedTryLockType tl (barRingLock);
-
-        if (! tl.isLocked())
-            return;
-
-        barRing.setSize (2, samplesPerBar);
-        barRing.clear();
-    }
-
     // Blocks are placed by where they fall in the bar, so they land right whatever rate they arrive at.
     double barFraction = 0.0;
 
@@ -185,6 +173,19 @@ void FFTProcessor::recordIntoBarRing (const juce::AudioBuffer<float>& buffer)
             if (barFraction >= 1.0)
                 barFraction = 0.0;
         }
+    }
+
+    // The history's thread holds the lock while it reads a frame or clears the ring. Rather than wait for it,
+    // this block goes unrecorded, and its stretch of the ring keeps the samples of the bar before.
+    const juce::SpinLock::ScopedTryLockType tl (barRingLock);
+
+    if (! tl.isLocked())
+        return;
+
+    if (barRing.getNumSamples() != samplesPerBar || barRing.getNumChannels() != 2)
+    {
+        barRing.setSize (2, samplesPerBar);
+        barRing.clear();
     }
 
     const int pos = juce::jlimit (0, samplesPerBar - 1, (int) (barFraction * samplesPerBar));

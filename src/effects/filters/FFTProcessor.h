@@ -20,8 +20,8 @@ namespace tarnwick
     Threads: processInternal and pushSamplePair run on the audio thread and never wait: while the transform
     length changes they push into a queue that drops the samples. The spectrum calls, the transforms and
     setFFTSize (any thread but the audio thread) share analysisLock. The bar ring is written by the audio
-    thread; a reader copies behind ringWritePos, holding barRingLock, which the audio thread only tries for
-    before it resizes the ring.
+    thread; a reader copies behind ringWritePos, holding barRingLock, which the audio thread only tries for:
+    a block that finds it held is not recorded.
 */
 class FFTProcessor : public BuiltInEffect
 {

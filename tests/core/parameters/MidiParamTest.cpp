@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace tarnwick
@@ -716,6 +718,40 @@ TEST (MidiParam, ChangesFromAnotherThreadWaitForTheMessageThreadAndGoWithTheirPa
 
     first.removeChangeListener (&firstHeard);
     last.removeChangeListener (&lastHeard);
+}
+
+TEST (MidiParam, AParameterGoneWhileALinkedOneMovesOnAnotherThreadIsNeverLeftWaiting)
+{
+    // Each move of the shared value on the other thread puts the linked parameter among the waiting changes.
+    // One that came back in while the parameter was being destroyed would be sent after it had gone: the
+    // address and thread sanitizers report that as a use after free.
+    MidiParam source ("Source", juce::NormalisableRange<float> (0.0f, 1.0f));
+    std::atomic<bool> stop { false };
+    std::atomic<int> moves { 0 };
+
+    std::thread mover (
+        [&]
+        {
+            for (int i = 0; ! stop; ++i, ++moves)
+                source.setPlainValue ((float) (i % 100) / 100.0f);
+        });
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        auto linked = std::make_unique<MidiParam> ("Linked", &source);
+
+        for (const int before = moves; moves == before;)
+            std::this_thread::yield();
+
+        MidiParam::deliverWaitingChanges(); // sent, so the next move makes it wait again
+        linked.reset();
+    }
+
+    stop = true;
+    mover.join();
+    MidiParam::deliverWaitingChanges();
+    runMessages();
+    EXPECT_GT (moves.load(), 2000);
 }
 
 TEST (MidiParam, ParameterArraysLinkSkippingEnabledAndReleaseTheRest)

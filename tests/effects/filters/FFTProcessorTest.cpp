@@ -229,6 +229,20 @@ TEST (FFTProcessor, RecordsTheBarByWhereTheBlockFallsInIt)
     push (fft, ones);
     EXPECT_EQ (fft.barRing.getSample (0, 0), 1.0f);
     EXPECT_LT (fft.ringWritePos.load(), 64);
+
+    // While the history's thread reads a frame the ring stays as it is; the next block is recorded again.
+    head.setPositionInSamples ((juce::int64) (2.25 * 4 * 0.5 * 88200.0));
+    const int quarter = samplesPerBar / 4;
+    const int writePos = fft.ringWritePos.load();
+    {
+        const juce::SpinLock::ScopedLockType reading (fft.barRingLock);
+        push (fft, ones);
+        EXPECT_EQ (fft.barRing.getSample (0, quarter), 0.0f);
+        EXPECT_EQ (fft.ringWritePos.load(), writePos);
+    }
+    push (fft, ones);
+    EXPECT_EQ (fft.barRing.getSample (0, quarter), 1.0f);
+    EXPECT_EQ (fft.ringWritePos.load(), quarter + 64);
     fft.setPlayHead (nullptr);
 }
 
