@@ -617,14 +617,16 @@ TEST (SynthProcessor, ChangingPolyphonyWhileAStateRebuildsTheVoicesNeverDeadlock
 
     const DeadlockWatchdog watchdog (progress, "a poly change and a rebuild of the voices stopped each other");
 
+    // The messages the rebuilds post are handed out once both threads have finished: JUCE empties its whole
+    // queue in one go, and under a slow build the load thread would refill it faster than it empties.
     for (int i = 0; i < 40; ++i)
     {
         rig.synth.setPolyMode (i % 2 == 0);
         ++progress;
-        ProcessorRig::dispatchPendingMessages();
     }
 
     done = true;
     load.join();
+    ProcessorRig::dispatchPendingMessages();
     EXPECT_FALSE (rig.synth.isPolyMode());
 }
