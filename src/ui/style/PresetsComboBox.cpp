@@ -25,13 +25,15 @@ PresetsComboBox::PresetsComboBox (juce::AudioPluginInstance* pluginToShow)
 {
     if (plugin != nullptr)
     {
-        plugin->addListener (this);
-
         if (auto* internal = dynamic_cast<InternalPlugin*> (plugin))
         {
             internalPlugin = internal;
             internal->addChangeListener (this);
         }
+
+        // An internal plug-in that has gone took its listener list with it.
+        pluginChanges = std::make_unique<ProcessorChangeRelay> (
+            *plugin, [this] (const auto&) { rebuild (false); }, [this] { return ! internalPlugin.wasObjectDeleted(); });
     }
 
     rebuild (true);
@@ -51,12 +53,11 @@ PresetsComboBox::~PresetsComboBox()
     if (slotReference != nullptr)
         slotReference->removeChangeListener (this);
 
+    pluginChanges = nullptr;
+
     // An internal plug-in that has gone took its listener lists with it.
     if (auto* internal = internalPlugin.get())
         internal->removeChangeListener (this);
-
-    if (plugin != nullptr && ! internalPlugin.wasObjectDeleted())
-        plugin->removeListener (this);
 }
 
 juce::AudioPluginInstance* PresetsComboBox::getPlugin() const
@@ -73,17 +74,6 @@ juce::AudioPluginInstance* PresetsComboBox::getPlugin() const
 void PresetsComboBox::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     rebuild (false);
-}
-
-void PresetsComboBox::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
-{
-    juce::Component::SafePointer<PresetsComboBox> safe (this);
-    juce::MessageManager::callAsync (
-        [safe]
-        {
-            if (safe != nullptr)
-                safe->rebuild (false);
-        });
 }
 
 //==================================================================================================

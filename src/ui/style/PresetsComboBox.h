@@ -2,6 +2,7 @@
 
 #include "core/hosting/PluginReferencer.h"
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/ProcessorChangeRelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,9 +21,7 @@ class MySharedData;
     so a scan's own change message never starts another scan. Message thread only; processor-change
     notifications from other threads only post a rebuild.
 */
-class PresetsComboBox final : public ColorShiftingComponent,
-                              public juce::AudioProcessorListener,
-                              public juce::ChangeListener
+class PresetsComboBox final : public ColorShiftingComponent, public juce::ChangeListener
 {
 public:
     explicit PresetsComboBox (juce::AudioPluginInstance* plugin);
@@ -46,8 +45,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
@@ -59,7 +56,8 @@ private:
     PluginReferencer::Ptr slotReference;
     juce::String title;
     std::shared_ptr<MySharedData> sharedData;
-    juce::WeakReference<InternalPlugin> internalPlugin; // the first constructor's plug-in, when internal
+    juce::WeakReference<InternalPlugin> internalPlugin;  // the first constructor's plug-in, when internal
+    std::unique_ptr<ProcessorChangeRelay> pluginChanges; // the first constructor's plug-in: rebuilds on its changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsComboBox)
 };

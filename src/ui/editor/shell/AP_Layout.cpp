@@ -140,7 +140,6 @@ AP_Layout::AP_Layout (juce::Component* contentToOwn, InternalPlugin* pluginToSho
     debugButton.setColour (juce::TextButton::buttonOnColourId, debugColour);
 
     setPresetControlsVisible (true);
-    plugin->addListener (this);
     setWantsKeyboardFocus (true);
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
     startTimer (100);
@@ -153,8 +152,6 @@ AP_Layout::AP_Layout (juce::Component* contentToOwn, InternalPlugin* pluginToSho
 AP_Layout::~AP_Layout()
 {
     stopTimer();
-    plugin->removeListener (this);
-
     if (colourPanel != nullptr)
         delete colourPanel.getComponent();
 

@@ -31,10 +31,7 @@ class PresetsComboBox;
     Descendants find the shell, and through it the plug-in, with findParentComponentOfClass. Message thread
     only; the timer and the painting read parameter values as plain values.
 */
-class AP_Layout final : public ColorShiftingComponent,
-                        public juce::Button::Listener,
-                        private juce::AudioProcessorListener,
-                        private juce::Timer
+class AP_Layout final : public ColorShiftingComponent, public juce::Button::Listener, private juce::Timer
 {
 public:
     /** The main menu's items. */
@@ -114,8 +111,6 @@ public:
     void timerCallback() override;
 
 private:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void layOutTopBar();
     /** The chooser, its buttons and the favourites toggle, which show and hide together. */
     std::array<juce::Component*, 7> getPresetControls() noexcept;

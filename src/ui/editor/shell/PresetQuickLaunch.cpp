@@ -11,16 +11,12 @@ PresetQuickLaunch::PresetButton::PresetButton (InternalPlugin* pluginToUse, int 
     : plugin (pluginToUse), slot (slotIndex), presetIndex (slotIndex)
 {
     if (plugin != nullptr)
-        plugin->addListener (this);
+        changes = std::make_unique<ProcessorChangeRelay> (*plugin, [this] (const auto&) { repaint(); });
 
     setRepaintsOnMouseActivity (true);
 }
 
-PresetQuickLaunch::PresetButton::~PresetButton()
-{
-    if (plugin != nullptr)
-        plugin->removeListener (this);
-}
+PresetQuickLaunch::PresetButton::~PresetButton() = default;
 
 void PresetQuickLaunch::PresetButton::setPresetName (const juce::String& name)
 {
@@ -57,16 +53,6 @@ void PresetQuickLaunch::PresetButton::mouseDown (const juce::MouseEvent& e)
     }
 
     repaint();
-}
-
-void PresetQuickLaunch::PresetButton::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
-{
-    juce::MessageManager::callAsync (
-        [safeThis = self]
-        {
-            if (safeThis != nullptr)
-                safeThis->repaint();
-        });
 }
 
 void PresetQuickLaunch::PresetButton::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/ColorShiftingComponent.h"
+#include "ui/style/ProcessorChangeRelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,7 +23,7 @@ public:
     static constexpr int numSlots = 10;
 
     /** One slot. Its repaint on a processor change may be posted from any thread. */
-    class PresetButton final : public ColorShiftingComponent, private juce::AudioProcessorListener
+    class PresetButton final : public ColorShiftingComponent
     {
     public:
         PresetButton (InternalPlugin* plugin, int slot);
@@ -36,17 +37,12 @@ public:
         void paint (juce::Graphics& g) override;
 
     private:
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
         InternalPlugin* plugin;
         int slot;
         juce::String presetName;
         int presetIndex;
 
-        // Made here, on the message thread: a processor's thread only copies it, as making the first weak
-        // reference to a component is not safe off that thread.
-        const juce::Component::SafePointer<PresetButton> self { this };
+        std::unique_ptr<ProcessorChangeRelay> changes; // repaints when the plug-in loads a preset
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetButton)
     };
