@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tarnwick
@@ -80,6 +81,29 @@ juce::ColourGradient makeSheenGradient (juce::Component& component)
 void drawSheen (juce::Graphics& g, juce::Component& component)
 {
     fillWithCachedGradient (g, component.getWidth(), component.getHeight(), makeSheenGradient (component));
+}
+
+void copyPixelsInto (const juce::Image& source, juce::Image& copy)
+{
+    if (! source.isValid())
+    {
+        copy = {};
+        return;
+    }
+
+    if (! copy.isValid() || copy.getBounds() != source.getBounds() || copy.getFormat() != source.getFormat()
+        || copy.getPixelData() == source.getPixelData())
+    {
+        copy = source.createCopy();
+        return;
+    }
+
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (from.width * from.pixelStride);
+
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
 }
 
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient)

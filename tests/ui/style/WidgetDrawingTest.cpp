@@ -233,6 +233,36 @@ TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
     EXPECT_LE (largestDifference(), 1) << "on a display of twice the density";
 }
 
+TEST (PanelPainters, APixelCopyMatchesItsSourceAndKeepsItsStorageWhileTheSizeStays)
+{
+    juce::Image source (juce::Image::ARGB, 40, 30, true);
+    juce::Graphics (source).fillEllipse (5.0f, 5.0f, 20.0f, 12.0f);
+
+    juce::Image copy;
+    copyPixelsInto (source, copy);
+    EXPECT_EQ (differingPixels (copy, source), 0);
+    EXPECT_NE (copy.getPixelData(), source.getPixelData());
+
+    // The next frame's picture lands in the same storage, and later drawing on the source leaves it alone.
+    const auto* storage = copy.getPixelData().get();
+    source.multiplyAllAlphas (0.5f);
+    copyPixelsInto (source, copy);
+    EXPECT_EQ (copy.getPixelData().get(), storage);
+    EXPECT_EQ (differingPixels (copy, source), 0);
+    juce::Graphics (source).fillAll (juce::Colours::red);
+    EXPECT_GT (differingPixels (copy, source), 0);
+
+    // A new size or format takes new storage.
+    for (const auto& other :
+         { juce::Image (juce::Image::ARGB, 41, 30, true), juce::Image (juce::Image::RGB, 40, 30, true) })
+    {
+        copyPixelsInto (other, copy);
+        EXPECT_EQ (copy.getBounds(), other.getBounds());
+        EXPECT_EQ (copy.getFormat(), other.getFormat());
+        EXPECT_EQ (differingPixels (copy, other), 0);
+    }
+}
+
 TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)
 {
     SheetRig rig;
