@@ -104,9 +104,8 @@ void RingModUI::CircleScope::renderGraph()
     feedback = juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, w / 2.0f, h / 2.0f)
                    .followedBy (juce::AffineTransform::scale (1.0f + zoom, 1.0f + zoom, w / 2.0f, h / 2.0f));
 
+    drawFeedbackImage (image, lastFrame, feedback);
     juce::Graphics g (image);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (lastFrame, feedback);
 
     if (trace.isEmpty())
         return;
