@@ -36,14 +36,21 @@ void SimpleLimiter::setThreshold (float dB)
     thresholdDb = dB;
 }
 
-float SimpleLimiter::targetGainFor (float levelDb)
+float SimpleLimiter::targetGainFor (float level)
 {
     ++holdCount;
+    const bool holdIsOver = holdCount >= holdLength.load (std::memory_order_relaxed);
 
-    if (levelDb > heldPeakDb || holdCount >= holdLength.load (std::memory_order_relaxed))
+    // The level in dB never falls as the level rises, so a level at or below the held one cannot take its
+    // place before the hold is over, and its logarithm is not needed.
+    if (holdIsOver || ! (level <= heldPeakLevel))
     {
-        heldPeakDb = levelDb;
-        holdCount = 0;
+        if (const float levelDb = levelInDb (level); levelDb > heldPeakDb || holdIsOver)
+        {
+            heldPeakDb = levelDb;
+            heldPeakLevel = level;
+            holdCount = 0;
+        }
     }
 
     const float threshold = thresholdDb.load (std::memory_order_relaxed);
@@ -51,8 +58,16 @@ float SimpleLimiter::targetGainFor (float levelDb)
     if (heldPeakDb <= threshold)
         return 1.0f;
 
-    const float reductionDb = threshold - heldPeakDb;
-    return reductionDb <= silenceDb ? 0.0f : std::pow (10.0f, reductionDb / 20.0f);
+    // A held peak is the same for many samples in a row: its gain is worked out once.
+    if (! juce::exactlyEqual (heldPeakDb, gainPeakDb) || ! juce::exactlyEqual (threshold, gainThresholdDb))
+    {
+        const float reductionDb = threshold - heldPeakDb;
+        gainPeakDb = heldPeakDb;
+        gainThresholdDb = threshold;
+        heldPeakGain = reductionDb <= silenceDb ? 0.0f : std::pow (10.0f, reductionDb / 20.0f);
+    }
+
+    return heldPeakGain;
 }
 
 void SimpleLimiter::restartRamp (float lengthSamples)
@@ -74,7 +89,7 @@ void SimpleLimiter::process (juce::AudioBuffer<float>& buffer)
     {
         const float level =
             right != nullptr ? 0.5f * std::abs (left[i]) + 0.5f * std::abs (right[i]) : std::abs (left[i]);
-        const float target = targetGainFor (levelInDb (level));
+        const float target = targetGainFor (level);
         const float previous = lastGain.load (std::memory_order_relaxed);
 
         if (previous > target && ! attacking)

@@ -41,12 +41,14 @@ public:
     std::atomic<int> holdLength { 50 };
 
 private:
-    float targetGainFor (float levelDb);
+    /** The gain that the held peak asks for, after this sample's level (linear) has had its say. */
+    float targetGainFor (float level);
     void restartRamp (float lengthSamples);
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gainRamp { 0.0f };
     bool attacking = true;
-    float heldPeakDb = 0.0f;
+    float heldPeakDb = 0.0f, heldPeakLevel = 1.0f; // the held peak, and a level that is that many dB
+    float gainPeakDb = 0.0f, gainThresholdDb = 0.0f, heldPeakGain = 1.0f; // the last gain worked out, and from what
     int holdCount = 0;
 };
 

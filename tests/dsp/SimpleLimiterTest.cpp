@@ -73,6 +73,49 @@ TEST (SimpleLimiter, RampsDownOverTheAttackOnceReleasedAndJumpsWhenFresh)
     EXPECT_NEAR (block.getSample (1, 60) / loud, target, 1e-5f);
 }
 
+TEST (SimpleLimiter, HoldsAPeakForItsHoldTimeUnlessALouderOneComesOrTheThresholdMoves)
+{
+    // One-sample ramps, so each sample's gain is the one its held peak asks for.
+    SimpleLimiter limiter;
+    limiter.attackSamples = 1.0f;
+    limiter.releaseSamples = 1.0f;
+    limiter.holdLength = 50;
+
+    const float quiet = 0.8f; // -1.9 dB, above the -6 dB threshold too
+    const auto gainFor = [] (float peakDb, float thresholdDb)
+    { return juce::Decibels::decibelsToGain (thresholdDb - peakDb); };
+
+    auto block = constant (2, 200, quiet);
+    block.setSample (0, 0, 2.0f); // +6 dB
+    block.setSample (1, 0, 2.0f);
+    block.setSample (0, 100, 3.0f); // +9.5 dB
+    block.setSample (1, 100, 3.0f);
+    limiter.process (block);
+
+    const auto quietDb = juce::Decibels::gainToDecibels (quiet);
+    const auto threeDb = juce::Decibels::gainToDecibels (3.0f);
+    const std::pair<int, float> expected[] = {
+        { 30, gainFor (6.02f, -6.0f) },    // the first peak, held
+        { 49, gainFor (6.02f, -6.0f) },    // its last held sample
+        { 80, gainFor (quietDb, -6.0f) },  // the hold is over: the quiet level rules
+        { 101, gainFor (threeDb, -6.0f) }, // a louder peak takes over at once
+        { 149, gainFor (threeDb, -6.0f) }, { 160, gainFor (quietDb, -6.0f) },
+    };
+
+    for (const auto& [sample, gain] : expected)
+        EXPECT_NEAR (block.getSample (1, sample) / quiet, gain, 2.0e-3f) << sample;
+
+    // A threshold moved while a peak is held changes the gain from the next block on.
+    auto first = constant (2, 20, quiet);
+    first.setSample (0, 0, 2.0f);
+    first.setSample (1, 0, 2.0f);
+    limiter.process (first);
+    limiter.setThreshold (-3.0f);
+    auto second = constant (2, 20, quiet);
+    limiter.process (second);
+    EXPECT_NEAR (second.getSample (0, 10) / quiet, gainFor (6.02f, -3.0f), 2.0e-3f);
+}
+
 TEST (SimpleLimiter, LimitsOnlyTheFirstTwoChannelsAndNothingWhenOff)
 {
     SimpleLimiter limiter;

@@ -89,6 +89,8 @@ void CompressorProcessor::SlidingWindow::setSize (int length)
     position = 0;
     passesSinceSum = 0;
     sumOfSquares = 0.0;
+    knownPeak = 0.0f;
+    peakIsKnown = true;
     std::fill (samples.begin(), samples.begin() + size, 0.0f);
 }
 
@@ -96,6 +98,16 @@ void CompressorProcessor::SlidingWindow::push (float x)
 {
     const float leaving = samples[(size_t) position];
     samples[(size_t) position] = x;
+
+    // The peak stays known while the sample that leaves is not it; otherwise it is sought again when asked for.
+    if (peakIsKnown)
+    {
+        if (juce::exactlyEqual (std::abs (leaving), knownPeak) && knownPeak > 0.0f)
+            peakIsKnown = false;
+        else
+            knownPeak = juce::jmax (knownPeak, std::abs (x));
+    }
+
     sumOfSquares += (double) x * x - (double) leaving * leaving;
     position = position + 1 < size ? position + 1 : 0;
 
@@ -110,13 +122,18 @@ void CompressorProcessor::SlidingWindow::push (float x)
     }
 }
 
-float CompressorProcessor::SlidingWindow::peak() const
+float CompressorProcessor::SlidingWindow::peak()
 {
+    if (peakIsKnown)
+        return knownPeak;
+
     float highest = 0.0f;
 
     for (int i = 0; i < size; ++i)
         highest = juce::jmax (highest, std::abs (samples[(size_t) i]));
 
+    knownPeak = highest;
+    peakIsKnown = true;
     return highest;
 }
 
@@ -526,6 +543,22 @@ void CompressorProcessor::runDetector (int n)
         const float* x = detectorBuffer.getReadPointer (c);
         float releaseCoefficient = releaseSetting;
 
+        // The automatic release follows the latest window; its coefficient is worked out only for the samples
+        // that release.
+        double releaseMs = 0.0;
+        bool releaseMsIsNew = false;
+
+        const auto releasing = [&]
+        {
+            if (releaseMsIsNew)
+            {
+                releaseCoefficient = (float) std::exp (-1000.0 / (releaseMs * rate));
+                releaseMsIsNew = false;
+            }
+
+            return releaseCoefficient;
+        };
+
         for (int i = 0; i < n; ++i)
         {
             window.push (x[i]);
@@ -534,16 +567,16 @@ void CompressorProcessor::runDetector (int n)
 
             if (automaticRelease && rms > 0.0f)
             {
-                const double releaseMs = juce::jlimit (0.005, 5000.0, 20.0 * peak / rms);
-                releaseCoefficient = (float) std::exp (-1000.0 / (releaseMs * rate));
+                releaseMs = juce::jlimit (0.005, 5000.0, 20.0 * peak / rms);
+                releaseMsIsNew = true;
             }
 
             float k = 0.0f;
 
             if (attacksOnRise)
-                k = level > envelope ? attackCoefficient : releaseCoefficient;
+                k = level > envelope ? attackCoefficient : releasing();
             else if (attacksOnFall)
-                k = envelope > level ? attackCoefficient : releaseCoefficient;
+                k = envelope > level ? attackCoefficient : releasing();
 
             envelope = (envelope - level) * k + level;
 

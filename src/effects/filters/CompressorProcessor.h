@@ -112,12 +112,14 @@ private:
         void setSize (int length);
         int getSize() const noexcept { return size; }
         void push (float x);
-        float peak() const;
+        float peak();
         float rms() const;
 
         std::vector<float> samples = std::vector<float> (1, 0.0f);
         double sumOfSquares = 0.0;
         int size = 1, position = 0, passesSinceSum = 0;
+        float knownPeak = 0.0f; // the peak of the window while peakIsKnown
+        bool peakIsKnown = true;
     };
 
     /** The transfer curve's settings, taken once for a block or a call. */

@@ -5,6 +5,7 @@
 #include "core/shared/Theme.h"
 #include "effects/time/RingModProcessor.h"
 #include "ui/graphs/SharedViews.h"
+#include "ui/style/PanelPainters.h"
 
 namespace tarnwick
 {
@@ -99,13 +100,12 @@ void RingModUI::CircleScope::renderGraph()
     }
 
     image.multiplyAllAlphas (fade);
-    const auto copy = image.createCopy();
+    copyPixelsInto (image, lastFrame);
     feedback = juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, w / 2.0f, h / 2.0f)
                    .followedBy (juce::AffineTransform::scale (1.0f + zoom, 1.0f + zoom, w / 2.0f, h / 2.0f));
 
+    drawFeedbackImage (image, lastFrame, feedback);
     juce::Graphics g (image);
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (copy, feedback);
 
     if (trace.isEmpty())
         return;

@@ -40,6 +40,7 @@ public:
         juce::Point<float> lastPoint;
         juce::Colour traceColour { 0xff00008b };
         juce::AffineTransform feedback;
+        juce::Image lastFrame; // the faded picture, drawn back turned and grown; kept to spare an image a frame
         float hueDrift = 0.0f, saturation = 0.3f, rotation = 0.03f, fade = 0.75f, zoom = 0.03f, angleStep = 0.2f;
         int lastBatch = 0;
     };

@@ -2,6 +2,7 @@
 
 #include "core/shared/Theme.h"
 #include "effects/filters/CompressorProcessor.h"
+#include "ui/style/PanelPainters.h"
 
 #include <cmath>
 
@@ -74,14 +75,14 @@ void DynamicsCurveGraph::rebuildCurve()
 void DynamicsCurveGraph::fadeTrail()
 {
     trail.multiplyAllAlphas (0.9f);
-    const auto copy = trail.createCopy();
+    copyPixelsInto (trail, lastTrail);
     trail.clear (trail.getBounds());
 
     // Old dots fade and drift towards a point low in the middle.
     juce::Graphics g (trail);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const float cx = (float) trail.getWidth() * 0.5f, cy = (float) trail.getHeight() * 0.9f;
-    g.drawImageTransformed (copy, juce::AffineTransform::scale (0.995f, 0.995f, cx, cy));
+    g.drawImageTransformed (lastTrail, juce::AffineTransform::scale (0.995f, 0.995f, cx, cy));
 }
 
 int DynamicsCurveGraph::drawNewPairs (juce::Point<float>& newest)

@@ -42,6 +42,7 @@ private:
 
     CompressorProcessor* processor;
     juce::Image trail { juce::Image::ARGB, 400, 400, true };
+    juce::Image lastTrail; // the faded trail, drawn back shrunk; kept to spare an image a frame
     juce::Array<float> inputRing, outputRing;
     int readPosition = 0;
     juce::Array<float> inputStrip, outputStrip;

@@ -2,6 +2,7 @@
 
 #include "core/parameters/MidiParam.h"
 #include "core/shared/MySharedData.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 #include <cmath>
@@ -94,9 +95,9 @@ void Goniometer::renderGraph()
     juce::Graphics g (image);
 
     // Feedback: the picture so far, turned and zoomed about the centre, drawn back onto itself.
-    const auto feedback = image.createCopy();
+    copyPixelsInto (image, lastFrame);
     g.setOpacity (0.7f);
-    g.drawImageTransformed (feedback,
+    g.drawImageTransformed (lastFrame,
                             juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, cx, cy)
                                 .scaled (zoom, zoom, cx, cy));
 

@@ -42,6 +42,7 @@ private:
     float zoom = 1.05f;
     float rotation = 0.0f; // quarter turns
     float decay = 0.75f;
+    juce::Image lastFrame; // the picture so far, drawn back turned and zoomed; kept to spare an image a frame
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Goniometer)
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tarnwick
@@ -80,6 +81,113 @@ juce::ColourGradient makeSheenGradient (juce::Component& component)
 void drawSheen (juce::Graphics& g, juce::Component& component)
 {
     fillWithCachedGradient (g, component.getWidth(), component.getHeight(), makeSheenGradient (component));
+}
+
+void copyPixelsInto (const juce::Image& source, juce::Image& copy)
+{
+    if (! source.isValid())
+    {
+        copy = {};
+        return;
+    }
+
+    if (! copy.isValid() || copy.getBounds() != source.getBounds() || copy.getFormat() != source.getFormat()
+        || copy.getPixelData() == source.getPixelData())
+    {
+        copy = source.createCopy();
+        return;
+    }
+
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (from.width * from.pixelStride);
+
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+}
+
+namespace
+{
+constexpr juce::uint32 evenBytes = 0x00ff00ffu;
+
+/** Both pairs of 8-bit components of two premultiplied pixels, mixed by t / 256 and rounded. */
+inline juce::uint32 mixPixels (juce::uint32 a, juce::uint32 b, juce::uint32 t) noexcept
+{
+    const auto u = 256u - t;
+    const auto even = (((a & evenBytes) * u + (b & evenBytes) * t + 0x00800080u) >> 8) & evenBytes;
+    const auto odd = ((((a >> 8) & evenBytes) * u + ((b >> 8) & evenBytes) * t + 0x00800080u) >> 8) & evenBytes;
+    return even | (odd << 8);
+}
+
+/** A premultiplied pixel over another. */
+inline juce::uint32 overPixel (juce::uint32 source, juce::uint32 destination) noexcept
+{
+    const auto through = 256u - (source >> 24);
+    const auto even = ((destination & evenBytes) * through >> 8) & evenBytes;
+    const auto odd = (((destination >> 8) & evenBytes) * through >> 8) & evenBytes;
+    return source + (even | (odd << 8));
+}
+} // namespace
+
+void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform)
+{
+    const bool argb = target.getFormat() == juce::Image::ARGB && source.getFormat() == juce::Image::ARGB;
+
+    if (! argb || transform.isSingularity() || target.getPixelData() == source.getPixelData() || source.getWidth() < 2
+        || source.getHeight() < 2)
+    {
+        juce::Graphics g (target);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (source, transform);
+        return;
+    }
+
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
+    const auto inverse = transform.inverted();
+    const int lastX = from.width - 1, lastY = from.height - 1;
+
+    const auto pixelAt = [&from] (int x, int y)
+    { return *reinterpret_cast<const juce::uint32*> (from.getPixelPointer (x, y)); };
+
+    // Source positions in 1/65536 of a pixel from the centre of its first pixel, stepped along each row.
+    constexpr float one = 65536.0f;
+    const auto stepX = (int) (inverse.mat00 * one), stepY = (int) (inverse.mat10 * one);
+
+    for (int y = 0; y < to.height; ++y)
+    {
+        auto* out = reinterpret_cast<juce::uint32*> (to.getLinePointer (y));
+        const float cy = (float) y + 0.5f;
+        auto sx = (int) ((inverse.mat00 * 0.5f + inverse.mat01 * cy + inverse.mat02 - 0.5f) * one);
+        auto sy = (int) ((inverse.mat10 * 0.5f + inverse.mat11 * cy + inverse.mat12 - 0.5f) * one);
+
+        for (int x = 0; x < to.width; ++x, sx += stepX, sy += stepY)
+        {
+            const int ix = sx >> 16, iy = sy >> 16;
+            const auto tx = (juce::uint32) (sx >> 8) & 255u, ty = (juce::uint32) (sy >> 8) & 255u;
+            juce::uint32 sample;
+
+            if ((unsigned) ix < (unsigned) lastX && (unsigned) iy < (unsigned) lastY)
+            {
+                const auto* row = reinterpret_cast<const juce::uint32*> (from.getPixelPointer (ix, iy));
+                const auto* below = reinterpret_cast<const juce::uint32*> (from.getPixelPointer (ix, iy + 1));
+                sample = mixPixels (mixPixels (row[0], row[1], tx), mixPixels (below[0], below[1], tx), ty);
+            }
+            else
+            {
+                // Within half a pixel of the source's edge its outermost pixels carry on; beyond, nothing.
+                if (sx < -32768 || sy < -32768 || sx >= lastX * 65536 + 32768 || sy >= lastY * 65536 + 32768)
+                    continue;
+
+                const int x0 = juce::jlimit (0, lastX, ix), x1 = juce::jlimit (0, lastX, ix + 1);
+                const int y0 = juce::jlimit (0, lastY, iy), y1 = juce::jlimit (0, lastY, iy + 1);
+                sample = mixPixels (mixPixels (pixelAt (x0, y0), pixelAt (x1, y0), tx),
+                                    mixPixels (pixelAt (x0, y1), pixelAt (x1, y1), tx), ty);
+            }
+
+            out[x] = overPixel (sample, out[x]);
+        }
+    }
 }
 
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient)

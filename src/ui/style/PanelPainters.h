@@ -32,6 +32,18 @@ juce::ColourGradient makeSheenGradient (juce::Component& component);
     context's physical resolution, so a scaled display shows it as sharp as a direct fill. Message thread. */
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient);
 
+/** Makes `copy` hold the same pixels as `source`, reusing its storage when the size and format already match:
+    the feedback pictures that draw last frame's picture back onto itself would otherwise allocate a whole
+    image every frame. */
+void copyPixelsInto (const juce::Image& source, juce::Image& copy);
+
+/** Draws `source` over `target` through the transform, sampling between pixels, as a context at high resampling
+    quality does, in a fraction of the time: for the feedback scopes that draw their whole last frame back onto
+    themselves every frame. Each colour may differ from a context's by a level or two, and pixels whose centre
+    falls outside the transformed source are left as they are rather than given a soft edge. Both images must
+    be ARGB; anything else is handed to a context. */
+void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform);
+
 /** A slightly raised, lit rounded panel in the given colour: a fill and two gradient rims that light the
     top left and shade the bottom right. */
 void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour);

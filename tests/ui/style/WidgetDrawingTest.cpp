@@ -233,6 +233,104 @@ TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
     EXPECT_LE (largestDifference(), 1) << "on a display of twice the density";
 }
 
+TEST (PanelPainters, APixelCopyMatchesItsSourceAndKeepsItsStorageWhileTheSizeStays)
+{
+    juce::Image source (juce::Image::ARGB, 40, 30, true);
+    juce::Graphics (source).fillEllipse (5.0f, 5.0f, 20.0f, 12.0f);
+
+    juce::Image copy;
+    copyPixelsInto (source, copy);
+    EXPECT_EQ (differingPixels (copy, source), 0);
+    EXPECT_NE (copy.getPixelData(), source.getPixelData());
+
+    // The next frame's picture lands in the same storage, and later drawing on the source leaves it alone.
+    const auto* storage = copy.getPixelData().get();
+    source.multiplyAllAlphas (0.5f);
+    copyPixelsInto (source, copy);
+    EXPECT_EQ (copy.getPixelData().get(), storage);
+    EXPECT_EQ (differingPixels (copy, source), 0);
+    juce::Graphics (source).fillAll (juce::Colours::red);
+    EXPECT_GT (differingPixels (copy, source), 0);
+
+    // A new size or format takes new storage.
+    for (const auto& other :
+         { juce::Image (juce::Image::ARGB, 41, 30, true), juce::Image (juce::Image::RGB, 40, 30, true) })
+    {
+        copyPixelsInto (other, copy);
+        EXPECT_EQ (copy.getBounds(), other.getBounds());
+        EXPECT_EQ (copy.getFormat(), other.getFormat());
+        EXPECT_EQ (differingPixels (copy, other), 0);
+    }
+}
+
+TEST (PanelPainters, AFeedbackPictureIsDrawnAsAContextDrawsIt)
+{
+    // A picture of soft, partly transparent blobs over a dark one, as the scopes keep them.
+    juce::Image source (juce::Image::ARGB, 120, 90, true), below (juce::Image::ARGB, 120, 90, true);
+    juce::Random random (3);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::Graphics g (source);
+        g.setColour (juce::Colour ((juce::uint32) random.nextInt()).withAlpha (random.nextFloat()));
+        g.fillEllipse (random.nextFloat() * 120.0f, random.nextFloat() * 90.0f, 25.0f, 15.0f);
+    }
+
+    juce::Graphics (below).fillAll (juce::Colour (0x80203040));
+    const auto turned = juce::AffineTransform::rotation (0.05f, 60.0f, 45.0f)
+                            .followedBy (juce::AffineTransform::scale (1.08f, 1.08f, 60.0f, 45.0f));
+    const auto shrunk = juce::AffineTransform::rotation (-0.03f, 60.0f, 45.0f)
+                            .followedBy (juce::AffineTransform::scale (0.9f, 0.9f, 60.0f, 45.0f));
+
+    for (const auto& transform : { turned, shrunk })
+    {
+        auto byContext = below.createCopy(), drawn = below.createCopy();
+        {
+            juce::Graphics g (byContext);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (source, transform);
+        }
+        drawFeedbackImage (drawn, source, transform);
+
+        // Away from the transformed picture's edge every colour is within a few levels of the context's, with no
+        // leaning either way that a feedback loop would pile up; beyond the edge the target is untouched.
+        const auto inverse = transform.inverted();
+        int largest = 0, compared = 0;
+        double leaning = 0.0;
+
+        for (int y = 0; y < 90; ++y)
+        {
+            for (int x = 0; x < 120; ++x)
+            {
+                auto p = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).transformedBy (inverse);
+                const auto a = drawn.getPixelAt (x, y), b = byContext.getPixelAt (x, y);
+
+                if (p.x < -1.0f || p.y < -1.0f || p.x > 121.0f || p.y > 91.0f)
+                {
+                    EXPECT_EQ (a, below.getPixelAt (x, y)) << x << ", " << y;
+                }
+                else if (p.x > 1.5f && p.y > 1.5f && p.x < 118.5f && p.y < 88.5f)
+                {
+                    ++compared;
+
+                    for (auto [u, v] : { std::pair { a.getRed(), b.getRed() },
+                                         { a.getGreen(), b.getGreen() },
+                                         { a.getBlue(), b.getBlue() },
+                                         { a.getAlpha(), b.getAlpha() } })
+                    {
+                        largest = juce::jmax (largest, std::abs ((int) u - (int) v));
+                        leaning += (double) ((int) u - (int) v);
+                    }
+                }
+            }
+        }
+
+        EXPECT_GT (compared, 5000);
+        EXPECT_LE (largest, 4);
+        EXPECT_LT (std::abs (leaning) / (4.0 * compared), 0.1);
+    }
+}
+
 TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)
 {
     SheetRig rig;

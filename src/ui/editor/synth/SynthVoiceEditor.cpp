@@ -320,8 +320,8 @@ void SynthOscScope::paint (juce::Graphics& g)
             trace.moveImageSection (0, 1, 0, 0, trace.getWidth(), trace.getHeight() - 1);
 
             juce::Graphics ig (trace);
-            const auto copy = trace.createCopy();
-            ig.drawImageTransformed (copy, juce::AffineTransform::scale (1.01f, 1.01f, w / 2.0f, h / 2.0f - 3.0f));
+            copyPixelsInto (trace, lastTrace);
+            ig.drawImageTransformed (lastTrace, juce::AffineTransform::scale (1.01f, 1.01f, w / 2.0f, h / 2.0f - 3.0f));
 
             const float m = juce::jlimit (0.0f, 1.0f, peak);
             const auto base = shade;

@@ -89,6 +89,7 @@ public:
 private:
     TarnwickSynthAP* processor;
     juce::Image trace { juce::Image::ARGB, 200, 50, true };
+    juce::Image lastTrace; // the faded trace, drawn back grown; kept to spare an image a frame
     juce::Array<float> ring;
     int writePosition = 0;
 
