@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 namespace tarnwick
@@ -37,7 +38,38 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** False while the bars and markers would be drawn as they are on screen; the markers fall all the same. */
+    bool hasNewPicture() override;
+
 private:
+    /** What one channel shows: RMS and peak as fractions of the height, and where its marker falls to. */
+    struct ChannelLevels
+    {
+        float rms = 0.0f, peak = 0.0f, hold = 0.0f;
+    };
+    using Levels = std::array<ChannelLevels, 2>;
+
+    /** What a paint draws, as the renderer resolves it: two paints with equal pictures draw the same pixels. */
+    struct Picture
+    {
+        struct Channel
+        {
+            int barTop = 0, markerTop = 0; // in 1/256 of a pixel
+            juce::uint32 marker = 0, overload = 0;
+            bool operator== (const Channel&) const = default;
+        };
+
+        int width = 0, height = 0;
+        float minDb = 0.0f, maxDb = 0.0f;
+        std::array<Channel, 2> channels {};
+        bool operator== (const Picture&) const = default;
+    };
+
+    Levels levelsNow() const;
+    Picture pictureOf (const Levels& levels) const;
+    juce::Colour peakColour (float peak) const;
+    static juce::Colour overloadColour (float peak);
+
     float minDb = -80.0f;
     float maxDb = 0.0f;
     AudioNode* node;
@@ -45,6 +77,7 @@ private:
     std::unique_ptr<BM_Slider> fader;
     bool sliderVisible = true;
     float leftHold = 0.0f, rightHold = 0.0f;
+    Picture painted; // what the last paint drew
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLevelIndicator)
 };

@@ -118,6 +118,7 @@ void BM_Slider::setParameter (MidiParam* p, bool takeName)
             old->removeChangeListener (this);
 
         parameter = p;
+        modulationAsked.reset();
 
         if (p != nullptr)
         {
@@ -235,10 +236,36 @@ void BM_Slider::changeListenerCallback (juce::ChangeBroadcaster*)
     refreshFromParameter();
 }
 
+BM_Slider::ShownModulation BM_Slider::shownModulationOf (const MidiParam& p)
+{
+    auto* vo = p.getValueObject();
+
+    if (vo == nullptr)
+        return {};
+
+    return { p.getValue(),
+             p.getNormalisedValue(),
+             vo->getModulationOffset(),
+             p.getParamModOffset(),
+             vo->modulationColour.load().getARGB(),
+             vo->recordAutomation.load() };
+}
+
 void BM_Slider::timerCallback()
 {
-    if (auto* p = getParameter(); p != nullptr && p->isModulated())
-        repaint();
+    auto* p = getParameter();
+
+    if (p == nullptr || ! p->isModulated())
+        return;
+
+    // A modulated slider follows its modulation; while that stands still there is nothing new to draw.
+    const auto shown = shownModulationOf (*p);
+
+    if (modulationAsked == shown)
+        return;
+
+    modulationAsked = shown;
+    repaint();
 }
 
 //==============================================================================

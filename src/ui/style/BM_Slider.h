@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace tarnwick
 {
@@ -132,6 +133,17 @@ private:
     void paintFader (juce::Graphics& g);
     void paintToggle (juce::Graphics& g);
 
+    /** What of a modulated parameter the slider draws, as the audio thread moves it. */
+    struct ShownModulation
+    {
+        float value = 0.0f, plain = 0.0f, offset = 0.0f, parameterOffset = 0.0f;
+        juce::uint32 colour = 0;
+        bool recording = false;
+        bool operator== (const ShownModulation&) const = default;
+    };
+
+    static ShownModulation shownModulationOf (const MidiParam& p);
+
     juce::GlowEffect learnGlow;
     std::shared_ptr<MySharedData> sharedData;
     bool showNameLabel = true;
@@ -141,6 +153,7 @@ private:
     float lastScreenX = 0.0f;
     float lastImageScale = 1.0f;
     juce::WeakReference<MidiParam> parameter;
+    std::optional<ShownModulation> modulationAsked; // as it stood at the last repaint that the timer asked for
     float dragStartValue = 0.0f;
     bool pressBeganGesture = false; // a left press that began a gesture: only then do drags and release act
     juce::String editStartText;     // the text that the value editor opened with

@@ -39,6 +39,10 @@ void SyncRepaintComponent::vBlankCallback()
     if (periodHasPassed (now - lastRepaintTime, maxRepaintRate))
     {
         lastRepaintTime = now;
+
+        if (! hasNewPicture())
+            return;
+
         needsRedraw = true;
         repaint();
     }

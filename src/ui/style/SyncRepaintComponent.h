@@ -19,7 +19,9 @@ bool isGraphPaintingOff();
     skipping blanks so that at most `maxRepaintRate` repaints happen a second, and not at all while the shared
     "No Graph Painting" switch is on or the view is disabled.
 
-    Subclasses that keep a rendered image re-render it in `paint` when `needsRedraw` is set, and clear it.
+    Subclasses that keep a rendered image re-render it in `paint` when `needsRedraw` is set, and clear it. A
+    subclass that can tell when its next paint would draw the picture already on screen says so in
+    `hasNewPicture`, and that frame asks for no repaint: an idle view costs nothing.
 
     Message thread only.
 */
@@ -29,8 +31,14 @@ public:
     SyncRepaintComponent();
     ~SyncRepaintComponent() override;
 
-    /** One vertical blank: repaints when the cap allows. Called by the attachment; public for tests. */
+    /** One vertical blank: repaints when the cap allows and the picture may have changed. Called by the
+        attachment; public for tests. */
     void vBlankCallback();
+
+    /** Asked once a frame, when the cap allows a repaint: false when the next paint would draw exactly what
+        is already on screen. Views that cannot tell keep the default and repaint at every frame. Public for
+        tests. */
+    virtual bool hasNewPicture() { return true; }
 
 protected:
     double lastRepaintTime = 0.0; // seconds on the high-resolution clock

@@ -77,6 +77,55 @@ TEST (LevelMeter, SilenceDrawsNoBarAndFullScaleFillsItInRed)
     meter.setLookAndFeel (nullptr);
 }
 
+TEST (LevelMeter, SkipsOnlyFramesThatWouldDrawTheSameAndLetsItsMarkersFallMeanwhile)
+{
+    // Two meters on one node: one paints at every frame, the other only when it says its picture changed.
+    // What the second shows must always be what the first draws.
+    StyleSheet sheet;
+    AudioNode node ("Out");
+    AudioLevelIndicator skipping (&node, "Skipping"), painting (&node, "Painting");
+
+    for (auto* meter : { &skipping, &painting })
+    {
+        meter->setLookAndFeel (&sheet);
+        meter->setBounds (100, 100, 20, 100);
+        meter->addToDesktop (0);
+        meter->setVisible (true);
+        meter->setSliderVisible (false);
+    }
+
+    juce::Image shown;
+    int skipped = 0, lastRepaint = 0;
+
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        feed (node, frame < 5 ? 1.0f : (frame < 8 ? 0.1f : 0.0f));
+
+        if (skipping.hasNewPicture())
+        {
+            shown = tarnwick::testing::snapshot (skipping);
+            lastRepaint = frame;
+        }
+        else
+        {
+            ++skipped;
+        }
+
+        ASSERT_TRUE (tarnwick::testing::samePictures (shown, tarnwick::testing::snapshot (painting))) << frame;
+        EXPECT_FLOAT_EQ (skipping.getHold (0), painting.getHold (0)) << frame;
+    }
+
+    EXPECT_GT (lastRepaint, 100) << "the markers fall for seconds";
+    EXPECT_LT (lastRepaint, 350) << "and then come to rest";
+    EXPECT_GT (skipped, 50);
+
+    for (auto* meter : { &skipping, &painting })
+    {
+        meter->removeFromDesktop();
+        meter->setLookAndFeel (nullptr);
+    }
+}
+
 TEST (GainUI, ShowsOneKnobPerParameterTheFirstCentred)
 {
     GainProcessor gain;

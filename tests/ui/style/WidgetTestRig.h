@@ -62,6 +62,39 @@ struct OnScreen
     juce::Component& component;
 };
 
+/** A transparent layer laid over a component on the desktop that counts the paints reaching it: whatever
+    repaints beneath it, within its bounds, paints the layer too. */
+struct PaintCounter final : juce::Component
+{
+    explicit PaintCounter (juce::Component& over)
+    {
+        setInterceptsMouseClicks (false, false);
+        over.addAndMakeVisible (*this);
+        setBounds (over.getLocalBounds());
+    }
+
+    ~PaintCounter() override
+    {
+        if (auto* parent = getParentComponent())
+            parent->removeChildComponent (this);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        painted = painted.getUnion (g.getClipBounds());
+    }
+
+    void reset()
+    {
+        paints = 0;
+        painted = {};
+    }
+
+    int paints = 0;
+    juce::Rectangle<int> painted; // the bounds of every area painted since the last reset
+};
+
 /** Synthesised mouse events for one press on a component, positions in its own coordinates. */
 class Press
 {

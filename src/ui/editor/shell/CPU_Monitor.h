@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace tarnwick
 {
 
@@ -22,10 +24,23 @@ public:
     static float followLoad (float shown, float load) noexcept;
 
 private:
-    void timerCallback() override { repaint(); }
+    /** What a paint draws: the bar's width in 1/256 of a pixel, its colour, and the figure. */
+    struct Picture
+    {
+        int barWidth = 0;
+        juce::Colour bar, text;
+        juce::String figure;
+        bool operator== (const Picture&) const = default;
+    };
+
+    Picture pictureFor (float shownLevel, float load) const;
+
+    /** Repaints when the bar or the figure would change. */
+    void timerCallback() override;
 
     InternalPlugin* plugin;
     float level = 0.0f;
+    std::optional<Picture> painted; // what the last paint drew
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPU_Monitor)
 };

@@ -120,8 +120,42 @@ void ADSR_GenGraph::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
+ADSR_GenGraph::Picture ADSR_GenGraph::pictureOf (const ADSRMod* e) const
+{
+    Picture picture { e, getWidth(), getHeight() };
+    picture.hovered = hovered;
+    picture.mouseOver = isMouseOverOrDragging();
+
+    if (e == nullptr)
+        return picture;
+
+    picture.attackMs = e->attackMs;
+    picture.decayMs = e->decayMs;
+    picture.releaseMs = e->releaseMs;
+    picture.decayOn = e->decayEnabled;
+    picture.sustain = e->sustain.getNormalisedValue();
+    picture.attackSlope = e->attackSlope.getNormalisedValue();
+    picture.decaySlope = e->decaySlope.getNormalisedValue();
+    picture.releaseSlope = e->releaseSlope.getNormalisedValue();
+
+    if (const auto state = e->getCurrentState())
+    {
+        picture.stage = state->stage;
+
+        if (picture.stage == ADSRMod::attackStage || picture.stage == ADSRMod::decayStage
+            || picture.stage == ADSRMod::releaseStage)
+        {
+            picture.markerMs = state->elapsed;
+            picture.markerLevel = state->value;
+        }
+    }
+
+    return picture;
+}
+
 void ADSR_GenGraph::paint (juce::Graphics& g)
 {
+    painted = pictureOf (envelope);
     const auto w = (float) getWidth(), h = (float) getHeight();
 
     if (w < 9.0f || h < 9.0f)
@@ -324,7 +358,10 @@ void Add_Synth_ADSR_UI::paint (juce::Graphics& g)
     auto* e = voiceEnvelope();
 
     if (e == nullptr)
+    {
+        painted = pictureOf (nullptr);
         return;
+    }
 
     showEnvelope (e);
     ADSR_GenGraph::paint (g);

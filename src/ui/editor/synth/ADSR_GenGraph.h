@@ -42,12 +42,33 @@ public:
     void paint (juce::Graphics&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override { repaint(); }
 
+    bool hasNewPicture() override { return pictureOf (envelope) != painted; }
+
     int getHoveredSegment() const noexcept { return hovered; }
     ADSRMod* getEnvelope() const noexcept { return envelope; }
 
 protected:
     /** Points the graph at another envelope without listening to it. */
     void showEnvelope (ADSRMod* e) noexcept { envelope = e; }
+
+    /** Everything of an envelope that the graph draws: two paints of equal pictures draw the same. */
+    struct Picture
+    {
+        const ADSRMod* envelope = nullptr;
+        int width = 0, height = 0;
+        float attackMs = 0.0f, decayMs = 0.0f, releaseMs = 0.0f;
+        bool decayOn = false;
+        float sustain = 0.0f, attackSlope = 0.0f, decaySlope = 0.0f, releaseSlope = 0.0f;
+        int stage = 0;
+        float markerMs = 0.0f, markerLevel = 0.0f; // only while the marker runs along a segment
+        int hovered = noSegment;
+        bool mouseOver = false;
+        bool operator== (const Picture&) const = default;
+    };
+
+    Picture pictureOf (const ADSRMod* e) const;
+
+    Picture painted; // what the last paint drew
 
 private:
     /** Works out the segment widths; false when the envelope has no length at all. */
@@ -100,6 +121,8 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+
+    bool hasNewPicture() override { return pictureOf (voiceEnvelope()) != painted; }
 
 private:
     /** The envelope of the display voice, or voice 0; null without voices. */

@@ -222,8 +222,15 @@ void ModTable::deleteKeyPressed (int row)
     rebuild();
 }
 
+void ModTable::timerCallback()
+{
+    if (pictureNow() != painted)
+        repaint();
+}
+
 void ModTable::paint (juce::Graphics&)
 {
+    painted = pictureNow();
     updateShiftedColours();
     list.setColour (juce::ListBox::outlineColourId, findColour (theme::shade3ColourId));
 }

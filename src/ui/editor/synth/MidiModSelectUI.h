@@ -56,7 +56,8 @@ public:
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button*) override;
-    void timerCallback() override { repaint(); }
+    /** Repaints when the rows or the selection differ from what the table last drew. */
+    void timerCallback() override;
 
     juce::DrawableButton addButton { "add", juce::DrawableButton::ImageFitted };
     MidiParam modAmount { "Mod Amount", { -100.0f, 100.0f } };
@@ -73,6 +74,16 @@ private:
     void bindToEntry (int row);
     void bindToNothing();
 
+    struct Picture
+    {
+        juce::StringArray rows;
+        int selected = -1, selectedInList = -1;
+        bool operator== (const Picture&) const = default;
+    };
+
+    Picture pictureNow() const { return { rowNames, selectedRow, list.getSelectedRow() }; }
+
+    Picture painted; // what the last paint drew
     int selectedRow = -1;
     InternalPlugin* processor = nullptr;
     TarnwickSynthAP* synth = nullptr;

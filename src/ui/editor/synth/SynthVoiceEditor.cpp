@@ -265,79 +265,95 @@ void SynthOscScope::resized()
     writePosition = 0;
 }
 
+void SynthOscScope::takeSamples()
+{
+    auto* queue = processor != nullptr ? processor->scopeQueue.get() : nullptr;
+
+    if (queue == nullptr || queue->getNumReady() <= 10 || ring.isEmpty())
+        return;
+
+    const int read = queue->readIntoRing (ring, writePosition);
+    writePosition = (writePosition + read) % ring.size();
+    freshSamples = true;
+}
+
+bool SynthOscScope::sameAsLastStep() const
+{
+    return ring == lastRing && findColour (theme::shade2ColourId) == lastShade;
+}
+
+bool SynthOscScope::hasNewPicture()
+{
+    // The next paint draws a step of the trail unless no samples came or the trail has settled.
+    takeSamples();
+    return freshSamples && ! (sameAsLastStep() && settledFrames >= framesToSettle);
+}
+
 void SynthOscScope::paint (juce::Graphics& g)
 {
     updateShiftedColours();
     g.fillAll (findColour (theme::graphBackgroundColourId));
+    takeSamples();
 
-    const auto w = (float) trace.getWidth(), h = (float) trace.getHeight();
-    auto* queue = processor != nullptr ? processor->scopeQueue.get() : nullptr;
-
-    if (queue != nullptr && queue->getNumReady() > 10 && ! ring.isEmpty())
+    if (std::exchange (freshSamples, false))
     {
-        const int size = ring.size();
-        const int read = queue->readIntoRing (ring, writePosition);
-        writePosition = (writePosition + read) % size;
-
-        // A trail fed the same trace again and again settles: each frame halves the older picture, so
-        // after a dozen frames nothing of it is left to change a pixel. Drawing it again would repaint
-        // the same image (a silent synth sends zeros without end), so the settled picture is kept.
-        const auto shade = findColour (theme::shade2ColourId);
-        const bool sameAsLastFrame = ring == lastRing && shade == lastShade;
-        settledFrames = sameAsLastFrame ? settledFrames + 1 : 0;
+        // A trail fed the same trace again and again settles: each step halves the older picture, so after
+        // a dozen steps nothing of it is left to change a pixel. Drawing it again would give the same image
+        // (a silent synth sends zeros without end), so the settled picture is kept.
+        settledFrames = sameAsLastStep() ? settledFrames + 1 : 0;
         lastRing = ring;
-        lastShade = shade;
+        lastShade = findColour (theme::shade2ColourId);
 
-        if (settledFrames > framesToSettle)
-        {
-            g.drawImage (trace,
-                         juce::Rectangle<float> (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f));
-            paintBackgroundGlow (g, *this);
-            return;
-        }
-
-        juce::Path path;
-        float peak = 0.0f;
-
-        for (int i = 0; i < size; ++i)
-        {
-            const float v = ring[(writePosition + size - i) % size];
-            peak = juce::jmax (peak, v);
-
-            if (i == 0)
-                path.startNewSubPath ((float) i, v);
-            else
-                path.lineTo ((float) i, v);
-        }
-
-        path.startNewSubPath (0.0f, 0.3f);
-        path.startNewSubPath (0.0f, -0.3f);
-
-        if (! path.isEmpty() && path.getBounds().getHeight() > 0.01f)
-        {
-            path.applyTransform (path.getTransformToScaleToFit (0.0f, h / 4.0f, w, h / 2.0f, false));
-            trace.multiplyAllAlphas (0.5f);
-            trace.moveImageSection (0, 1, 0, 0, trace.getWidth(), trace.getHeight() - 1);
-
-            juce::Graphics ig (trace);
-            copyPixelsInto (trace, lastTrace);
-            ig.drawImageTransformed (lastTrace, juce::AffineTransform::scale (1.01f, 1.01f, w / 2.0f, h / 2.0f - 3.0f));
-
-            const float m = juce::jlimit (0.0f, 1.0f, peak);
-            const auto base = shade;
-            const auto centre =
-                base.withRotatedHue (0.4f * m).withBrightness (0.5f * m + 0.5f).withSaturation (0.7f * m + 0.3f);
-            const auto edge = base.withRotatedHue (0.05f * m)
-                                  .withMultipliedBrightness (0.5f * m + 0.5f)
-                                  .withSaturation (0.8f * m + 0.2f)
-                                  .withAlpha (0.5f);
-            ig.setGradientFill (juce::ColourGradient (centre, w / 2.0f, h / 2.0f, edge, 0.0f, h / 2.0f, true));
-            ig.strokePath (path, juce::PathStrokeType (1.1f));
-        }
+        if (settledFrames <= framesToSettle)
+            drawTraceStep();
     }
 
     g.drawImage (trace, juce::Rectangle<float> (1.0f, 1.0f, (float) getWidth() - 2.0f, (float) getHeight() - 2.0f));
     paintBackgroundGlow (g, *this);
+}
+
+void SynthOscScope::drawTraceStep()
+{
+    const auto w = (float) trace.getWidth(), h = (float) trace.getHeight();
+    const int size = ring.size();
+    juce::Path path;
+    float peak = 0.0f;
+
+    for (int i = 0; i < size; ++i)
+    {
+        const float v = ring[(writePosition + size - i) % size];
+        peak = juce::jmax (peak, v);
+
+        if (i == 0)
+            path.startNewSubPath ((float) i, v);
+        else
+            path.lineTo ((float) i, v);
+    }
+
+    path.startNewSubPath (0.0f, 0.3f);
+    path.startNewSubPath (0.0f, -0.3f);
+
+    if (path.isEmpty() || path.getBounds().getHeight() <= 0.01f)
+        return;
+
+    path.applyTransform (path.getTransformToScaleToFit (0.0f, h / 4.0f, w, h / 2.0f, false));
+    trace.multiplyAllAlphas (0.5f);
+    trace.moveImageSection (0, 1, 0, 0, trace.getWidth(), trace.getHeight() - 1);
+
+    juce::Graphics ig (trace);
+    copyPixelsInto (trace, lastTrace);
+    ig.drawImageTransformed (lastTrace, juce::AffineTransform::scale (1.01f, 1.01f, w / 2.0f, h / 2.0f - 3.0f));
+
+    const float m = juce::jlimit (0.0f, 1.0f, peak);
+    const auto base = findColour (theme::shade2ColourId);
+    const auto centre =
+        base.withRotatedHue (0.4f * m).withBrightness (0.5f * m + 0.5f).withSaturation (0.7f * m + 0.3f);
+    const auto edge = base.withRotatedHue (0.05f * m)
+                          .withMultipliedBrightness (0.5f * m + 0.5f)
+                          .withSaturation (0.8f * m + 0.2f)
+                          .withAlpha (0.5f);
+    ig.setGradientFill (juce::ColourGradient (centre, w / 2.0f, h / 2.0f, edge, 0.0f, h / 2.0f, true));
+    ig.strokePath (path, juce::PathStrokeType (1.1f));
 }
 
 //==================================================================================================

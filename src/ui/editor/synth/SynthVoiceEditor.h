@@ -86,18 +86,28 @@ public:
     const juce::Image& getTrace() const noexcept { return trace; }
     int getRingSize() const noexcept { return ring.size(); }
 
+    /** False when no samples came or the trail has settled. */
+    bool hasNewPicture() override;
+
 private:
+    /** Drains the processor's scope queue into the ring. */
+    void takeSamples();
+    /** The ring and colour that the last step of the trail was drawn from. */
+    bool sameAsLastStep() const;
+    void drawTraceStep();
+
     TarnwickSynthAP* processor;
     juce::Image trace { juce::Image::ARGB, 200, 50, true };
     juce::Image lastTrace; // the faded trace, drawn back grown; kept to spare an image a frame
     juce::Array<float> ring;
     int writePosition = 0;
 
-    // Frames in a row that brought the same trace in the same colour; past this the trail has settled.
+    // Steps in a row that brought the same trace in the same colour; past this the trail has settled.
     static constexpr int framesToSettle = 12;
     juce::Array<float> lastRing;
     juce::Colour lastShade;
     int settledFrames = 0;
+    bool freshSamples = false; // read since the last paint
 };
 
 /** The debug view that the editor's "Wave" button opens. Message thread. */

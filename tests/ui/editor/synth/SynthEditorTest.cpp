@@ -175,6 +175,54 @@ TEST (SynthEditor, AHeldNoteChangesTheScopeSoon)
     EXPECT_TRUE (changed);
 }
 
+TEST (SynthEditor, AtRestRepaintsNothingYetShowsANoteAndAnEditAtOnce)
+{
+    SynthRig rig;
+    rig.setPlain (P::filterLfoAmpParam, 0.0f); // the filter LFO would move its sliders at every turn
+    auto editor = std::make_unique<TarnwickSynthUI> (&rig.synth);
+    test::OnScreen shown (*editor, { 50, 50, 1078, 715 });
+    test::PaintCounter paints (*editor);
+
+    // Audio runs between the turns of the message loop, as in a host.
+    const auto play = [&] (std::chrono::milliseconds duration)
+    {
+        paints.reset();
+
+        for (auto left = duration; left > 0ms; left -= 20ms)
+        {
+            rig.rig.render (20ms);
+            ProcessorRig::runMessageLoop (20ms);
+        }
+    };
+    const auto comesToRest = [&]
+    {
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            play (500ms);
+
+            if (paints.paints == 0)
+                return true;
+        }
+
+        return false;
+    };
+
+    EXPECT_TRUE (comesToRest()) << "silence, once drawn, is not drawn again";
+
+    rig.rig.noteOn (60);
+    play (200ms);
+    EXPECT_TRUE (paints.painted.intersects (editor->scope->getBounds())) << paints.painted.toString();
+
+    rig.rig.noteOff (60);
+    EXPECT_TRUE (comesToRest()) << "the tail, the trail and the meter's markers fade, then nothing moves";
+    EXPECT_LT (editor->levelMeter->getHold (0), 1e-3f) << "the markers fell while their frames were skipped";
+
+    const auto slope = rig.synth.getParam (P::attackSlopeParam)->getPlainValue();
+    rig.setPlain (P::attackSlopeParam, slope > 0.0f ? -50.0f : 50.0f);
+    play (200ms);
+    EXPECT_TRUE (paints.painted.contains (editor->ampEnvelope->getBounds().getCentre())) << paints.painted.toString();
+}
+
 TEST (SynthEditor, FilterSelectorsWriteOnlyTheUsersChoice)
 {
     SynthRig rig;

@@ -1,4 +1,5 @@
 #include "synth/SynthRig.h"
+#include "ui/style/WidgetRig.h"
 #include "ui/style/WidgetTestRig.h"
 
 #include "core/hosting/EffectsHost.h"
@@ -275,6 +276,48 @@ TEST (SynthOscScope, LeavesTheQueueAtTheProcessorsSize)
 
     scope.setSize (50, 121); // too narrow: keeps the ring and the image
     EXPECT_EQ (scope.getRingSize(), 311);
+}
+
+TEST (SynthOscScope, SkipsOnlyFramesThatWouldDrawTheSame)
+{
+    // Two scopes fed the same samples: one paints at every frame, the other only when it says its picture
+    // changed. What the second shows must always be what the first draws, while a trace moves and after it
+    // has gone silent.
+    SynthRig skippingRig, paintingRig;
+    SynthOscScope skipping (&skippingRig.synth), painting (&paintingRig.synth);
+    test::OnScreen shownA (skipping, { 100, 100, 311, 121 });
+    test::OnScreen shownB (painting, { 100, 100, 311, 121 });
+
+    juce::Image shown;
+    int skipped = 0, lastRepaint = -1;
+
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        std::vector<float> samples ((size_t) skipping.getRingSize(), 0.0f); // a whole trace a frame
+
+        if (frame < 20)
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = 0.5f * std::sin (0.05f * (float) (i + 7 * (size_t) frame));
+
+        for (auto* rig : { &skippingRig, &paintingRig })
+            rig->synth.scopeQueue->push (samples.data(), (int) samples.size());
+
+        if (skipping.hasNewPicture())
+        {
+            shown = tarnwick::testing::snapshot (skipping);
+            lastRepaint = frame;
+        }
+        else
+        {
+            ++skipped;
+        }
+
+        ASSERT_TRUE (tarnwick::testing::samePictures (shown, tarnwick::testing::snapshot (painting))) << frame;
+    }
+
+    // The trail takes a dozen more steps to fade once the trace stops changing; then the scope rests.
+    EXPECT_EQ (lastRepaint, 20 + 12);
+    EXPECT_EQ (skipped, 60 - 33);
 }
 
 //==================================================================================================
