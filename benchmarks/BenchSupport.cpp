@@ -219,7 +219,7 @@ int threadCount()
     return count;
 }
 
-EffectInSlot::EffectInSlot (int typeId) : rate (slotRate)
+EffectInSlot::EffectInSlot (int typeId) : rate (slotRate, slotBlock)
 {
     host.prepare (slotRate, slotBlock);
     host.getSlot (0)->setPluginDescription (makeInternalPluginDescription (*findInternalPluginType (typeId)), true);

@@ -97,7 +97,7 @@ struct EffectInSlot
     /** Processes one block of the given length, counting its heap calls; returns the seconds it took. */
     double processBlock (int length = slotBlock);
 
-    SharedRate rate;
+    SharedRate rate; // and the block size, at which the synth's slots load their effects
     EffectsHost host;
     std::unique_ptr<InternalPlugin> direct;
     juce::AudioBuffer<float> noise { 2, slotBlock }, block { 2, slotBlock };
