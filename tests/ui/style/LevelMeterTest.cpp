@@ -94,30 +94,19 @@ TEST (LevelMeter, SkipsOnlyFramesThatWouldDrawTheSameAndLetsItsMarkersFallMeanwh
         meter->setSliderVisible (false);
     }
 
-    juce::Image shown;
-    int skipped = 0, lastRepaint = 0;
+    tarnwick::testing::SkippedFrames frames;
 
     for (int frame = 0; frame < 400; ++frame)
     {
         feed (node, frame < 5 ? 1.0f : (frame < 8 ? 0.1f : 0.0f));
 
-        if (skipping.hasNewPicture())
-        {
-            shown = tarnwick::testing::snapshot (skipping);
-            lastRepaint = frame;
-        }
-        else
-        {
-            ++skipped;
-        }
-
-        ASSERT_TRUE (tarnwick::testing::samePictures (shown, tarnwick::testing::snapshot (painting))) << frame;
+        ASSERT_TRUE (frames.showSameAs (skipping, painting, frame)) << frame;
         EXPECT_FLOAT_EQ (skipping.getHold (0), painting.getHold (0)) << frame;
     }
 
-    EXPECT_GT (lastRepaint, 100) << "the markers fall for seconds";
-    EXPECT_LT (lastRepaint, 350) << "and then come to rest";
-    EXPECT_GT (skipped, 50);
+    EXPECT_GT (frames.lastRepaint, 100) << "the markers fall for seconds";
+    EXPECT_LT (frames.lastRepaint, 350) << "and then come to rest";
+    EXPECT_GT (frames.skipped, 50);
 
     for (auto* meter : { &skipping, &painting })
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Pictures.h"
+#include "ui/style/SyncRepaintComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,31 @@ inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, scale);
 }
+
+/** A view that repaints only when it says its picture is new, followed frame by frame beside a twin that
+    repaints at every frame: what the view leaves on screen must be the twin's picture. */
+struct SkippedFrames
+{
+    /** One frame: asks the view, takes its picture when it repaints, and tells whether the picture left on
+        screen is the twin's. */
+    bool showSameAs (SyncRepaintComponent& skipping, juce::Component& painting, int frame)
+    {
+        if (skipping.hasNewPicture())
+        {
+            shown = snapshot (skipping);
+            lastRepaint = frame;
+        }
+        else
+        {
+            ++skipped;
+        }
+
+        return samePictures (shown, snapshot (painting));
+    }
+
+    juce::Image shown;
+    int skipped = 0, lastRepaint = -1;
+};
 
 inline void runMessageLoop (int milliseconds = 20)
 {

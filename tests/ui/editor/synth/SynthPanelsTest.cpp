@@ -288,8 +288,7 @@ TEST (SynthOscScope, SkipsOnlyFramesThatWouldDrawTheSame)
     test::OnScreen shownA (skipping, { 100, 100, 311, 121 });
     test::OnScreen shownB (painting, { 100, 100, 311, 121 });
 
-    juce::Image shown;
-    int skipped = 0, lastRepaint = -1;
+    tarnwick::testing::SkippedFrames frames;
 
     for (int frame = 0; frame < 60; ++frame)
     {
@@ -302,22 +301,12 @@ TEST (SynthOscScope, SkipsOnlyFramesThatWouldDrawTheSame)
         for (auto* rig : { &skippingRig, &paintingRig })
             rig->synth.scopeQueue->push (samples.data(), (int) samples.size());
 
-        if (skipping.hasNewPicture())
-        {
-            shown = tarnwick::testing::snapshot (skipping);
-            lastRepaint = frame;
-        }
-        else
-        {
-            ++skipped;
-        }
-
-        ASSERT_TRUE (tarnwick::testing::samePictures (shown, tarnwick::testing::snapshot (painting))) << frame;
+        ASSERT_TRUE (frames.showSameAs (skipping, painting, frame)) << frame;
     }
 
     // The trail takes a dozen more steps to fade once the trace stops changing; then the scope rests.
-    EXPECT_EQ (lastRepaint, 20 + 12);
-    EXPECT_EQ (skipped, 60 - 33);
+    EXPECT_EQ (frames.lastRepaint, 20 + 12);
+    EXPECT_EQ (frames.skipped, 60 - 33);
 }
 
 //==================================================================================================
