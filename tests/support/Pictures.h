@@ -2,6 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 namespace tarnwick::testing
 {
 
@@ -19,6 +23,27 @@ inline int differingPixels (const juce::Image& a, const juce::Image& b)
                 ++count;
 
     return count;
+}
+
+/** The largest difference of any colour component (alpha included) between two images of the same size. */
+inline int largestColourDifference (const juce::Image& a, const juce::Image& b)
+{
+    jassert (a.getBounds() == b.getBounds());
+    int most = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+            for (auto [u, v] : { std::pair { p.getRed(), q.getRed() },
+                                 { p.getGreen(), q.getGreen() },
+                                 { p.getBlue(), q.getBlue() },
+                                 { p.getAlpha(), q.getAlpha() } })
+                most = std::max (most, std::abs ((int) u - (int) v));
+        }
+
+    return most;
 }
 
 /** Two images of the same size with the same pixels. */

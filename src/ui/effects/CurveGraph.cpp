@@ -3,6 +3,7 @@
 #include "core/shared/Theme.h"
 #include "effects/filters/TalvineAP.h"
 #include "ui/graphs/HistoryOverlay.h"
+#include "ui/style/PanelPainters.h"
 
 #include <cmath>
 
@@ -488,9 +489,9 @@ void CurveGraph::paint (juce::Graphics& g)
     updateShiftedColours();
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto background = findColour (theme::graphBackgroundColourId);
-    g.setGradientFill (juce::ColourGradient (background.withAlpha (0.85f), 0.2f * w, 0.0f, background.withAlpha (0.55f),
-                                             w, 0.0f, false));
-    g.fillAll();
+    fillWithCachedGradient (g, getWidth(), getHeight(),
+                            juce::ColourGradient (background.withAlpha (0.85f), 0.2f * w, 0.0f,
+                                                  background.withAlpha (0.55f), w, 0.0f, false));
 
     if (curve.isEmpty())
         rebuildCurve();

@@ -129,7 +129,7 @@ void HistoryGraph::paint (juce::Graphics& g)
     updateImage();
     updateShiftedColours();
     const float h = (float) getHeight();
-    g.fillAll (findColour (theme::graphBackgroundColourId));
+    const auto background = findColour (theme::graphBackgroundColourId);
 
     auto& node = processor->outputNode;
     const float rms = 0.5f * (node.getRMSLevel (0) + node.getRMSLevel (1));
@@ -143,10 +143,11 @@ void HistoryGraph::paint (juce::Graphics& g)
                              .withRotatedHue (0.1f * q)
                              .withMultipliedLightness (1.0f + 0.3f * q)
                              .withAlpha (0.66f));
-    g.setGradientFill (glow);
-    // Above the gradient's start it is clear, so only the band below it needs filling.
-    const int bandTop = juce::jmax (0, (int) std::floor (h * separator));
-    g.fillRect (0, bandTop, getWidth(), getHeight() - bandTop);
+    // Above the gradient's start it is clear, so the gain band is the plain background.
+    const int bandTop = juce::jlimit (0, getHeight(), (int) std::floor (h * separator));
+    g.setColour (background);
+    g.fillRect (0, 0, getWidth(), bandTop);
+    fillWithVerticalGradientOver (g, { 0, bandTop, getWidth(), getHeight() - bandTop }, background, glow);
 
     g.drawImageAt (levels.getImage(), 0, 0);
     paintOverlay (g);

@@ -99,7 +99,7 @@ void RingModUI::CircleScope::renderGraph()
         }
     }
 
-    image.multiplyAllAlphas (fade);
+    multiplyAlphas (image, fade);
     copyPixelsInto (image, lastFrame);
     feedback = juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, w / 2.0f, h / 2.0f)
                    .followedBy (juce::AffineTransform::scale (1.0f + zoom, 1.0f + zoom, w / 2.0f, h / 2.0f));

@@ -74,7 +74,7 @@ void DynamicsCurveGraph::rebuildCurve()
 
 void DynamicsCurveGraph::fadeTrail()
 {
-    trail.multiplyAllAlphas (0.9f);
+    multiplyAlphas (trail, 0.9f);
     copyPixelsInto (trail, lastTrail);
     trail.clear (trail.getBounds());
 

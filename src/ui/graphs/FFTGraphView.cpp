@@ -2,6 +2,7 @@
 
 #include "core/shared/MySharedData.h"
 #include "effects/filters/FFTProcessor.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 #include <cmath>
@@ -177,7 +178,7 @@ void FFTGraphView::paint (juce::Graphics& g)
     updateActivity();
 
     if (signalPresent)
-        trailImage.multiplyAllAlphas (trailDecay);
+        multiplyAlphas (trailImage, trailDecay);
     else
         trailImage.clear (trailImage.getBounds());
 

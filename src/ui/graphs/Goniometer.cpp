@@ -56,7 +56,7 @@ void Goniometer::renderGraph()
     }
 
     wander();
-    image.multiplyAllAlphas (decay);
+    multiplyAlphas (image, decay);
 
     const int w = image.getWidth(), h = image.getHeight();
     const auto text = findColour (StyleSheet::textColourId);

@@ -1,6 +1,7 @@
 #include "ui/graphs/OscScope.h"
 
 #include "ui/graphs/GraphPainters.h"
+#include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
 namespace tarnwick
@@ -61,7 +62,7 @@ void OscScope::takeNewSamples()
     const float w = (float) trailImage.getWidth(), h = (float) trailImage.getHeight();
     path.scaleToFit (0.0f, 0.05f * h, w, 0.9f * h, false);
 
-    trailImage.multiplyAllAlphas (juce::jlimit (0.0f, 1.0f, fade * 0.2f + 0.7f - level * 0.2f));
+    multiplyAlphas (trailImage, juce::jlimit (0.0f, 1.0f, fade * 0.2f + 0.7f - level * 0.2f));
     trailImage.moveImageSection ((int) driftX, (int) driftY, 0, 0, trailImage.getWidth(), trailImage.getHeight());
 
     const auto centre = findColour (StyleSheet::textColourId)

@@ -83,6 +83,73 @@ void drawSheen (juce::Graphics& g, juce::Component& component)
     fillWithCachedGradient (g, component.getWidth(), component.getHeight(), makeSheenGradient (component));
 }
 
+void fillWithVerticalGradientOver (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour,
+                                   const juce::ColourGradient& gradient)
+{
+    jassert (std::abs (gradient.point1.x - gradient.point2.x) < 0.001f && ! gradient.isRadial);
+
+    // Rows of physical pixels, so that a scaled display gets as many colours as a direct fill would give it.
+    const double scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    juce::HeapBlock<juce::PixelARGB> table;
+    const int entries = gradient.createLookupTable (juce::AffineTransform::scale ((float) scale), table);
+    const double length = (gradient.point2.y - gradient.point1.y) * scale;
+    const int top = juce::roundToInt (area.getY() * scale), rows = juce::roundToInt (area.getHeight() * scale);
+    const auto under = colour.getPixelARGB();
+
+    // The renderer's own steps to a row's entry: positions in 1/4096 of an entry, from the gradient moved up half
+    // a pixel so that each row takes the colour at its centre.
+    constexpr int bits = 12;
+    const int step =
+        std::abs (length) > 0.0 ? juce::roundToInt ((double) ((juce::int64) (entries - 1) << bits) / length) : 0;
+    const int start = juce::roundToInt ((float) (gradient.point1.y * scale - 0.5) * (float) step);
+
+    for (int row = 0; row < rows; ++row)
+    {
+        const int y = top + row;
+        const int index = juce::jlimit (0, entries - 1, (y * step - start) >> bits);
+        auto pixel = under;
+        pixel.blend (table[index]);
+        pixel.unpremultiply();
+        g.setColour (juce::Colour (pixel));
+        g.fillRect (juce::Rectangle<float> ((float) area.getX(), (float) (y / scale), (float) area.getWidth(),
+                                            (float) (1.0 / scale)));
+    }
+}
+
+namespace
+{
+constexpr juce::uint32 evenBytes = 0x00ff00ffu;
+} // namespace
+
+void multiplyAlphas (juce::Image& image, float amount)
+{
+    if (! image.isValid())
+        return;
+
+    if (image.getFormat() != juce::Image::ARGB)
+    {
+        image.multiplyAllAlphas (amount);
+        return;
+    }
+
+    // The same steps as JUCE's own for a premultiplied pixel: one more than the multiplier in 8 bits, applied to
+    // both pairs of components.
+    const auto multiplier = (juce::uint32) ((int) (amount * 255.0f) + 1);
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* pixels = reinterpret_cast<juce::uint32*> (data.getLinePointer (y));
+
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto p = pixels[x];
+            pixels[x] = ((multiplier * ((p >> 8) & evenBytes)) & 0xff00ff00u)
+                        | (((multiplier * (p & evenBytes)) >> 8) & evenBytes);
+        }
+    }
+}
+
 void copyPixelsInto (const juce::Image& source, juce::Image& copy)
 {
     if (! source.isValid())
@@ -108,8 +175,6 @@ void copyPixelsInto (const juce::Image& source, juce::Image& copy)
 
 namespace
 {
-constexpr juce::uint32 evenBytes = 0x00ff00ffu;
-
 /** Both pairs of 8-bit components of two premultiplied pixels, mixed by t / 256 and rounded. */
 inline juce::uint32 mixPixels (juce::uint32 a, juce::uint32 b, juce::uint32 t) noexcept
 {
@@ -171,6 +236,11 @@ void drawFeedbackImage (juce::Image& target, const juce::Image& source, const ju
             {
                 const auto* row = reinterpret_cast<const juce::uint32*> (from.getPixelPointer (ix, iy));
                 const auto* below = reinterpret_cast<const juce::uint32*> (from.getPixelPointer (ix, iy + 1));
+
+                // Most of a fading picture is clear, and a clear sample leaves the pixel as it is.
+                if ((row[0] | row[1] | below[0] | below[1]) == 0)
+                    continue;
+
                 sample = mixPixels (mixPixels (row[0], row[1], tx), mixPixels (below[0], below[1], tx), ty);
             }
             else

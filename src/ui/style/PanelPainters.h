@@ -32,10 +32,22 @@ juce::ColourGradient makeSheenGradient (juce::Component& component);
     context's physical resolution, so a scaled display shows it as sharp as a direct fill. Message thread. */
 void fillWithCachedGradient (juce::Graphics& g, int w, int h, const juce::ColourGradient& gradient);
 
+/** Fills an area with a colour and a vertical gradient laid over it, as a fill followed by a gradient fill
+    would, row by row: every row of a vertical gradient has one colour, so each row is one plain fill, where
+    compositing the gradient would blend every pixel a second time. Above and below the gradient's ends the
+    rows take its end colours. Message thread. */
+void fillWithVerticalGradientOver (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour,
+                                   const juce::ColourGradient& gradient);
+
 /** Makes `copy` hold the same pixels as `source`, reusing its storage when the size and format already match:
     the feedback pictures that draw last frame's picture back onto itself would otherwise allocate a whole
     image every frame. */
 void copyPixelsInto (const juce::Image& source, juce::Image& copy);
+
+/** Multiplies every pixel of an image by an alpha, as `juce::Image::multiplyAllAlphas` does and with the same
+    result, in a plain loop over each row: the trails that fade by a step every frame spend most of their time
+    there otherwise. */
+void multiplyAlphas (juce::Image& image, float amount);
 
 /** Draws `source` over `target` through the transform, sampling between pixels, as a context at high resampling
     quality does, in a fraction of the time: for the feedback scopes that draw their whole last frame back onto

@@ -8,6 +8,7 @@
 
 using namespace tarnwick;
 using tarnwick::testing::differingPixels;
+using tarnwick::testing::largestColourDifference;
 using tarnwick::testing::snapshot;
 
 namespace
@@ -207,18 +208,7 @@ TEST (PanelPainters, TheKeptSheenLooksLikeTheSheenAfterEveryChange)
                 g.setGradientFill (makeSheenGradient (c));
                 g.fillAll();
             });
-        const auto kept = draw ([&c] (juce::Graphics& g) { drawSheen (g, c); });
-        int most = 0;
-
-        for (int y = 0; y < direct.getHeight(); ++y)
-            for (int x = 0; x < direct.getWidth(); ++x)
-            {
-                const auto a = direct.getPixelAt (x, y), b = kept.getPixelAt (x, y);
-                most = std::max ({ most, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                   std::abs (a.getBlue() - b.getBlue()) });
-            }
-
-        return most;
+        return largestColourDifference (direct, draw ([&c] (juce::Graphics& g) { drawSheen (g, c); }));
     };
 
     c.setBounds (0, 0, 300, 120);
@@ -329,6 +319,94 @@ TEST (PanelPainters, AFeedbackPictureIsDrawnAsAContextDrawsIt)
         EXPECT_LE (largest, 4);
         EXPECT_LT (std::abs (leaning) / (4.0 * compared), 0.1);
     }
+}
+
+TEST (PanelPainters, AVerticalGradientOverAColourFilledRowByRowLooksLikeBothFills)
+{
+    // A band that fades in and out beyond the area's ends, over a colour on a picture below. Over an opaque
+    // colour every pixel is the renderer's own; over a see-through one the row's colour is rounded once more.
+    juce::ColourGradient glow (juce::Colours::transparentBlack, 0.0f, 30.0f, juce::Colour (0x40ff0000), 0.0f, 170.0f,
+                               false);
+    glow.addColour (0.5, juce::Colour (0xa8ffd080));
+    glow.addColour (0.55, juce::Colour (0x6000ff40));
+    const juce::Rectangle<int> area (10, 20, 90, 140);
+
+    for (const auto& [colour, largest] :
+         { std::pair { juce::Colour (0xff182030), 0 }, { juce::Colour (0xd0182030), 2 } })
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const auto draw = [scale] (auto&& painter)
+            {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (120 * scale), juce::roundToInt (180 * scale),
+                                   true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.setGradientFill ({ juce::Colours::white, 0.0f, 0.0f, juce::Colours::navy, 120.0f, 0.0f, false });
+                g.fillAll();
+                painter (g);
+                return image;
+            };
+
+            const auto direct = draw (
+                [&] (juce::Graphics& g)
+                {
+                    g.setColour (colour);
+                    g.fillRect (area);
+                    g.setGradientFill (glow);
+                    g.fillRect (area);
+                });
+            const auto rows = draw ([&] (juce::Graphics& g) { fillWithVerticalGradientOver (g, area, colour, glow); });
+            EXPECT_LE (largestColourDifference (direct, rows), largest)
+                << colour.toString() << " at a scale of " << scale;
+        }
+}
+
+TEST (PanelPainters, FadingAPictureGivesJucesOwnPixels)
+{
+    // Random premultiplied pixels, a part of the picture on its own, and every strength the trails use.
+    juce::Image picture (juce::Image::ARGB, 67, 41, true);
+    juce::Random random (11);
+    {
+        juce::Image::BitmapData data (picture, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+            {
+                const auto alpha = (juce::uint8) random.nextInt (256);
+                const auto part = [&random, alpha] { return (juce::uint8) random.nextInt (alpha + 1); };
+                reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))
+                    ->setARGB (alpha, part(), part(), part());
+            }
+    }
+
+    const auto rawPixelsDiffer = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly),
+            q (b, juce::Image::BitmapData::readOnly);
+        int count = 0;
+
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                count += *reinterpret_cast<const juce::uint32*> (p.getPixelPointer (x, y))
+                         != *reinterpret_cast<const juce::uint32*> (q.getPixelPointer (x, y));
+
+        return count;
+    };
+
+    for (const float amount : { 0.0f, 0.3f, 0.5f, 0.7f, 0.9f, 0.995f, 1.0f })
+    {
+        auto byJuce = picture.createCopy(), faded = picture.createCopy();
+        byJuce.multiplyAllAlphas (amount);
+        multiplyAlphas (faded, amount);
+        EXPECT_EQ (rawPixelsDiffer (faded, byJuce), 0) << "at " << amount;
+    }
+
+    // A part shares the picture's rows: only its own pixels change.
+    auto whole = picture.createCopy(), byJuce = picture.createCopy();
+    auto part = whole.getClippedImage ({ 5, 7, 30, 20 });
+    multiplyAlphas (part, 0.5f);
+    byJuce.getClippedImage ({ 5, 7, 30, 20 }).multiplyAllAlphas (0.5f);
+    EXPECT_EQ (rawPixelsDiffer (whole, byJuce), 0);
 }
 
 TEST (PanelPainters, EmptyTitlesDrawOnlyTheirPlates)

@@ -337,7 +337,7 @@ void SynthOscScope::drawTraceStep()
         return;
 
     path.applyTransform (path.getTransformToScaleToFit (0.0f, h / 4.0f, w, h / 2.0f, false));
-    trace.multiplyAllAlphas (0.5f);
+    multiplyAlphas (trace, 0.5f);
     trace.moveImageSection (0, 1, 0, 0, trace.getWidth(), trace.getHeight() - 1);
 
     juce::Graphics ig (trace);
