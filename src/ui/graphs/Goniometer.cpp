@@ -92,16 +92,14 @@ void Goniometer::renderGraph()
                                0.0f, 0.0f, true);
     fill.addColour (smoothedLevel * 0.2f + 0.4f, traceColour.withRotatedHue (0.1f).withAlpha (0.3f));
 
-    juce::Graphics g (image);
-
     // Feedback: the picture so far, turned and zoomed about the centre, drawn back onto itself.
     copyPixelsInto (image, lastFrame);
-    g.setOpacity (0.7f);
-    g.drawImageTransformed (lastFrame,
-                            juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, cx, cy)
-                                .scaled (zoom, zoom, cx, cy));
+    drawFeedbackImage (image, lastFrame,
+                       juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, cx, cy)
+                           .scaled (zoom, zoom, cx, cy),
+                       0.7f);
 
-    g.setOpacity (1.0f);
+    juce::Graphics g (image);
     g.setGradientFill (fill);
     g.strokePath (trace, juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

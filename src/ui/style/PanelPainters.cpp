@@ -119,6 +119,12 @@ void fillWithVerticalGradientOver (juce::Graphics& g, juce::Rectangle<int> area,
 namespace
 {
 constexpr juce::uint32 evenBytes = 0x00ff00ffu;
+
+/** A premultiplied pixel's components times multiplier / 256, rounded down, as JUCE fades a pixel. */
+inline juce::uint32 scaledPixel (juce::uint32 p, juce::uint32 multiplier) noexcept
+{
+    return (((p & evenBytes) * multiplier >> 8) & evenBytes) | ((((p >> 8) & evenBytes) * multiplier) & ~evenBytes);
+}
 } // namespace
 
 void multiplyAlphas (juce::Image& image, float amount)
@@ -142,11 +148,7 @@ void multiplyAlphas (juce::Image& image, float amount)
         auto* pixels = reinterpret_cast<juce::uint32*> (data.getLinePointer (y));
 
         for (int x = 0; x < data.width; ++x)
-        {
-            const auto p = pixels[x];
-            pixels[x] = ((multiplier * ((p >> 8) & evenBytes)) & 0xff00ff00u)
-                        | (((multiplier * (p & evenBytes)) >> 8) & evenBytes);
-        }
+            pixels[x] = scaledPixel (pixels[x], multiplier);
     }
 }
 
@@ -194,7 +196,8 @@ inline juce::uint32 overPixel (juce::uint32 source, juce::uint32 destination) no
 }
 } // namespace
 
-void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform)
+void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform,
+                        float opacity)
 {
     const bool argb = target.getFormat() == juce::Image::ARGB && source.getFormat() == juce::Image::ARGB;
 
@@ -203,9 +206,13 @@ void drawFeedbackImage (juce::Image& target, const juce::Image& source, const ju
     {
         juce::Graphics g (target);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setOpacity (opacity);
         g.drawImageTransformed (source, transform);
         return;
     }
+
+    // A context's fainter drawing: the sample's components times the opacity in 8 bits, over 256.
+    const auto alpha = (juce::uint32) juce::jlimit (0, 255, juce::roundToInt (opacity * 255.0f));
 
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (target, juce::Image::BitmapData::readWrite);
@@ -255,7 +262,7 @@ void drawFeedbackImage (juce::Image& target, const juce::Image& source, const ju
                                     mixPixels (pixelAt (x0, y1), pixelAt (x1, y1), tx), ty);
             }
 
-            out[x] = overPixel (sample, out[x]);
+            out[x] = overPixel (alpha < 255 ? scaledPixel (sample, alpha) : sample, out[x]);
         }
     }
 }

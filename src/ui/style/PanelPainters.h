@@ -52,9 +52,11 @@ void multiplyAlphas (juce::Image& image, float amount);
 /** Draws `source` over `target` through the transform, sampling between pixels, as a context at high resampling
     quality does, in a fraction of the time: for the feedback scopes that draw their whole last frame back onto
     themselves every frame. Each colour may differ from a context's by a level or two, and pixels whose centre
-    falls outside the transformed source are left as they are rather than given a soft edge. Both images must
-    be ARGB; anything else is handed to a context. */
-void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform);
+    falls outside the transformed source are left as they are rather than given a soft edge. With an opacity
+    below 1 the source is drawn fainter, as after a context's `setOpacity`. Both images must be ARGB; anything
+    else is handed to a context. */
+void drawFeedbackImage (juce::Image& target, const juce::Image& source, const juce::AffineTransform& transform,
+                        float opacity = 1.0f);
 
 /** A slightly raised, lit rounded panel in the given colour: a fill and two gradient rims that light the
     top left and shade the bottom right. */

@@ -272,15 +272,16 @@ TEST (PanelPainters, AFeedbackPictureIsDrawnAsAContextDrawsIt)
     const auto shrunk = juce::AffineTransform::rotation (-0.03f, 60.0f, 45.0f)
                             .followedBy (juce::AffineTransform::scale (0.9f, 0.9f, 60.0f, 45.0f));
 
-    for (const auto& transform : { turned, shrunk })
+    for (const auto& [transform, opacity] : { std::pair { turned, 1.0f }, { shrunk, 1.0f }, { turned, 0.7f } })
     {
         auto byContext = below.createCopy(), drawn = below.createCopy();
         {
             juce::Graphics g (byContext);
             g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.setOpacity (opacity);
             g.drawImageTransformed (source, transform);
         }
-        drawFeedbackImage (drawn, source, transform);
+        drawFeedbackImage (drawn, source, transform, opacity);
 
         // Away from the transformed picture's edge every colour is within a few levels of the context's, with no
         // leaning either way that a feedback loop would pile up; beyond the edge the target is untouched.
