@@ -167,19 +167,74 @@ Signal ProcessorRig::hold (int note, Seconds duration, float velocity, int chann
     return heard;
 }
 
+namespace
+{
+/** Thrown by the marker message that ends a delivery of what was waiting; caught where it was posted. */
+struct EndOfWaitingMessages
+{
+};
+
+struct WaitingMessagesDelivery
+{
+    bool active = false;
+    int rounds = 0;
+    double start = 0.0;
+};
+
+WaitingMessagesDelivery delivery;
+
+/** Posted behind what is waiting. Each time it comes up, everything posted before it has been delivered: it goes
+    to the back again, so that what those messages posted is delivered too, for a few rounds within a moment, and
+    then ends the delivery. */
+void postEndOfWaitingMessages()
+{
+    juce::MessageManager::callAsync (
+        []
+        {
+            constexpr int mostRounds = 4;
+            constexpr double mostMilliseconds = 100.0;
+
+            if (! delivery.active)
+                return;
+
+            if (++delivery.rounds < mostRounds
+                && juce::Time::getMillisecondCounterHiRes() - delivery.start < mostMilliseconds)
+            {
+                postEndOfWaitingMessages();
+                return;
+            }
+
+            throw EndOfWaitingMessages {};
+        });
+}
+} // namespace
+
 void ProcessorRig::dispatchPendingMessages()
 {
-    // Bounded, so that a message that posts itself again cannot keep the rig here.
-    constexpr int mostMessages = 10000;
-
     // Change messages left by the block are sent now rather than on the message thread's next delivery.
     MidiParam::deliverWaitingChanges();
 
 #if JUCE_LINUX || JUCE_BSD
-    for (int i = 0; i < mostMessages && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
+    // JUCE's loop on this system delivers until nothing is waiting, so a timer whose callbacks take longer than its
+    // interval (an open editor's repaints in a slow build), or a message that posts itself again, would keep the
+    // rig here for good. The queue is first in, first out, so a marker behind what is waiting decides when to
+    // stop, and leaves by an exception that JUCE lets through; later turns wait for the next delivery.
+    if (delivery.active)
+        return; // a message of this delivery rendered a block itself
+
+    delivery = { true, 0, juce::Time::getMillisecondCounterHiRes() };
+    postEndOfWaitingMessages();
+
+    try
+    {
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        {}
+    }
+    catch (const EndOfWaitingMessages&)
     {}
+
+    delivery.active = false;
 #else
-    juce::ignoreUnused (mostMessages);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 #endif
 }
