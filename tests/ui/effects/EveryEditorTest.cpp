@@ -38,9 +38,9 @@ class EveryEditor : public ::testing::TestWithParam<int>
 };
 
 /** The effect playing a sine for a moment, as in a slot. */
-std::unique_ptr<ProcessorRig> playSine (InternalPlugin& effect)
+std::unique_ptr<ProcessorRig> playSine (InternalPlugin& effect, int blockSize = 512)
 {
-    auto rig = std::make_unique<ProcessorRig> (effect, 48000.0, 512);
+    auto rig = std::make_unique<ProcessorRig> (effect, 48000.0, blockSize);
     rig->setInput (Signal::sine (440.0, 0.5, 10.0, 48000.0, 2));
     rig->render (50ms);
     return rig;
@@ -53,7 +53,9 @@ TEST_P (EveryEditor, OpensResizesAndClosesWithAudioRunningAndLeavesTheStateAsItW
     SharedRate rate { 48000.0 };
     auto effect = createInternalPlugin (GetParam());
     ASSERT_NE (effect, nullptr);
-    auto rig = playSine (*effect);
+    // Long blocks: the rig delivers messages after each block, and with the editor open that is a repaint of
+    // it, which in a sanitizer's build takes a second or more.
+    auto rig = playSine (*effect, 4096);
 
     // A loaded limiter setting outside the limiter strip's ranges must survive being shown.
     auto loaded = effect->createStateTree (false).createCopy();
