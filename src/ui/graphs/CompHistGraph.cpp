@@ -4,6 +4,7 @@
 #include "core/shared/Theme.h"
 #include "effects/filters/CompressorProcessor.h"
 #include "ui/graphs/GraphPainters.h"
+#include "ui/style/PanelPainters.h"
 
 #include <cmath>
 
@@ -175,7 +176,6 @@ void CompHistGraph::paint (juce::Graphics& g)
 {
     updateHistoryImage();
     updateShiftedColours();
-    g.fillAll (findColour (theme::graphBackgroundColourId));
     paintActionBackground (g);
     g.drawImageAt (levels.getImage(), 0, 0);
     paintScaleAndReadout (g);
@@ -186,11 +186,15 @@ void CompHistGraph::paint (juce::Graphics& g)
 void CompHistGraph::paintActionBackground (juce::Graphics& g)
 {
     const float h = (float) getHeight(), bandTop = h * separator;
+    const auto background = findColour (theme::graphBackgroundColourId);
 
     if (! (h - bandTop > 0.0f))
+    {
+        g.fillAll (background);
         return;
+    }
 
-    const auto clear = findColour (theme::graphBackgroundColourId).withAlpha (0.0f);
+    const auto clear = background.withAlpha (0.0f);
     juce::ColourGradient gradient (clear, 0.0f, bandTop, clear, 0.0f, h, false);
     const auto mark = findColour (theme::highlightColourId);
     const int mode = processor->getCompressorMode();
@@ -215,8 +219,7 @@ void CompHistGraph::paintActionBackground (juce::Graphics& g)
         gradient.addColour (juce::jlimit (0.01, 0.99, (double) ((y - bandTop) / (h - bandTop))), colour);
     }
 
-    g.setGradientFill (gradient);
-    g.fillAll();
+    fillWithVerticalGradientOver (g, getLocalBounds(), background, gradient);
 }
 
 void CompHistGraph::paintReadouts (juce::Graphics& g)

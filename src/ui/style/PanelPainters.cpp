@@ -138,17 +138,18 @@ void multiplyAlphas (juce::Image& image, float amount)
         return;
     }
 
-    // The same steps as JUCE's own for a premultiplied pixel: one more than the multiplier in 8 bits, applied to
-    // both pairs of components.
-    const auto multiplier = (juce::uint32) ((int) (amount * 255.0f) + 1);
+    // JUCE's own step for a premultiplied pixel: each component times one more than the multiplier in 8 bits,
+    // over 256. Taken a byte at a time, the loop runs on vector registers.
+    const auto multiplier = (unsigned) juce::jlimit (0, 256, (int) (amount * 255.0f) + 1);
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto rowBytes = data.width * data.pixelStride;
 
     for (int y = 0; y < data.height; ++y)
     {
-        auto* pixels = reinterpret_cast<juce::uint32*> (data.getLinePointer (y));
+        auto* bytes = data.getLinePointer (y);
 
-        for (int x = 0; x < data.width; ++x)
-            pixels[x] = scaledPixel (pixels[x], multiplier);
+        for (int i = 0; i < rowBytes; ++i)
+            bytes[i] = (juce::uint8) ((bytes[i] * multiplier) >> 8);
     }
 }
 
