@@ -44,9 +44,9 @@ void fillWithVerticalGradientOver (juce::Graphics& g, juce::Rectangle<int> area,
     image every frame. */
 void copyPixelsInto (const juce::Image& source, juce::Image& copy);
 
-/** Multiplies every pixel of an image by an alpha, as `juce::Image::multiplyAllAlphas` does and with the same
-    result, in a plain loop over each row: the trails that fade by a step every frame spend most of their time
-    there otherwise. */
+/** Multiplies every pixel of an image by an alpha from 0 to 1, as `juce::Image::multiplyAllAlphas` does and with
+    the same result, in a plain loop over each row: the trails that fade by a step every frame spend most of their
+    time there otherwise. Amounts outside that range are taken as its ends. */
 void multiplyAlphas (juce::Image& image, float amount);
 
 /** Draws `source` over `target` through the transform, sampling between pixels, as a context at high resampling

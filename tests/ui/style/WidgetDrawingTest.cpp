@@ -402,6 +402,15 @@ TEST (PanelPainters, FadingAPictureGivesJucesOwnPixels)
         EXPECT_EQ (rawPixelsDiffer (faded, byJuce), 0) << "at " << amount;
     }
 
+    // Beyond the range, its ends.
+    for (const auto& [amount, end] : { std::pair { -0.5f, 0.0f }, { 1.5f, 1.0f } })
+    {
+        auto beyond = picture.createCopy(), atTheEnd = picture.createCopy();
+        multiplyAlphas (beyond, amount);
+        multiplyAlphas (atTheEnd, end);
+        EXPECT_EQ (rawPixelsDiffer (beyond, atTheEnd), 0) << "at " << amount;
+    }
+
     // A part shares the picture's rows: only its own pixels change.
     auto whole = picture.createCopy(), byJuce = picture.createCopy();
     auto part = whole.getClippedImage ({ 5, 7, 30, 20 });
