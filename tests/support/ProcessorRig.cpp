@@ -2,6 +2,11 @@
 
 #include "core/parameters/MidiParam.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
 #if JUCE_LINUX || JUCE_BSD
 namespace juce::detail
 {
@@ -169,44 +174,142 @@ Signal ProcessorRig::hold (int note, Seconds duration, float velocity, int chann
 
 namespace
 {
-/** Thrown by the marker message that ends a delivery of what was waiting; caught where it was posted. */
-struct EndOfWaitingMessages
+#if JUCE_LINUX || JUCE_BSD
+/** Thrown by the marker message that ends a delivery gone on too long; caught where the delivery runs. */
+struct EndOfDelivery
 {
 };
 
-struct WaitingMessagesDelivery
+/** JUCE's loop on this system hands out messages until its queue is empty, so a timer whose callbacks take longer
+    than its interval (an open editor's repaints in a slow build), or a message that posts itself again, would
+    keep a delivery going for good. A delivery still running after a moment gets a marker posted behind what is
+    waiting; when it comes up it leaves by an exception that JUCE lets through, and later turns wait for the next
+    delivery. One thread watches every delivery. */
+class DeliveryWatchdog
 {
-    bool active = false;
-    int rounds = 0;
-    double start = 0.0;
-};
-
-WaitingMessagesDelivery delivery;
-
-/** Posted behind what is waiting. Each time it comes up, everything posted before it has been delivered: it goes
-    to the back again, so that what those messages posted is delivered too, for a few rounds within a moment, and
-    then ends the delivery. */
-void postEndOfWaitingMessages()
-{
-    juce::MessageManager::callAsync (
-        []
+public:
+    ~DeliveryWatchdog()
+    {
         {
-            constexpr int mostRounds = 4;
-            constexpr double mostMilliseconds = 100.0;
+            const std::scoped_lock lock (mutex);
+            quit = true;
+        }
 
-            if (! delivery.active)
-                return;
+        changed.notify_all();
 
-            if (++delivery.rounds < mostRounds
-                && juce::Time::getMillisecondCounterHiRes() - delivery.start < mostMilliseconds)
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void arm()
+    {
+        const std::scoped_lock lock (mutex);
+
+        if (! thread.joinable())
+            thread = std::thread ([this] { run(); });
+
+        ++generation;
+        armed = true;
+        deadline = std::chrono::steady_clock::now() + longestDelivery;
+        changed.notify_all();
+    }
+
+    void disarm()
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            armed = false;
+        }
+
+        changed.notify_all();
+    }
+
+    bool isArmed() const
+    {
+        const std::scoped_lock lock (mutex);
+        return armed;
+    }
+
+private:
+    static constexpr auto longestDelivery = std::chrono::milliseconds (100);
+
+    bool isStill (std::uint64_t delivery) const
+    {
+        const std::scoped_lock lock (mutex);
+        return armed && generation == delivery;
+    }
+
+    void run()
+    {
+        std::unique_lock lock (mutex);
+
+        while (! quit)
+        {
+            if (! armed)
             {
-                postEndOfWaitingMessages();
-                return;
+                changed.wait (lock);
+                continue;
             }
 
-            throw EndOfWaitingMessages {};
-        });
+            const auto delivery = generation;
+
+            if (changed.wait_until (lock, deadline, [&] { return quit || ! armed || generation != delivery; }))
+                continue;
+
+            lock.unlock();
+            juce::MessageManager::callAsync (
+                [this, delivery]
+                {
+                    if (isStill (delivery))
+                        throw EndOfDelivery {};
+                });
+            lock.lock();
+            changed.wait (lock, [&] { return quit || ! armed || generation != delivery; });
+        }
+    }
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    std::uint64_t generation = 0;
+    bool armed = false, quit = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+DeliveryWatchdog& watchdog()
+{
+    static DeliveryWatchdog w;
+    return w;
 }
+
+/** Delivers messages and other events until nothing is waiting, as JUCE's loop does, for at most a moment and a
+    message. Says whether anything was delivered. */
+bool deliverWaitingMessages()
+{
+    // Bounded, so that events that keep arriving cannot keep the rig here either.
+    constexpr int mostTurns = 10000;
+    auto& dog = watchdog();
+
+    if (dog.isArmed())
+        return false; // a message of this delivery turned the loop itself
+
+    bool delivered = false;
+    dog.arm();
+
+    try
+    {
+        for (int turn = 0; turn < mostTurns && juce::detail::dispatchNextMessageOnSystemQueue (true); ++turn)
+            delivered = true;
+    }
+    catch (const EndOfDelivery&)
+    {
+        delivered = true;
+    }
+
+    dog.disarm();
+    return delivered;
+}
+#endif
 } // namespace
 
 void ProcessorRig::dispatchPendingMessages()
@@ -215,25 +318,7 @@ void ProcessorRig::dispatchPendingMessages()
     MidiParam::deliverWaitingChanges();
 
 #if JUCE_LINUX || JUCE_BSD
-    // JUCE's loop on this system delivers until nothing is waiting, so a timer whose callbacks take longer than its
-    // interval (an open editor's repaints in a slow build), or a message that posts itself again, would keep the
-    // rig here for good. The queue is first in, first out, so a marker behind what is waiting decides when to
-    // stop, and leaves by an exception that JUCE lets through; later turns wait for the next delivery.
-    if (delivery.active)
-        return; // a message of this delivery rendered a block itself
-
-    delivery = { true, 0, juce::Time::getMillisecondCounterHiRes() };
-    postEndOfWaitingMessages();
-
-    try
-    {
-        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-        {}
-    }
-    catch (const EndOfWaitingMessages&)
-    {}
-
-    delivery.active = false;
+    deliverWaitingMessages();
 #else
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 #endif
@@ -241,7 +326,14 @@ void ProcessorRig::dispatchPendingMessages()
 
 void ProcessorRig::runMessageLoop (std::chrono::milliseconds duration)
 {
+#if JUCE_LINUX || JUCE_BSD
+    // In deliveries, for the same reason, with a pause when nothing was waiting, as JUCE's own loop pauses.
+    for (const auto end = std::chrono::steady_clock::now() + duration; std::chrono::steady_clock::now() < end;)
+        if (! deliverWaitingMessages())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+#else
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) duration.count());
+#endif
 }
 
 } // namespace tarnwick
