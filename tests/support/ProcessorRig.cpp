@@ -182,7 +182,7 @@ struct EndOfDelivery
 
 /** JUCE's loop on this system hands out messages until its queue is empty, so a timer whose callbacks take longer
     than its interval (an open editor's repaints in a slow build), or a message that posts itself again, would
-    keep a delivery going for good. A delivery still running after a moment gets a marker posted behind what is
+    keep a delivery going for good. A delivery still running after a second gets a marker posted behind what is
     waiting; when it comes up it leaves by an exception that JUCE lets through, and later turns wait for the next
     delivery. One thread watches every delivery. */
 class DeliveryWatchdog
@@ -231,7 +231,8 @@ public:
     }
 
 private:
-    static constexpr auto longestDelivery = std::chrono::milliseconds (100);
+    // Long enough for what a message posts while it runs, an editor opening in a sanitizer's build included.
+    static constexpr auto longestDelivery = std::chrono::milliseconds (1000);
 
     bool isStill (std::uint64_t delivery) const
     {
@@ -282,7 +283,7 @@ DeliveryWatchdog& watchdog()
     return w;
 }
 
-/** Delivers messages and other events until nothing is waiting, as JUCE's loop does, for at most a moment and a
+/** Delivers messages and other events until nothing is waiting, as JUCE's loop does, for at most a second and a
     message. Says whether anything was delivered. */
 bool deliverWaitingMessages()
 {
