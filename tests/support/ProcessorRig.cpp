@@ -182,7 +182,7 @@ struct EndOfDelivery
 
 /** JUCE's loop on this system hands out messages until its queue is empty, so a timer whose callbacks take longer
     than its interval (an open editor's repaints in a slow build), or a message that posts itself again, would
-    keep a delivery going for good. A delivery still running after a second gets a marker posted behind what is
+    keep a delivery going for good. A delivery still running after 100 ms gets a marker posted behind what is
     waiting; when it comes up it leaves by an exception that JUCE lets through, and later turns wait for the next
     delivery. One thread watches every delivery. */
 class DeliveryWatchdog
@@ -231,8 +231,7 @@ public:
     }
 
 private:
-    // Long enough for what a message posts while it runs, an editor opening in a sanitizer's build included.
-    static constexpr auto longestDelivery = std::chrono::milliseconds (1000);
+    static constexpr auto longestDelivery = std::chrono::milliseconds (100);
 
     bool isStill (std::uint64_t delivery) const
     {
@@ -283,32 +282,39 @@ DeliveryWatchdog& watchdog()
     return w;
 }
 
-/** Delivers messages and other events until nothing is waiting, as JUCE's loop does, for at most a second and a
-    message. Says whether anything was delivered. */
-bool deliverWaitingMessages()
+enum class Delivery
+{
+    nothing,
+    whole,
+    cut
+};
+
+/** Delivers messages and other events until nothing is waiting, as JUCE's loop does, for at most 100 ms and what
+    was waiting then. Says whether anything was delivered, and whether the watch ended it. */
+Delivery deliverWaitingMessages()
 {
     // Bounded, so that events that keep arriving cannot keep the rig here either.
     constexpr int mostTurns = 10000;
     auto& dog = watchdog();
 
     if (dog.isArmed())
-        return false; // a message of this delivery turned the loop itself
+        return Delivery::nothing; // a message of this delivery turned the loop itself
 
-    bool delivered = false;
+    auto delivery = Delivery::nothing;
     dog.arm();
 
     try
     {
         for (int turn = 0; turn < mostTurns && juce::detail::dispatchNextMessageOnSystemQueue (true); ++turn)
-            delivered = true;
+            delivery = Delivery::whole;
     }
     catch (const EndOfDelivery&)
     {
-        delivered = true;
+        delivery = Delivery::cut;
     }
 
     dog.disarm();
-    return delivered;
+    return delivery;
 }
 #endif
 } // namespace
@@ -328,10 +334,25 @@ void ProcessorRig::dispatchPendingMessages()
 void ProcessorRig::runMessageLoop (std::chrono::milliseconds duration)
 {
 #if JUCE_LINUX || JUCE_BSD
-    // In deliveries, for the same reason, with a pause when nothing was waiting, as JUCE's own loop pauses.
-    for (const auto end = std::chrono::steady_clock::now() + duration; std::chrono::steady_clock::now() < end;)
-        if (! deliverWaitingMessages())
+    // In deliveries, for the same reason, with a pause when nothing was waiting, as JUCE's own loop pauses. A
+    // delivery that the watch ended when the time was up gets one more, for what its messages posted meanwhile.
+    const auto end = std::chrono::steady_clock::now() + duration;
+
+    for (bool extra = false;;)
+    {
+        const auto delivery = deliverWaitingMessages();
+
+        if (delivery == Delivery::nothing)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            if (delivery != Delivery::cut || extra)
+                break;
+
+            extra = true;
+        }
+    }
 #else
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) duration.count());
 #endif
