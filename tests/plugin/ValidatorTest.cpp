@@ -195,6 +195,8 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
     instance->getStateInformation (firstState);
 
     std::atomic<bool> running { true }, strange { false };
+    std::atomic<float> strangePeak { 0.0f }; // the first, and the block it came in, for the failure's message
+    std::atomic<int> strangeBlock { -1 };
     std::atomic<int> blocks { 0 }, states { 0 }, finished { 0 };
 
     // The audio thread sweeps every parameter from one end to the other while it plays.
@@ -209,8 +211,11 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
                 const int note = 48 + (block / 40) % 24;
                 const auto peak = player.play (1 + (block * 37) % 256, block % 40 == 0 ? note : -1);
 
-                if (! (peak <= runawayPeak))
-                    strange = true;
+                if (! (peak <= runawayPeak) && ! strange.exchange (true))
+                {
+                    strangePeak = peak;
+                    strangeBlock = block;
+                }
 
                 ++blocks;
             }
@@ -293,7 +298,7 @@ TEST (Validator, SurvivesParametersFromTwoThreadsStatesInTheBackgroundAndTheEdit
     for (auto* thread : { &audio, &randomiser, &stateKeeper })
         thread->join();
 
-    EXPECT_FALSE (strange);
+    EXPECT_FALSE (strange) << "a block peaked at " << strangePeak.load() << " (block " << strangeBlock.load() << ")";
     EXPECT_GT (blocks.load(), 100);
     EXPECT_GT (states.load(), 3);
     EXPECT_GT (editors, 2);
