@@ -116,17 +116,6 @@ void fillWithVerticalGradientOver (juce::Graphics& g, juce::Rectangle<int> area,
     }
 }
 
-namespace
-{
-constexpr juce::uint32 evenBytes = 0x00ff00ffu;
-
-/** A premultiplied pixel's components times multiplier / 256, rounded down, as JUCE fades a pixel. */
-inline juce::uint32 scaledPixel (juce::uint32 p, juce::uint32 multiplier) noexcept
-{
-    return (((p & evenBytes) * multiplier >> 8) & evenBytes) | ((((p >> 8) & evenBytes) * multiplier) & ~evenBytes);
-}
-} // namespace
-
 void multiplyAlphas (juce::Image& image, float amount)
 {
     if (! image.isValid())
@@ -178,6 +167,14 @@ void copyPixelsInto (const juce::Image& source, juce::Image& copy)
 
 namespace
 {
+constexpr juce::uint32 evenBytes = 0x00ff00ffu;
+
+/** A premultiplied pixel's components times multiplier / 256, rounded down, as JUCE fades a pixel. */
+inline juce::uint32 scaledPixel (juce::uint32 p, juce::uint32 multiplier) noexcept
+{
+    return (((p & evenBytes) * multiplier >> 8) & evenBytes) | ((((p >> 8) & evenBytes) * multiplier) & ~evenBytes);
+}
+
 /** Both pairs of 8-bit components of two premultiplied pixels, mixed by t / 256 and rounded. */
 inline juce::uint32 mixPixels (juce::uint32 a, juce::uint32 b, juce::uint32 t) noexcept
 {
@@ -190,10 +187,7 @@ inline juce::uint32 mixPixels (juce::uint32 a, juce::uint32 b, juce::uint32 t) n
 /** A premultiplied pixel over another. */
 inline juce::uint32 overPixel (juce::uint32 source, juce::uint32 destination) noexcept
 {
-    const auto through = 256u - (source >> 24);
-    const auto even = ((destination & evenBytes) * through >> 8) & evenBytes;
-    const auto odd = (((destination >> 8) & evenBytes) * through >> 8) & evenBytes;
-    return source + (even | (odd << 8));
+    return source + scaledPixel (destination, 256u - (source >> 24));
 }
 } // namespace
 
