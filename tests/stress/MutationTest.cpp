@@ -364,6 +364,31 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
                                             work));
     const auto hostile = bytesOf (makeArchive (work.getChildFile ("hostile.zip"),
                                                { { "../escaped.txt", "out" }, { "link", "-> /etc/passwd" } }, work));
+    // Deflated, with names that JUCE alone would take for home folders: damage hits the deflate streams.
+    const auto packedText = juce::String::repeatedString ("<Preset name=\"Lead\" state=\"00 1a ff\"/> ", 300);
+    const auto deflated = bytesOf (makeArchive (work.getChildFile ("deflated.zip"),
+                                                { { "Presets/Lead.fx", packedText },
+                                                  { "~/home.txt", juce::String::repeatedString ("home ", 300) },
+                                                  { "~root/x.fx", "root" },
+                                                  { "~x.fx", "tilde" } },
+                                                work, 9));
+    // Where such names would land if JUCE expanded them: the home folder, root's, the working folder.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto homeFiles = [&home]
+    {
+        juce::StringArray names;
+
+        for (const auto& f : home.findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (f.getFileName() + " " + juce::String (f.getSize()));
+
+        names.sort (false);
+        return names.joinIntoString ("\n");
+    };
+    const auto homeBefore = homeFiles();
+    const auto strays = { juce::File ("/root/x.fx"),
+                          juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/~x.fx"),
+                          juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/x.fx") };
+    const auto kept = target.getChildFile ("Presets/Lead.fx");
 
     // Kept: 2513 turned an entry's name into bytes that are not UTF-8, and checking where it lands
     // recursed until the stack ran out.
@@ -372,7 +397,8 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
 
     for (int i = 0; i < cases.end(); ++i)
     {
-        const auto damaged = mutations.damage (i % 4 == 0 ? hostile : good, { good, hostile });
+        const auto& source = i % 4 == 0 ? hostile : i % 4 == 1 ? deflated : good;
+        const auto damaged = mutations.damage (source, { good, hostile, deflated });
 
         if (! cases.tries (i))
             continue;
@@ -381,6 +407,8 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
         target.deleteRecursively();
         sentinel.getParentDirectory().createDirectory();
         sentinel.replaceWithText ("kept");
+        writeBytes (kept, juce::MemoryBlock ("the user's own", 14));
+        kept.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (1));
         const auto before = listing (area);
 
         const auto archive = work.getChildFile ("damaged.zip");
@@ -388,9 +416,19 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
         unpackArchive (archive, target);
         installContentArchive (archive, target);
 
-        // Only the folder changed.
+        // Only the folder changed, the home folder not at all, and a file there is the old one or the whole
+        // new one, never a part.
         ASSERT_EQ (outsideOf ("Pack", listing (area)), outsideOf ("Pack", before));
         ASSERT_EQ (sentinel.loadFileAsString(), "kept");
+        ASSERT_EQ (homeFiles(), homeBefore);
+
+        for (const auto& stray : strays)
+            ASSERT_FALSE (stray.exists()) << stray.getFullPathName();
+
+        const auto now = kept.loadFileAsString();
+        ASSERT_TRUE (now == "the user's own" || now == packedText || now == "<Preset name=\"Lead\"/>"
+                     || ! kept.existsAsFile())
+            << now.substring (0, 80);
     }
 
     EXPECT_LT (peakMemoryMegabytes() - memoryAtStart, mostMemoryGrowthMb);

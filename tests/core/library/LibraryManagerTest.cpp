@@ -179,18 +179,77 @@ TEST_F (Library, ListsThePacksTheServiceOffersAndMarksBoughtClips)
     API_Adaptor::setUserData (juce::ValueTree ("userData"));
 }
 
+TEST_F (Library, PackRepliesReachEveryListenerOfTheSharedClientBeforeTheyGo)
+{
+    StandInService service;
+    service.addPack ({ 3, "Pads", "Tarnwick Synth" });
+    service.addPack ({ 4, "Kits", "Tarnwick Synth", 0.0, true });
+    service.addPreset ({ 11, "Glass", "Tarnwick Synth", 3, "Pads" });
+    LibraryManager library;
+    ASSERT_TRUE (settled (library));
+
+    // A browser panel registers with the library's client after the library itself.
+    struct Panel final : juce::ChangeListener
+    {
+        explicit Panel (API_Adaptor& c) : client (c) { client.addChangeListener (this); }
+        ~Panel() override { client.removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            for (const auto& reply : client.copyResponses())
+                seen.addIfNotAlreadyThere (reply.url.toString (false));
+        }
+
+        bool saw (const char* path) const { return seen.contains (API_Adaptor::endpoint (path).toString (false)); }
+
+        API_Adaptor& client;
+        juce::StringArray seen;
+    } panel (library.getWebClient());
+
+    library.getWebClient().requestPack (3);
+    library.getWebClient().requestClipPackInfo (4);
+    EXPECT_TRUE (waitUntil ([&] { return panel.saw ("presets/get_pack/") && panel.saw ("clip/get_pack_info/"); }));
+    EXPECT_TRUE (library.copyPacks ("Tarnwick Synth").getChildWithProperty ("id", 3).isValid())
+        << "the library took the reply too";
+}
+
+// Pack names from a reply or a file: each level is one name inside its folder.
+TEST_F (Library, LocalPresetNamesAreReadOnlyInsideThePresetFolders)
+{
+    LibraryManager library;
+    const juce::File pads (userPresetsFolder().getFullPathName() + "/Tarnwick Synth/~");
+    pads.createDirectory();
+    pads.getChildFile ("Glass.fx").create();
+    userContentFolder().getChildFile ("Settings/secret.fx").create();
+
+    EXPECT_EQ (library.getLocalPresetNames ("Tarnwick Synth", "~"), juce::StringArray ("Glass"));
+
+    for (const auto* pack : { "../../Settings", "..", "/etc", "a/b" })
+        EXPECT_TRUE (library.getLocalPresetNames ("Tarnwick Synth", pack).isEmpty()) << pack;
+
+    EXPECT_TRUE (library.getLocalPresetNames ("..", "Settings").isEmpty());
+}
+
 TEST_F (Library, InstallsOnlyTheArchivesItAskedForAndReportsWhatHappened)
 {
     StandInService service;
     const auto work = userContentFolder().getSiblingFile ("archives");
     work.createDirectory();
-    juce::MemoryBlock good, hostile;
+    juce::MemoryBlock good, hostile, damaged;
     makeArchive (work.getChildFile ("good.zip"), { { "Presets/Tarnwick Synth/Pads/Glass.fx", "glass" } }, work)
         .loadFileAsData (good);
     makeArchive (work.getChildFile ("hostile.zip"), { { "Presets/x.fx", "x" }, { "../x", "escaped" } }, work)
         .loadFileAsData (hostile);
+    const auto damagedArchive =
+        makeArchive (work.getChildFile ("damaged.zip"),
+                     { { "Presets/Tarnwick Synth/Pads/Glass.fx", juce::String::repeatedString ("a newer glass ", 200) },
+                       { "Presets/Tarnwick Synth/Pads/Other.fx", "other" } },
+                     work, 9);
+    damageFirstEntry (damagedArchive);
+    damagedArchive.loadFileAsData (damaged);
     service.addFile ("/packs/good.zip", good);
     service.addFile ("/packs/hostile.zip", hostile);
+    service.addFile ("/packs/damaged.zip", damaged);
     service.addFile ("/packs/text.zip", juce::MemoryBlock ("not an archive", 14));
     service.addFile ("/pictures/looks.zip", good);
     work.deleteRecursively();
@@ -204,16 +263,25 @@ TEST_F (Library, InstallsOnlyTheArchivesItAskedForAndReportsWhatHappened)
     EXPECT_FALSE (userDownloadsFolder().getChildFile ("packs/good.zip").exists());
     closeMessages();
 
-    for (const auto* refused : { "packs/hostile.zip", "packs/text.zip" })
+    // An entry that would leave the folder is skipped; the rest installs.
+    library.downloadUrl (juce::URL (service.addressOf ("packs/hostile.zip")));
+    ASSERT_TRUE (waitUntil ([] { return shownMessages().contains ("New Presets Installed"); }));
+    EXPECT_EQ (userPresetsFolder().getChildFile ("x.fx").loadFileAsString(), "x");
+    EXPECT_FALSE (userContentFolder().getSiblingFile ("x").exists());
+    closeMessages();
+
+    // Damage installs nothing: the installed preset stays byte for byte.
+    for (const auto* refused : { "packs/damaged.zip", "packs/text.zip" })
     {
         library.downloadUrl (juce::URL (service.addressOf (refused)));
         EXPECT_TRUE (waitUntil ([] { return shownMessages().contains ("Install Failed"); })) << refused;
+        EXPECT_FALSE (shownMessages().contains ("New Presets Installed")) << refused;
         EXPECT_FALSE (userDownloadsFolder().getChildFile (refused).exists()) << refused;
         closeMessages();
     }
 
-    EXPECT_FALSE (userContentFolder().getSiblingFile ("x").exists());
-    EXPECT_FALSE (userPresetsFolder().getChildFile ("x.fx").exists());
+    EXPECT_EQ (userPresetsFolder().getChildFile ("Tarnwick Synth/Pads/Glass.fx").loadFileAsString(), "glass");
+    EXPECT_FALSE (userPresetsFolder().getChildFile ("Tarnwick Synth/Pads/Other.fx").exists());
 
     // An archive fetched for any other reason, a picture link say, stays a file.
     library.getWebClient().downloadMediaUrl (service.addressOf ("pictures/looks.zip"));

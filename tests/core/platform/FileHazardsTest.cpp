@@ -99,7 +99,12 @@ TEST_F (FileHazards, ResolvesNamesInsideTheFolderAndRefusesTheRest)
         { "sub\\c.txt", "sub/c.txt" },
         { "./d.txt", "d.txt" },
         { "sub//e.txt", "sub/e.txt" },
+        // Names beginning with "~" are names like any other: never the home folder of anybody.
+        { "~", "~" },
         { "~x", "~x" },
+        { "~user", "~user" },
+        { "~/g.txt", "~/g.txt" },
+        { "sub/~root/h.fx", "sub/~root/h.fx" },
         { "in-link/f.txt", "in-link/f.txt" },
     };
 
@@ -111,7 +116,7 @@ TEST_F (FileHazards, ResolvesNamesInsideTheFolderAndRefusesTheRest)
     }
 
     for (const auto* name : { "", ".", "./", "/etc/passwd", "\\etc\\passwd", "../x", "a/../../x", "a/..", "sub/../..",
-                              "out-link/x", "out-link" })
+                              "out-link/x", "out-link", "..\\x", "sub\\..\\..\\x" })
         EXPECT_FALSE (resolveInside (folder, name).has_value()) << name;
 
     EXPECT_FALSE (resolveInside (juce::File(), "a").has_value());
@@ -278,47 +283,96 @@ TEST_F (FileHazards, DamagedStoredTreesReadAsNothingAndQuickly)
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
 }
 
-TEST_F (FileHazards, AContentPackIsRefusedWholeWhenAnyEntryIsHostile)
+TEST_F (FileHazards, AContentPackSkipsItsHostileEntriesAndInstallsTheRest)
 {
     const auto folder = file ("content");
     const auto work = file ("work");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     work.createDirectory();
     write (folder.getChildFile ("Settings/user"), "mine");
+    const auto homeBefore = namesIn (home);
 
     const struct
     {
         const char* what;
         std::pair<juce::String, juce::String> entry;
-    } hostile[] {
-        { "leaves the folder", { "../x", "escaped" } },
-        { "the user file", { "Settings/user", "replaced" } },
-        { "the library", { "library/Packs", "replaced" } },
-        { "an update", { "Updates/setup.sh", "replaced" } },
-        { "the plug-in list", { "plugins.xml", "replaced" } },
-        { "the crash log", { "crashLog", "replaced" } },
-        { "a link", { "Presets/link", "-> " + work.getFullPathName() } },
+        const char* landsAt; ///< inside the content folder, or nullptr when skipped
+    } cases[] {
+        { "leaves the folder", { "../x", "escaped" }, nullptr },
+        { "absolute", { "/tmp/tarnwick-absolute.txt", "escaped" }, nullptr },
+        { "the user file", { "Settings/user", "replaced" }, nullptr },
+        { "the library", { "library/Packs", "replaced" }, nullptr },
+        { "an update", { "Updates/setup.sh", "replaced" }, nullptr },
+        { "the plug-in list", { "plugins.xml", "replaced" }, nullptr },
+        { "the crash log", { "crashLog", "replaced" }, nullptr },
+        { "a link", { "Presets/link", "-> " + work.getFullPathName() }, nullptr },
+        { "a home folder name", { "~/tilde.txt", "tilde" }, "~/tilde.txt" },
+        { "a user's home", { "~root/tilde.txt", "tilde" }, "~root/tilde.txt" },
     };
 
-    for (const auto& c : hostile)
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
+        folder.getChildFile ("Presets").deleteRecursively();
         const auto sources = work.getChildFile (c.what);
         sources.createDirectory();
         const auto archive = makeArchive (file ("pack.zip"), { { "Presets/good.fx", "good" }, c.entry }, sources);
-        EXPECT_EQ (installContentArchive (archive, folder), -1) << c.what;
-        EXPECT_FALSE (folder.getChildFile ("Presets").exists()) << c.what;
+
+        EXPECT_EQ (installContentArchive (archive, folder), c.landsAt != nullptr ? 2 : 1);
+        EXPECT_EQ (folder.getChildFile ("Presets/good.fx").loadFileAsString(), "good");
+
+        if (c.landsAt != nullptr)
+        {
+            EXPECT_EQ (juce::File (folder.getFullPathName() + "/" + c.landsAt).loadFileAsString(), c.entry.second);
+        }
     }
 
     EXPECT_EQ (folder.getChildFile ("Settings/user").loadFileAsString(), "mine");
     EXPECT_FALSE (file ("x").exists());
+    EXPECT_FALSE (juce::File ("/tmp/tarnwick-absolute.txt").exists());
+    EXPECT_FALSE (folder.getChildFile ("Presets/link").existsAsFile()
+                  || folder.getChildFile ("Presets/link").isSymbolicLink());
+    EXPECT_EQ (namesIn (home), homeBefore) << "nothing lands in the home folder";
 
     EXPECT_EQ (installContentArchive (file ("missing.zip"), folder), -1);
     EXPECT_EQ (installContentArchive (write (file ("empty.zip"), ""), folder), -1);
     EXPECT_EQ (installContentArchive (write (file ("text.zip"), "not an archive"), folder), -1);
+}
 
-    const auto good =
-        makeArchive (file ("pack.zip"), { { "Presets/Pads/Glass.fx", "glass" }, { "Samples/kick.wav", "kick" } }, work);
-    EXPECT_EQ (installContentArchive (good, folder), 2);
-    EXPECT_EQ (folder.getChildFile ("Presets/Pads/Glass.fx").loadFileAsString(), "glass");
+TEST_F (FileHazards, ADamagedArchiveWritesNothingAndTheFilesItWouldReplaceStayWhole)
+{
+    const auto folder = file ("content");
+    const auto work = file ("work");
+    work.createDirectory();
+    const auto original = write (folder.getChildFile ("Presets/Pads/Glass.fx"), "the user's glass, whole");
+    original.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2));
+    const auto content = juce::String::repeatedString ("<Preset name=\"Glass\" state=\"00 1a ff\"/> ", 400);
+
+    const struct
+    {
+        const char* what;
+        int level;
+    } damages[] { { "a deflate error", 9 }, { "flipped stored bytes", 0 } };
+
+    for (const auto& d : damages)
+    {
+        SCOPED_TRACE (d.what);
+        const auto archive =
+            makeArchive (file (juce::String (d.what) + ".zip"),
+                         { { "Presets/Pads/Glass.fx", content }, { "Presets/Pads/New.fx", "new" } }, work, d.level);
+        damageFirstEntry (archive);
+
+        EXPECT_EQ (installContentArchive (archive, folder), -1);
+        EXPECT_EQ (unpackArchive (archive, folder), -1);
+        EXPECT_EQ (original.loadFileAsString(), "the user's glass, whole");
+        EXPECT_FALSE (folder.getChildFile ("Presets/Pads/New.fx").exists()) << "nothing is written at all";
+    }
+
+    // The same archive undamaged replaces the older file.
+    const auto whole = makeArchive (
+        file ("whole.zip"), { { "Presets/Pads/Glass.fx", content }, { "Presets/Pads/New.fx", "new" } }, work, 9);
+    EXPECT_EQ (installContentArchive (whole, folder), 2);
+    EXPECT_EQ (original.loadFileAsString(), content);
 }
 
 } // namespace tarnwick
