@@ -3,7 +3,7 @@
 #include "browser/search/SearchLayout.h"
 #include "core/library/LibraryManager.h"
 #include "core/platform/Folders.h"
-#include "core/platform/SafePath.h"
+#include "core/presets/PresetFiles.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "dsp/StoredValue.h"
@@ -328,12 +328,11 @@ void SearchCols::PresetColumn::PresetItem::refreshMedia()
 
     const auto product = item["product_name"].toString(), packName = item["pack"].toString();
 
-    if (product.isNotEmpty() && packName.isNotEmpty() && text.isNotEmpty() && isPlainName (product)
-        && isPlainName (packName))
-        if (const auto preset =
-                userPresetsFolder().getChildFile (product).getChildFile (packName).getChildFile (text + ".fx");
-            preset.existsAsFile())
-            local = preset;
+    // Product, pack and title come from a reply: each is one name, resolved inside its folder.
+    if (auto folder = childNamed (userPresetsFolder(), product); folder && text.isNotEmpty())
+        if (folder = childNamed (*folder, packName); folder)
+            if (const auto preset = childNamed (*folder, text + ".fx"); preset && preset->existsAsFile())
+                local = *preset;
 
     const bool missing = ! url.isEmpty() && ! local.existsAsFile();
 

@@ -31,19 +31,26 @@ juce::StringArray sortedNaturally (juce::StringArray names)
     return names;
 }
 
-/** The names (without extension) of what lies directly in a folder of the presets, user and shared. */
-juce::StringArray namesInPresetFolders (const juce::String& relativePath, int whatToFind, const juce::String& pattern)
+/** The names (without extension) of what lies directly in a folder of the presets, user and shared: the
+    product's folder, or a pack's folder in it. Both names may come from a reply, so each must be one plain
+    name inside its folder. */
+juce::StringArray namesInPresetFolders (const juce::StringArray& levels, int whatToFind, const juce::String& pattern)
 {
     juce::StringArray names;
 
     for (const auto* root : { &commonPresetsFolder(), &userPresetsFolder() })
     {
-        const auto folder = root->getChildFile (relativePath);
+        std::optional<juce::File> folder (*root);
 
-        if (! folder.isDirectory())
+        // An empty pack names the product's folder itself, where files without a pack lie.
+        for (const auto& level : levels)
+            if (folder && level.isNotEmpty())
+                folder = childNamed (*folder, level);
+
+        if (! folder || ! folder->isDirectory())
             continue;
 
-        for (const auto& entry : folder.findChildFiles (whatToFind, false, pattern))
+        for (const auto& entry : folder->findChildFiles (whatToFind, false, pattern))
             names.addIfNotAlreadyThere (entry.getFileNameWithoutExtension());
     }
 
@@ -141,38 +148,52 @@ void LibraryManager::addOrUpdateSample (juce::ValueTree info)
     entry.copyPropertiesAndChildrenFrom (info.createCopy(), nullptr);
 }
 
+namespace
+{
+/** Puts what the scan found into the live entry of the tree, or appends it as a new one, under the lock:
+    the live entries are shared with every thread, so the scan works on a copy until here. */
+juce::ValueTree storeScannedEntry (const juce::CriticalSection& lock, juce::ValueTree tree, juce::ValueTree live,
+                                   const juce::ValueTree& found)
+{
+    const juce::ScopedLock sl (lock);
+
+    // An entry removed meanwhile comes back as a new one.
+    if (live.isValid() && tree.indexOf (live) >= 0)
+    {
+        for (int i = 0; i < found.getNumProperties(); ++i)
+            live.setProperty (found.getPropertyName (i), found[found.getPropertyName (i)], nullptr);
+
+        return live;
+    }
+
+    auto added = found.createCopy();
+    tree.appendChild (added, nullptr);
+    return added;
+}
+} // namespace
+
 juce::ValueTree LibraryManager::addSampleFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return {};
 
-    juce::ValueTree entry;
+    juce::ValueTree live, found;
     {
         const juce::ScopedLock sl (libraryLock);
-        entry = samplesTree.getChildWithProperty (pathKey, file.getFullPathName());
+        live = samplesTree.getChildWithProperty (pathKey, file.getFullPathName());
+        found = live.isValid() ? live.createCopy() : juce::ValueTree ("Sample");
     }
-
-    const bool isNew = ! entry.isValid();
-
-    if (isNew)
-        entry = juce::ValueTree ("Sample");
 
     const auto title = juce::File::createLegalFileName (file.getFileNameWithoutExtension()).substring (0, 128);
-    entry.setProperty (titleKey, title, nullptr);
-    entry.setProperty (fileNameKey, title, nullptr);
-    entry.setProperty (pathKey, file.getFullPathName(), nullptr);
-    entry.setProperty (sourceKey, file.getFullPathName(), nullptr);
-    entry.setProperty (originalFileKey, file.getFullPathName(), nullptr);
-    entry.setProperty (artistKey, file.getParentDirectory().getFileName(), nullptr);
-    readAudioMetadata (entry);
+    found.setProperty (titleKey, title, nullptr);
+    found.setProperty (fileNameKey, title, nullptr);
+    found.setProperty (pathKey, file.getFullPathName(), nullptr);
+    found.setProperty (sourceKey, file.getFullPathName(), nullptr);
+    found.setProperty (originalFileKey, file.getFullPathName(), nullptr);
+    found.setProperty (artistKey, file.getParentDirectory().getFileName(), nullptr);
+    readAudioMetadata (found);
 
-    {
-        const juce::ScopedLock sl (libraryLock);
-
-        if (isNew)
-            samplesTree.appendChild (entry.createCopy(), nullptr);
-    }
-
+    const auto entry = storeScannedEntry (libraryLock, samplesTree, live, found);
     sendChangeMessage();
     return entry;
 }
@@ -182,31 +203,22 @@ juce::ValueTree LibraryManager::addTrackFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    juce::ValueTree entry;
+    juce::ValueTree live, found;
     {
         const juce::ScopedLock sl (libraryLock);
-        entry = tracksTree.getChildWithProperty (pathKey, file.getFullPathName());
+        live = tracksTree.getChildWithProperty (pathKey, file.getFullPathName());
+        found = live.isValid() ? live.createCopy() : juce::ValueTree ("Track");
     }
-
-    const bool isNew = ! entry.isValid();
-
-    if (isNew)
-        entry = juce::ValueTree ("Track");
 
     if (std::unique_ptr<juce::AudioFormatReader> (audioFormats.createReaderFor (file)) == nullptr)
         return {};
 
-    entry.setProperty (pathKey, file.getFullPathName(), nullptr);
-    entry.setProperty (originalFileKey, file.getFullPathName(), nullptr);
-    readAudioMetadata (entry);
-    entry.setProperty (artistKey, file.getParentDirectory().getFileName(), nullptr);
+    found.setProperty (pathKey, file.getFullPathName(), nullptr);
+    found.setProperty (originalFileKey, file.getFullPathName(), nullptr);
+    readAudioMetadata (found);
+    found.setProperty (artistKey, file.getParentDirectory().getFileName(), nullptr);
 
-    const juce::ScopedLock sl (libraryLock);
-
-    if (isNew)
-        tracksTree.appendChild (entry.createCopy(), nullptr);
-
-    return entry;
+    return storeScannedEntry (libraryLock, tracksTree, live, found);
 }
 
 void LibraryManager::readAudioMetadata (juce::ValueTree entry)
@@ -383,12 +395,12 @@ juce::ValueTree LibraryManager::copyPacks (const juce::String& product)
 
 juce::StringArray LibraryManager::getLocalPackNames (const juce::String& product)
 {
-    return namesInPresetFolders (product, juce::File::findDirectories, "*");
+    return namesInPresetFolders ({ product }, juce::File::findDirectories, "*");
 }
 
 juce::StringArray LibraryManager::getLocalPresetNames (const juce::String& product, const juce::String& pack)
 {
-    return namesInPresetFolders (product + "/" + pack, juce::File::findFiles, "*.fx");
+    return namesInPresetFolders ({ product, pack }, juce::File::findFiles, "*.fx");
 }
 
 //==================================================================================================
@@ -576,6 +588,7 @@ void LibraryManager::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    // The browser's panels share this client: a reply goes only once they, too, have had it.
     const auto replies = adaptor.copyResponses();
     const auto isFrom = [] (const APIResponse& reply, const char* path)
     { return reply.url.toString (false) == API_Adaptor::endpoint (path).toString (false); };
@@ -599,20 +612,20 @@ void LibraryManager::changeListenerCallback (juce::ChangeBroadcaster* source)
                     showMessageWindow ("Install Failed");
             }
 
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
             adaptor.purgeStaleResponses();
         }
         else if (isFrom (reply, "clip/get_pack_info/"))
         {
             addPack (samplePlayer, reply.tree);
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
         }
         else if (isFrom (reply, "presets/get_pack/"))
         {
             if (reply.tree.hasProperty (pluginKey))
                 addPack (reply.tree[pluginKey].toString(), reply.tree);
 
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
         }
         else if (isFrom (reply, "presets/list_packs/"))
         {
@@ -624,7 +637,7 @@ void LibraryManager::changeListenerCallback (juce::ChangeBroadcaster* source)
             for (const auto& pack : reply.tree.getChildWithName ("packs"))
                 addPack (product, pack);
 
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
         }
         else if (isFrom (reply, "clip/purchase/"))
         {
@@ -632,7 +645,7 @@ void LibraryManager::changeListenerCallback (juce::ChangeBroadcaster* source)
                 if (auto sample = getSample (readNumber (reply.tree, "clip_id", -1)); sample.isValid())
                     sample.setProperty (ownedKey, 1, nullptr);
 
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
         }
         else if (isFrom (reply, "clip/get_audio_info/"))
         {
@@ -640,7 +653,7 @@ void LibraryManager::changeListenerCallback (juce::ChangeBroadcaster* source)
             if (reply.tree.hasProperty (idKey))
                 addOrUpdateSample (reply.tree);
 
-            adaptor.removeResponse (reply);
+            adaptor.removeResponseOnceDelivered (reply);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "core/platform/SafePath.h"
 
+#include "core/platform/Folders.h"
 #include "core/platform/Utf8Check.h"
 
 #if ! JUCE_WINDOWS
@@ -99,6 +100,55 @@ std::optional<juce::File> resolveInside (const juce::File& folder, const juce::S
         return std::nullopt;
 
     return target;
+}
+
+bool liesInside (const juce::File& folder, const juce::File& file)
+{
+    if (folder == juce::File() || ! file.isAChildOf (folder))
+        return false;
+
+    const auto relative = file.getRelativePathFrom (folder);
+    return checkedParts (relative).has_value() && staysInsideOnDisk (folder, file);
+}
+
+bool liesInsideContentFolders (const juce::File& file)
+{
+    return liesInside (userContentFolder(), file) || liesInside (commonContentFolder(), file);
+}
+
+namespace
+{
+struct ChosenFiles
+{
+    juce::CriticalSection lock;
+    juce::Array<juce::File> files;
+};
+
+ChosenFiles& chosenFiles()
+{
+    static ChosenFiles chosen;
+    return chosen;
+}
+} // namespace
+
+void rememberUserChosenFile (const juce::File& file)
+{
+    auto& chosen = chosenFiles();
+    const juce::ScopedLock sl (chosen.lock);
+    chosen.files.addIfNotAlreadyThere (file);
+}
+
+bool mayUseLocalFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+    if (liesInsideContentFolders (file))
+        return true;
+
+    auto& chosen = chosenFiles();
+    const juce::ScopedLock sl (chosen.lock);
+    return chosen.files.contains (file);
 }
 
 bool isPlainName (const juce::String& name)

@@ -18,6 +18,20 @@ namespace tarnwick
 */
 std::optional<juce::File> resolveInside (const juce::File& folder, const juce::String& untrustedName);
 
+/** True when a local file named by data from outside (a preset, a reply) lies inside the folder, also where
+    links lead; a path holding a ".." part never does. Reads the file system, writes nothing. */
+bool liesInside (const juce::File& folder, const juce::File& file);
+
+/** True when such a file lies inside the user's or the shared content folder. */
+bool liesInsideContentFolders (const juce::File& file);
+
+/** Remembers, for the rest of the process, a file that the user picked in a file dialog: such a file may be
+    used wherever it lies, while one that data from outside names must lie inside the content folders. */
+void rememberUserChosenFile (const juce::File& file);
+
+/** True for a file inside the content folders, or one that the user picked in a file dialog. */
+bool mayUseLocalFile (const juce::File& file);
+
 /** True for a name that is one plain file or folder name: not empty, not "." or "..", and without a
     separator, a NUL or a colon (a drive or stream on Windows). For names that a reply or a file supplies
     and that must stay one level deep. */

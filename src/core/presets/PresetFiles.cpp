@@ -3,6 +3,9 @@
 #include "core/platform/Folders.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/SafePath.h"
+#include "core/platform/StoredTree.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tarnwick
 {
@@ -75,7 +78,7 @@ juce::File getPackFolder (const juce::File& processorFolder, const juce::String&
     if (auto folder = childNamed (processorFolder, pack))
         return *folder;
 
-    return processorFolder.getChildFile (fallback);
+    return childNamed (processorFolder, fallback).value_or (juce::File());
 }
 
 juce::File movePresetIntoPackFolder (const juce::File& file, const juce::File& processorFolder,
@@ -85,12 +88,13 @@ juce::File movePresetIntoPackFolder (const juce::File& file, const juce::File& p
         return file;
 
     const auto folder = getPackFolder (processorFolder, pack, "User");
-    const auto target = folder.getChildFile (file.getFileName());
+    const auto target = childNamed (folder, file.getFileName());
 
-    if (! folder.createDirectory() || ! file.moveFileTo (target))
+    // A preset of that name already in the pack stays: the stray file never replaces it.
+    if (! target || target->exists() || ! folder.createDirectory() || ! file.moveFileTo (*target))
         return file;
 
-    return target;
+    return *target;
 }
 
 juce::Array<juce::File> findFilesNamed (const juce::File& folder, const juce::String& fileName)
@@ -170,9 +174,51 @@ juce::String stateToHex (const juce::MemoryBlock& state)
 
 juce::MemoryBlock stateFromHex (const juce::String& text)
 {
-    juce::MemoryBlock bytes;
-    bytes.loadFromHexString (text);
-    return bytes;
+    // JUCE's own hex reader takes every letter up to "z" for a digit; here only real digits count.
+    const auto digitValue = [] (juce::juce_wchar c)
+    {
+        if (c >= '0' && c <= '9')
+            return (int) (c - '0');
+        if (c >= 'a' && c <= 'f')
+            return (int) (c - 'a' + 10);
+        if (c >= 'A' && c <= 'F')
+            return (int) (c - 'A' + 10);
+        return -1;
+    };
+
+    juce::MemoryOutputStream bytes;
+    int high = -1;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto digit = digitValue (*p);
+
+        if (digit < 0)
+            continue;
+
+        if (high < 0)
+        {
+            high = digit;
+        }
+        else
+        {
+            bytes.writeByte ((char) ((high << 4) | digit));
+            high = -1;
+        }
+    }
+
+    return bytes.getMemoryBlock();
+}
+
+bool isApplicableState (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+
+    if (juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()) != nullptr)
+        return true;
+
+    return readStoredState (bytes.getData(), bytes.getSize()).isValid();
 }
 
 juce::String presetFileText (const juce::ValueTree& preset)

@@ -60,6 +60,9 @@ juce::String stateToHex (const juce::MemoryBlock& state);
 /** The bytes of a preset's "state" text; upper- and lower-case digits count, everything else is skipped. */
 juce::MemoryBlock stateFromHex (const juce::String& text);
 
+/** True for a state blob that a load can apply: a value tree, or the older XML form. */
+bool isApplicableState (const juce::MemoryBlock& bytes);
+
 /** The preset document of a tree, as saving writes it. */
 juce::String presetFileText (const juce::ValueTree& preset);
 

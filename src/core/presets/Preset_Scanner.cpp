@@ -5,6 +5,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Folders.h"
 #include "core/platform/MessageWindow.h"
+#include "core/platform/SafePath.h"
 #include "core/presets/PresetFiles.h"
 #include "core/shared/MySharedData.h"
 
@@ -16,7 +17,7 @@ namespace
 const juce::Identifier nameKey ("name"), presetNameKey ("preset_name"), packKey ("pack"), assetKey ("asset"),
     idKey ("id"), downloadLinkKey ("download_link"), productVersionKey ("product_version"), presetsKey ("presets");
 
-constexpr int stopGraceMs = 10000;
+constexpr int stopPollMs = 50;
 constexpr int pollMs = 100;
 constexpr int idlePollMs = 30;
 constexpr int loadStartChecks = 31;
@@ -168,13 +169,27 @@ InternalPlugin::Preset_Scanner::Preset_Scanner (InternalPlugin& ownerToUse)
 
 InternalPlugin::Preset_Scanner::~Preset_Scanner()
 {
-    stopThread (stopGraceMs);
+    stopJob();
+}
+
+void InternalPlugin::Preset_Scanner::stopJob()
+{
+    signalThreadShouldExit();
+
+    // A killed thread would leave the locks and files it held as they were: its waits are ended instead,
+    // again and again until it has gone (a request may start just after a cancel).
+    while (isThreadRunning())
+    {
+        notify();
+        webClient.cancelOpenRequests();
+        owner.webClient->cancelOpenRequestsOf (this);
+        waitForThreadToExit (stopPollMs);
+    }
 }
 
 void InternalPlugin::Preset_Scanner::startJob (int newJob)
 {
-    if (isThreadRunning())
-        stopThread (stopGraceMs);
+    stopJob();
 
     job = newJob;
     startThread (juce::Thread::Priority::background);
@@ -420,7 +435,7 @@ bool InternalPlugin::Preset_Scanner::fixupPresetSettings()
 
 juce::File InternalPlugin::Preset_Scanner::getProductInstallerFolder() const
 {
-    return installerFolder.getChildFile (owner.getName().replaceCharacter (' ', '_'));
+    return childNamed (installerFolder, owner.getName().replaceCharacter (' ', '_')).value_or (juce::File());
 }
 
 void InternalPlugin::Preset_Scanner::exportAllPacks()
@@ -466,8 +481,12 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
 
     // Paths inside an installer are taken from the file's own content root, user or common.
     const auto root = file.isAChildOf (userContentFolder()) ? userContentFolder() : commonContentFolder();
-    const auto packDir = getProductInstallerFolder().getChildFile (folder);
-    const auto target = packDir.getChildFile (file.getRelativePathFrom (root));
+    // The pack folder's name, and the names below it, come from installed packs: each is resolved inside.
+    const auto packDir = childNamed (getProductInstallerFolder(), folder);
+    const auto target = packDir ? resolveInside (*packDir, file.getRelativePathFrom (root)) : std::nullopt;
+
+    if (! target)
+        return;
 
     auto entry = owner.getPresetEntry (name);
     juce::String pack;
@@ -477,7 +496,7 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
         pack = entry.getProperty (packKey, "User").toString();
     }
 
-    if (! target.existsAsFile())
+    if (! target->existsAsFile())
     {
         if (pack.isEmpty() || pack != folder)
         {
@@ -500,7 +519,7 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
             file = findPresetFile (owner.getName(), name);
         }
 
-        if (! copyFileAtomically (file, target))
+        if (! copyFileAtomically (file, *target))
             return;
     }
 
@@ -531,16 +550,20 @@ void InternalPlugin::Preset_Scanner::exportPreset (const juce::String& name)
                 return;
     }
 
-    const auto media = packDir.getChildFile (local.getRelativePathFrom (userContentFolder()));
+    if (! local.existsAsFile() || ! local.isAChildOf (userContentFolder()))
+        return;
 
-    if (local.existsAsFile() && local.isAChildOf (userContentFolder()) && ! media.existsAsFile())
-        copyFileAtomically (local, media);
+    if (const auto media = resolveInside (*packDir, local.getRelativePathFrom (userContentFolder()));
+        media && ! media->existsAsFile())
+        copyFileAtomically (local, *media);
 }
 
 void InternalPlugin::Preset_Scanner::zipPackInstallers()
 {
     const auto productDir = getProductInstallerFolder();
-    productDir.createDirectory();
+
+    if (productDir == juce::File() || ! productDir.createDirectory())
+        return;
 
     for (const auto& packEntry : juce::RangedDirectoryIterator (productDir, false, "*", juce::File::findDirectories))
     {
@@ -551,8 +574,12 @@ void InternalPlugin::Preset_Scanner::zipPackInstallers()
             builder.addFile (fileEntry.getFile(), archiveCompression,
                              fileEntry.getFile().getRelativePathFrom (packDir).replaceCharacter ('\\', '/'));
 
-        const auto archive = productDir.getChildFile (packDir.getFileName() + ".zip");
-        writeFileAtomically (archive,
+        const auto archive = childNamed (productDir, packDir.getFileName() + ".zip");
+
+        if (! archive)
+            continue;
+
+        writeFileAtomically (*archive,
                              [&builder] (juce::OutputStream& out) { return builder.writeToStream (out, nullptr); });
     }
 }

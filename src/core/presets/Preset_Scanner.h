@@ -37,6 +37,10 @@ public:
     /** Stops a running job, then starts this one. */
     void startJob (int job);
 
+    /** Stops the running job: every wait and every request of the job's thread is cancelled, and the
+        thread is waited for until it has ended, never killed. */
+    void stopJob();
+
     /** The desktop folder that receives the installers. */
     const juce::File& getInstallerFolder() const noexcept { return installerFolder; }
 

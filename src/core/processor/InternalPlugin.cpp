@@ -150,7 +150,7 @@ void InternalPlugin::stopWorkers()
     presetSearcher->stopThread (3000);
 
     if (contentRescanner != nullptr)
-        contentRescanner->stopThread (10000);
+        contentRescanner->stopJob();
 
     loadSave->stopThread (3000);
 

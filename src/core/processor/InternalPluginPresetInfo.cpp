@@ -605,24 +605,25 @@ void InternalPlugin::takeRefreshedPreset (const juce::File& file)
 {
     const auto tree = readPresetFile (file);
 
-    if (! tree.isValid() || stateFromHex (tree[stateKey].toString()).isEmpty())
+    // Only a preset whose state a load can apply replaces the local copy; anything else costs nothing.
+    if (! tree.isValid() || ! isApplicableState (stateFromHex (tree[stateKey].toString())))
     {
         file.deleteFile();
         return;
     }
 
-    // A readable preset has arrived: it replaces the local copy, or goes where a save would put it.
+    // It replaces the local copy, or goes where a save would put it.
     const auto name = toDisplayName (file.getFileNameWithoutExtension());
-    auto target = findPresetFile (getName(), name);
+    auto target = std::optional<juce::File> (findPresetFile (getName(), name));
 
-    if (! target.existsAsFile() || ! target.isAChildOf (getUserPresetFolder (getName())))
-        target = getPackFolder (getUserPresetFolder (getName()), tree[packKey].toString(), "User")
-                     .getChildFile (file.getFileName());
+    if (! target->existsAsFile() || ! target->isAChildOf (getUserPresetFolder (getName())))
+        target = childNamed (getPackFolder (getUserPresetFolder (getName()), tree[packKey].toString(), "User"),
+                             file.getFileName());
 
-    if (! target.getParentDirectory().createDirectory() || ! file.moveFileTo (target))
+    if (! target || ! target->getParentDirectory().createDirectory() || ! file.moveFileTo (*target))
         return;
 
-    registerPresetFile (target);
+    registerPresetFile (*target);
     sendChangeMessage();
 
     if (toDisplayName (pendingPresetName) == name)

@@ -32,18 +32,6 @@ LastDownloadRequest& lastDownloadRequest()
     return last;
 }
 
-/** A state blob that a load can apply: a value tree, or the older XML form. */
-bool isApplicableState (const juce::MemoryBlock& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-
-    if (juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()) != nullptr)
-        return true;
-
-    return readStoredState (bytes.getData(), bytes.getSize()).isValid();
-}
-
 } // namespace
 
 //==================================================================================================
@@ -144,7 +132,7 @@ bool InternalPlugin::saveUserPreset()
     const auto folder =
         sharedData->isAdminUser()
             ? getPackFolder (processorFolder, file.getProperty (packKey, adminDefaultPack), adminDefaultPack)
-            : processorFolder.getChildFile (userPack);
+            : getPackFolder (processorFolder, userPack, userPack);
     const auto target = childNamed (folder, name + presetExtension);
 
     if (! target || ! writeFileAtomically (*target, presetFileText (file)))

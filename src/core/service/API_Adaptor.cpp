@@ -24,10 +24,11 @@ juce::String hostOf (const juce::URL& url)
     return url.getDomain().upToLastOccurrenceOf (":", false, false).toLowerCase();
 }
 
-bool isWebAddress (const juce::URL& url)
+/** Every hop of a request, redirects included, is held to the rule of the first: an allowed address (https,
+    or http to a loopback host written as such) in the scheme that the first hop used. */
+bool isAllowedHop (const juce::URL& first, const juce::URL& hop)
 {
-    const auto scheme = url.getScheme().toLowerCase();
-    return (scheme == "http" || scheme == "https") && hostOf (url).isNotEmpty();
+    return API_Adaptor::isServiceAddressAllowed (hop) && hop.getScheme().equalsIgnoreCase (first.getScheme());
 }
 
 bool isRedirect (int status)
@@ -105,7 +106,7 @@ private:
 
         for (int hop = 0; hop <= maxRedirects; ++hop)
         {
-            if (! isWebAddress (*address) || threadShouldExit())
+            if (! isAllowedHop (url, *address) || threadShouldExit())
                 return false;
 
             juce::WebInputStream web (*address, false);
@@ -307,7 +308,23 @@ void API_Adaptor::run()
             if (requests.isEmpty())
                 return;
 
-            request = requests.removeAndReturn (0);
+            // A download stays queued until it is handed on, so that it is always seen as under way.
+            request = requests.getReference (0);
+
+            if (request.kind != downloadFile)
+                requests.remove (0);
+        }
+
+        if (request.kind == downloadFile)
+        {
+            startDownload (request.url, request.target);
+
+            const juce::ScopedLock sl (requests.getLock());
+
+            if (! requests.isEmpty() && requests.getReference (0).kind == downloadFile
+                && requests.getReference (0).target == request.target
+                && requests.getReference (0).url.toString (true) == request.url.toString (true))
+                requests.remove (0);
         }
 
         switch (request.kind)
@@ -327,7 +344,7 @@ void API_Adaptor::run()
                 break;
             }
 
-            case downloadFile: startDownload (request.url, request.target); break;
+            case downloadFile: break;
         }
 
         sendChangeMessage();
@@ -354,6 +371,15 @@ void API_Adaptor::cancelOpenRequests()
 
     for (const auto& open : openStreams)
         open.stream->cancel();
+}
+
+void API_Adaptor::cancelOpenRequestsOf (const juce::Thread* thread)
+{
+    const juce::ScopedLock sl (streamLock);
+
+    for (const auto& open : openStreams)
+        if (open.thread == thread)
+            open.stream->cancel();
 }
 
 void API_Adaptor::timerCallback()
@@ -388,7 +414,7 @@ API_Adaptor::Reply API_Adaptor::post (const juce::URL& url, int timeOutMs, bool 
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
     {
-        if (! isServiceAddressAllowed (*address))
+        if (! isAllowedHop (url, *address))
             return {};
 
         juce::WebInputStream web (*address, true);
@@ -500,6 +526,24 @@ void API_Adaptor::removeResponse (const APIResponse& response)
             responses.remove (i);
 }
 
+void API_Adaptor::removeResponseOnceDelivered (const APIResponse& response)
+{
+    // A change message reaches all listeners in one delivery; what is posted now runs after it.
+    juce::MessageManager::callAsync (
+        [weak = weakThis, address = response.url.toString (true), stamp = response.timeStamp]
+        {
+            if (auto* adaptor = weak.get())
+            {
+                const juce::ScopedLock sl (adaptor->responses.getLock());
+
+                for (int i = adaptor->responses.size(); --i >= 0;)
+                    if (const auto& stored = adaptor->responses.getReference (i);
+                        stored.timeStamp == stamp && stored.url.toString (true).equalsIgnoreCase (address))
+                        adaptor->responses.remove (i);
+            }
+        });
+}
+
 void API_Adaptor::removeResponseAt (int index)
 {
     responses.remove (index);
@@ -578,7 +622,7 @@ juce::ValueTree API_Adaptor::postAndConvert (const juce::URL& url, int timeOutMs
 
 void API_Adaptor::downloadToFile (const juce::URL& url, const juce::String& targetPath)
 {
-    if (targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) || ! isWebAddress (url))
+    if (targetPath.isEmpty() || ! juce::File::isAbsolutePath (targetPath) || ! isServiceAddressAllowed (url))
         return;
 
     const juce::File target (targetPath);
@@ -638,6 +682,16 @@ void API_Adaptor::startWaitingDownloads()
 
 bool API_Adaptor::isDownloading (const juce::String& targetPath) const
 {
+    // The queue first: a download leaves it only once it is among the waiting or running ones below.
+    {
+        const juce::ScopedLock sl (requests.getLock());
+
+        for (const auto& queued : requests)
+            if (queued.kind == downloadFile
+                && (targetPath.isEmpty() || juce::File (queued.target) == juce::File (targetPath)))
+                return true;
+    }
+
     const juce::ScopedLock sl (downloadLock);
 
     for (const auto& waiting : waitingDownloads)
@@ -653,8 +707,16 @@ bool API_Adaptor::isDownloading (const juce::String& targetPath) const
 
 int API_Adaptor::getNumDownloads() const
 {
+    int count = 0;
+    {
+        const juce::ScopedLock sl (requests.getLock());
+
+        for (const auto& queued : requests)
+            count += queued.kind == downloadFile ? 1 : 0;
+    }
+
     const juce::ScopedLock sl (downloadLock);
-    int count = waitingDownloads.size();
+    count += waitingDownloads.size();
 
     for (const auto& download : downloads)
         count += download->isDone() ? 0 : 1;

@@ -95,6 +95,14 @@ public:
         thread that has been asked to exit opens no new one. */
     void cancelOpenRequests();
 
+    /** Removes that reply (the same address and time stamp) once the change message now being delivered
+        has reached every listener of this client: a listener that shares the client with others takes
+        its replies away without hiding them from the rest. Message thread. */
+    void removeResponseOnceDelivered (const APIResponse& response);
+
+    /** Cancels the connections that one thread's synchronous calls have open at the moment. */
+    void cancelOpenRequestsOf (const juce::Thread* thread);
+
     int getNumQueuedRequests() const;
 
     //==============================================================================

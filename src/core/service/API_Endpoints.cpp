@@ -242,10 +242,11 @@ void API_Adaptor::setUserInfo (const juce::ValueTree& fields)
     Form form ("registration/set_user_info/");
     form.add ("user_email", userEmail());
 
+    // Emptied fields travel too: left out, the service would keep the old text and send it back.
     for (int i = 0; i < fields.getNumProperties(); ++i)
     {
         const auto name = fields.getPropertyName (i);
-        form.addIf (fields[name].toString().isNotEmpty(), name.toString(), fields[name].toString());
+        form.add (name.toString(), fields[name].toString());
     }
 
     postAndConvert (form.url, 3000, "response");
@@ -394,19 +395,21 @@ void API_Adaptor::downloadPreset (const juce::String& presetName, const juce::St
     const auto product = serviceProductName (productName);
 
     // Names from the service become folders and a file: each must stay one level deep.
-    if (! isPlainName (displayName) || ! isPlainName (product) || (pack.isNotEmpty() && ! isPlainName (pack)))
+    auto folder = childNamed (userPresetsFolder(), product);
+
+    if (folder && pack.isNotEmpty())
+        folder = childNamed (*folder, pack);
+
+    const auto target = folder ? childNamed (*folder, displayName + ".fx") : std::nullopt;
+
+    if (! target)
         return;
-
-    auto folder = userPresetsFolder().getChildFile (product);
-
-    if (pack.isNotEmpty())
-        folder = folder.getChildFile (pack);
 
     const auto url =
         Form ("presets/download_preset/").add ("preset_name", displayName).add ("product_name", product).url;
 
     if (isServiceAddressAllowed (url))
-        downloadToFile (url, folder.getChildFile (displayName + ".fx").getFullPathName());
+        downloadToFile (url, target->getFullPathName());
 }
 
 void API_Adaptor::addPresetToPack (int presetId, int packId)

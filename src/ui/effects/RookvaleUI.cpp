@@ -310,7 +310,7 @@ void RookvaleUI::onImagePicked (const juce::File& file)
     if (file == juce::File() || ! extensionContainsAny (file, pictureExtensions))
         return;
 
-    picture.setImageSource (file.getFullPathName());
+    picture.setImageFile (file); // the user's own choice, wherever it lies
 
     if (const int id = processor->getAssetId(); processor->getMetaTree().hasProperty ("id") && id != -1)
         picture.getWebClient().setClipThumbnail (id, file, true);
@@ -360,13 +360,15 @@ void RookvaleUI::refreshPicture()
 
     if (isPlainName (name))
     {
-        const auto base = userMediaFolder().getChildFile ("30").getChildFile ("Rookvale").getChildFile (name);
+        const auto folder = userMediaFolder().getChildFile ("30").getChildFile ("Rookvale");
 
         for (const auto* extension : { ".png", ".jpeg", ".jpg", ".JPG" })
         {
-            if (const auto candidate = base.withFileExtension (extension); candidate.existsAsFile())
+            if (const auto candidate =
+                    resolveInside (folder, name.upToLastOccurrenceOf (".", false, false) + extension);
+                candidate && candidate->existsAsFile())
             {
-                showPictureFile (candidate);
+                showPictureFile (*candidate);
                 return;
             }
         }

@@ -105,9 +105,10 @@ TEST_F (ContentRescanner, ExportedPacksReproduceTheirPresetsAndMediaWhenInstalle
     const auto media = userDownloadsFolder().getChildFile ("API/Media/1");
     std::map<juce::String, juce::MemoryBlock> expected;
 
-    for (const auto* path : { "Bright/Pad.fx", "Dark/Bass.fx", "User/Mine.fx" })
+    // The pack "~" is a folder like any other: its installer must not land in the home folder.
+    for (const auto* path : { "Bright/Pad.fx", "Dark/Bass.fx", "User/Mine.fx", "~/Glass.fx" })
     {
-        const juce::File file = folder.getChildFile (path);
+        const juce::File file (folder.getFullPathName() + "/" + path);
         const auto stem = file.getFileNameWithoutExtension().toLowerCase();
         auto tree = makePresetTree (processor, file.getFileNameWithoutExtension());
         tree.getChildWithName ("asset").setProperty ("id", (int) stem.hashCode() & 0xffff, nullptr);
@@ -130,17 +131,23 @@ TEST_F (ContentRescanner, ExportedPacksReproduceTheirPresetsAndMediaWhenInstalle
     processor.startContentRescan (InternalPlugin::Preset_Scanner::exportAllPacksJob);
     InternalPlugin::Preset_Scanner probe (processor);
     const auto product = probe.getInstallerFolder().getChildFile ("Exporter");
-    ASSERT_TRUE (waitFor ([&] { return product.getChildFile ("Dark.zip").existsAsFile(); }, 30000));
+    const juce::File tildeArchive (product.getFullPathName() + "/~.zip");
+    ASSERT_TRUE (waitFor (
+        [&] { return product.getChildFile ("Dark.zip").existsAsFile() && tildeArchive.existsAsFile(); }, 30000));
     runMessageLoop (200);
 
     EXPECT_FALSE (product.getChildFile ("User.zip").exists());
 
     const auto installed = juce::File::createTempFile ("installed");
-    for (const auto* pack : { "Bright.zip", "Dark.zip" })
-        EXPECT_GT (unpackArchive (product.getChildFile (pack), installed), 0) << pack;
+    for (const auto& pack : { product.getChildFile ("Bright.zip"), product.getChildFile ("Dark.zip"), tildeArchive })
+        EXPECT_GT (unpackArchive (pack, installed), 0) << pack.getFileName();
 
     EXPECT_EQ (contentsBelow (installed), expected);
     installed.deleteRecursively();
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_FALSE (home.getChildFile ("Presets").exists());
+    EXPECT_FALSE (home.getChildFile ("Downloads").exists());
 }
 
 TEST_F (ContentRescanner, TamesAResonantLowPassOfTheSynth)

@@ -65,7 +65,39 @@ TEST_F (PresetDownloads, RefreshReplacesThePresetOnlyWithAReadableOne)
     EXPECT_EQ (local.loadFileAsString(), original);
     EXPECT_NEAR (processor.level.getPlainValue(), 10.0f, 1e-6f);
 
-    service.addPreset ({ 12, "Lead", processor.getName(), -1, {}, servedPreset (processor, "Lead", 80.0f) });
+    // A readable document whose state no load can apply costs nothing either, by either road: a refresh,
+    // or the service telling of a newer version.
+    const juce::String unusable ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset name=\"Lead\" "
+                                 "preset_name=\"Lead\" product_name=\"Preset Tester\" product_version=\"99.00\" "
+                                 "state=\"00 11 22 33\"><asset/></Preset>");
+    StandInService::Preset newer { 12, "Lead", processor.getName(),
+                                   -1, {},     juce::MemoryBlock (unusable.toRawUTF8(), unusable.getNumBytesAsUTF8()) };
+    auto* fields = new juce::DynamicObject();
+    fields->setProperty ("product_name", processor.getName());
+    fields->setProperty ("product_version", 99.0);
+    newer.extra = juce::var (fields);
+    service.addPreset (newer);
+    processor.setTopLevel (true); // only the top-level processor asks the service about its preset
+
+    for (const auto* road : { "refresh", "newer version" })
+    {
+        SCOPED_TRACE (road);
+        service.clearRequests();
+
+        if (juce::String (road) == "refresh")
+            processor.reloadCurrentPreset();
+        else
+            processor.requestPresetUpdate (false); // its reply tells of version 99
+
+        ASSERT_TRUE (waitUntil ([&] { return service.countRequests ("/presets/download_preset/") >= 1; }));
+        runMessageLoop (1500);
+        ASSERT_TRUE (waitUntilSettled (processor));
+        EXPECT_EQ (local.loadFileAsString(), original);
+        EXPECT_NEAR (processor.level.getPlainValue(), 10.0f, 1e-6f);
+    }
+
+    service.answerOnceWith ("/presets/download_preset/", servedPreset (processor, "Lead", 80.0f).toString(),
+                            "text/xml");
     processor.reloadCurrentPreset();
     ASSERT_TRUE (waitUntil ([&] { return local.loadFileAsString() != original; }));
     ASSERT_TRUE (waitUntil ([&] { return std::abs (processor.level.getPlainValue() - 80.0f) < 1e-6f; }));

@@ -18,6 +18,8 @@ TEST_F (PresetFiles, StoresTheStateAsLowerCaseHexPairsAndReadsAnyCaseBack)
     EXPECT_EQ (stateToHex (state), "00 1a ff");
     EXPECT_EQ (stateFromHex ("00 1A ff"), state);
     EXPECT_EQ (stateFromHex ("00\n1a,FF"), state) << "everything but digits is skipped";
+    EXPECT_EQ (stateFromHex ("0g0 1z a-x ff"), state) << "letters after f are no digits";
+    EXPECT_TRUE (stateFromHex ("ghij klmn").isEmpty());
     EXPECT_TRUE (stateFromHex ("").isEmpty());
 }
 
@@ -35,6 +37,10 @@ TEST_F (PresetFiles, AFolderOrFileNameFromOutsideIsOnePlainName)
 
     for (const auto* refused : { "", ".", "..", "../x", "a/b", "a\\b", "C:x", "/etc" })
         EXPECT_FALSE (childNamed (folder, refused).has_value()) << refused;
+
+    // Names beginning with "~" stay in the folder: JUCE alone would take them for somebody's home.
+    for (const auto* tilde : { "~", "~x", "~root", "~x.fx" })
+        EXPECT_EQ (childNamed (folder, tilde)->getFullPathName(), folder.getFullPathName() + "/" + tilde) << tilde;
 
     EXPECT_EQ (childNamed (folder, "User"), folder.getChildFile ("User"));
     EXPECT_EQ (childNamed (folder, "Bright Pads"), folder.getChildFile ("Bright Pads"));

@@ -174,6 +174,31 @@ TEST_F (Presets, RegisteringMovesAStrayFileIntoItsPackAndListsIt)
                folder.getChildFile ("Bright/Packed.fx").getFullPathName());
 }
 
+TEST_F (Presets, AStrayFileNamedWithATildeStaysInsideAndNeverReplacesAPackedOne)
+{
+    PresetTestProcessor processor;
+    const auto folder = getUserPresetFolder (processor.getName());
+    const auto inFolder = [&folder] (const juce::String& path)
+    { return juce::File (folder.getFullPathName() + "/" + path); };
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    // Stray files as an installed pack may leave them: one named with a "~", one whose name a pack holds.
+    const auto tilde = writePresetFile (inFolder ("~x.fx"), makePresetTree (processor, "~x"));
+    const auto packed = writePresetFile (inFolder ("User/Twin.fx"), makePresetTree (processor, "Twin"));
+    const auto packedText = packed.loadFileAsString();
+    auto strayTree = makePresetTree (processor, "Twin");
+    strayTree.setProperty ("comments", "the stray one", nullptr);
+    const auto twin = writePresetFile (inFolder ("Twin.fx"), strayTree);
+
+    for (const auto& file : { tilde, twin })
+        EXPECT_TRUE (processor.registerPresetFile (file)) << file.getFileName();
+
+    EXPECT_TRUE (inFolder ("User/~x.fx").existsAsFile());
+    EXPECT_FALSE (juce::File (workingFolder.getFullPathName() + "/~x.fx").exists());
+    EXPECT_FALSE (juce::File (workingFolder.getFullPathName() + "/x.fx").exists());
+    EXPECT_EQ (packed.loadFileAsString(), packedText) << "the packed preset is never replaced by a stray one";
+}
+
 TEST_F (Presets, FavouritesFallBackToTheProgramName)
 {
     PresetTestProcessor processor;

@@ -356,6 +356,67 @@ TEST_F (ServiceClient, DownloadsOnlyWebAddressesAndNeverFollowsARedirectToAnothe
     EXPECT_EQ (canary.loadFileAsString(), "canary");
 }
 
+TEST_F (ServiceClient, EveryHopOfADownloadIsHeldToTheRuleOfTheFirst)
+{
+    service.addFile ("/media/ok.txt", juce::MemoryBlock ("fetched", 7));
+    const auto port = juce::String (juce::URL (service.getBaseAddress()).getPort());
+    API_Adaptor client;
+
+    const struct
+    {
+        juce::String location;
+        bool followed;
+    } hops[] {
+        { service.addressOf ("media/ok.txt"), true },
+        { "http://localhost:" + port + "/media/ok.txt", true },
+        // Loopback written as a number: the client refuses it as a first hop, so as any other.
+        { "http://2130706433:" + port + "/media/ok.txt", false },
+        { "http://0x7f000001:" + port + "/media/ok.txt", false },
+        { "http://127.1:" + port + "/media/ok.txt", false },
+        { "http://example.org/media/ok.txt", false },
+        // Another scheme than the first hop's: here from plain http to https.
+        { "https://127.0.0.1:" + port + "/media/ok.txt", false },
+    };
+
+    for (const auto& hop : hops)
+    {
+        SCOPED_TRACE (hop.location);
+        service.resetBehaviour();
+        service.clearRequests();
+        service.redirect ("/moved/", hop.location);
+        const auto target = folder.getChildFile ("moved.txt");
+        target.deleteFile();
+
+        client.downloadToFile (juce::URL (service.addressOf ("moved/ok.txt")), target.getFullPathName());
+        ASSERT_TRUE (waitUntil ([&] { return service.countRequests() >= 1 && ! client.isDownloading(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (target.loadFileAsString(), hop.followed ? "fetched" : "");
+        EXPECT_EQ (service.countRequests ("/media/ok.txt"), hop.followed ? 1 : 0);
+    }
+}
+
+TEST_F (ServiceClient, ADownloadStillQueuedCountsAsUnderWay)
+{
+    service.addFile ("/media/late.txt", juce::MemoryBlock ("late", 4));
+    service.setDelay (600ms);
+    API_Adaptor client;
+    const auto target = folder.getChildFile ("late.txt");
+
+    // The worker is busy with a slow post, so the download waits in the queue behind it.
+    client.sendRequest (API_Adaptor::endpoint ("presets/list_packs/"), false);
+    client.downloadToFile (juce::URL (service.addressOf ("media/late.txt")), target.getFullPathName());
+
+    EXPECT_TRUE (client.isDownloading (target.getFullPathName()));
+    EXPECT_TRUE (client.isDownloading());
+    EXPECT_EQ (client.getNumDownloads(), 1);
+    EXPECT_FALSE (client.isDownloading (folder.getChildFile ("other.txt").getFullPathName()));
+
+    ASSERT_TRUE (waitUntil ([&] { return ! client.isDownloading(); }));
+    EXPECT_EQ (target.loadFileAsString(), "late");
+    EXPECT_EQ (client.getNumDownloads(), 0);
+}
+
 TEST_F (ServiceClient, DestroyingTheClientInTheMiddleOfASlowRequestEndsAtOnce)
 {
     service.setDelay (20s);
@@ -546,6 +607,20 @@ TEST_F (ServiceClient, DownloadsAPresetIntoItsPackFolderOnlyWhenEveryNameIsPlain
     EXPECT_EQ (sent.method, "GET");
     EXPECT_EQ (sent.fields["preset_name"], "Glass Pad");
     EXPECT_EQ (sent.fields["product_name"], "Tarnwick Synth");
+
+    // A pack named "~" (or "~user") is a folder of that name, never somebody's home folder.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    for (const auto* pack : { "~", "~root" })
+    {
+        client.downloadPreset ("glass_pad", "Tarnwick Synth", pack);
+        const auto inside =
+            juce::File (userPresetsFolder().getFullPathName() + "/Tarnwick Synth/" + pack + "/Glass Pad.fx");
+        ASSERT_TRUE (waitUntil ([&] { return inside.existsAsFile(); })) << pack;
+    }
+
+    EXPECT_FALSE (home.getChildFile ("Glass Pad.fx").exists());
+    EXPECT_FALSE (juce::File ("/root/Glass Pad.fx").exists());
 }
 
 TEST_F (ServiceClient, ClipInfoByFileNameKeepsOnlyTheAllowedCharacters)
