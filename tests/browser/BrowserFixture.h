@@ -21,8 +21,10 @@ public:
     ~BrowsedProcessor() override { stopWorkers(); }
 
     void onPresetFileReady (juce::String path) override { filesOpened.add (path); }
+    void uploadUserAsset() override { ++assetUploads; }
 
     juce::StringArray filesOpened;
+    int assetUploads = 0;
 };
 
 /** Types into a label as a user does: through its editor. */

@@ -1,5 +1,7 @@
 #include "browser/account/LoginLayout.h"
 
+#include "browser/account/UserProfile.h"
+
 #include "core/platform/MessageWindow.h"
 #include "core/service/API_Adaptor.h"
 #include "core/service/ServiceSettings.h"
@@ -92,6 +94,54 @@ void FormField::editorAboutToBeHidden (juce::TextEditor* outgoingEditor)
 juce::String FormField::getShownText() const
 {
     return password && ! showingHint ? juce::String::repeatedString ("*", getText().length()) : getText();
+}
+
+namespace
+{
+/** What a screen reader hears of a form field: its hint as the title and the shown text as the value, so a
+    password reaches it masked, as the eye sees it. */
+class FormFieldAccessibility final : public juce::AccessibilityHandler
+{
+public:
+    explicit FormFieldAccessibility (FormField& fieldToWrap)
+        : juce::AccessibilityHandler (fieldToWrap, juce::AccessibilityRole::editableText,
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                              [&fieldToWrap]
+                                                                              { fieldToWrap.showEditor(); }),
+                                      { std::make_unique<ShownValue> (fieldToWrap) }),
+          field (fieldToWrap)
+    {}
+
+    juce::String getTitle() const override { return field.getHint(); }
+    juce::String getHelp() const override { return field.getTooltip(); }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        // While the editor is open, it speaks for the field, masking a password itself.
+        return field.isBeingEdited() ? juce::AccessibleState() : juce::AccessibilityHandler::getCurrentState();
+    }
+
+private:
+    class ShownValue final : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit ShownValue (FormField& f) : field (f) {}
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return field.getShownText(); }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        FormField& field;
+    };
+
+    FormField& field;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> FormField::createAccessibilityHandler()
+{
+    return std::make_unique<FormFieldAccessibility> (*this);
 }
 
 void FormField::paint (juce::Graphics& g)
@@ -286,7 +336,9 @@ void LoginLayout::submit()
         if (secret.isEmpty())
             return;
 
+        // Whoever was logged in goes first, and their picture with them.
         sharedData->clearUserData();
+        getProfileImageFile().deleteFile();
         API_Adaptor client;
 
         if (! acceptReply (client.login (user, secret)))

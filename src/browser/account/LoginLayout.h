@@ -27,9 +27,11 @@ public:
 
     /** Shows another hint (the user field's differs between the two modes) and, when empty, puts it in. */
     void setHint (const juce::String& newHint);
+    const juce::String& getHint() const noexcept { return hint; }
     void clear();
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void textWasEdited() override;
     void editorShown (juce::TextEditor*) override;
     void editorAboutToBeHidden (juce::TextEditor*) override;

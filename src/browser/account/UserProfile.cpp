@@ -60,6 +60,13 @@ juce::File getProfileImageFile()
     return userSettingsFolder().getChildFile ("Profile Image.jpeg");
 }
 
+void logOut (MySharedData& shared)
+{
+    shared.clearUserData();
+    shared.saveUserData();
+    getProfileImageFile().deleteFile();
+}
+
 juce::Image cropProfileImage (const juce::Image& picture)
 {
     const int side = juce::jmin (picture.getWidth(), picture.getHeight());
@@ -361,7 +368,7 @@ UserProfileLayout::UserProfileLayout() : sharedData (getSharedData()), userData 
 {
     adaptor.addChangeListener (this);
 
-    if (getProfileImageFile().existsAsFile())
+    if (sharedData->isLoggedIn() && getProfileImageFile().existsAsFile())
         imageBox.showFile (getProfileImageFile());
 
     addAndMakeVisible (imageBox);
@@ -468,7 +475,7 @@ void UserProfileLayout::buttonClicked (juce::Button* button)
     if (button != &loginButton || ! sharedData->isLoggedIn())
         return;
 
-    sharedData->clearUserData();
+    logOut (*sharedData);
     sendChangeMessage();
 }
 

@@ -15,6 +15,10 @@ class MySharedData;
 /** The file that keeps the logged-in user's own picture. */
 juce::File getProfileImageFile();
 
+/** Ends the account's session: the user data is emptied and saved at once, so a killed host does not come
+    back logged in, and the user's picture goes with it, so the next account is never shown it. */
+void logOut (MySharedData& shared);
+
 /** The centred square of a picture, at 80 x 80: what a chosen profile picture becomes. */
 juce::Image cropProfileImage (const juce::Image& picture);
 

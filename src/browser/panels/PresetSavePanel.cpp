@@ -15,7 +15,7 @@ namespace
 {
 const juce::Identifier userIdKey { "userId" }, presetNameKey { "preset_name" }, nameKey { "name" }, tagsKey { "tags" },
     commentsKey { "comments" }, packKey { "pack" }, groupKey { "group" }, productNameKey { "product_name" },
-    productVersionKey { "product_version" };
+    productVersionKey { "product_version" }, pathKey { "path" }, fileKey { "file" };
 
 constexpr int watchMs = 250;
 } // namespace
@@ -114,6 +114,14 @@ bool PresetSavePanel::save()
         juce::CriticalSection noLibrary;
         auto* library = sharedData->getLibraryManager();
         const juce::ScopedLock sl (library != nullptr ? library->libraryLock : noLibrary);
+
+        // Under a new name the previous preset's file is not this one's: neither is kept nor sent.
+        if (presetInfo[nameKey].toString() != name)
+        {
+            presetInfo.removeProperty (pathKey, nullptr);
+            presetInfo.removeProperty (fileKey, nullptr);
+        }
+
         presetInfo.setProperty (nameKey, name, nullptr);
         presetInfo.setProperty (presetNameKey, name, nullptr);
         presetInfo.setProperty (tagsKey, tagsEditor.getText(), nullptr);
@@ -124,10 +132,9 @@ bool PresetSavePanel::save()
         presetInfo.setProperty (productVersionKey, juce::String (getProductVersion(), 2), nullptr);
     }
 
-    p->uploadUserAsset();
     p->applyPresetInfo (presetInfo);
 
-    // A failed save keeps the panel open, and nothing is shared.
+    // A failed save keeps the panel open, and nothing is shared: not even the preset's own recording.
     if (! p->saveUserPreset())
         return false;
 
@@ -135,6 +142,8 @@ bool PresetSavePanel::save()
 
     if (! saved.existsAsFile())
         return false;
+
+    p->uploadUserAsset();
 
     // The upload takes the file's bytes now, before the scan may rename the file.
     p->getWebClient().uploadPreset (presetInfo.createCopy(), saved, false);

@@ -41,6 +41,12 @@ TEST_F (BrowserTest, LoggingInMasksTheSecretSendsItOnceInTheBodyAndKeepsItNowher
     type (form.userField, "ann@example.org");
     type (form.passwordField, "mypassword1");
     EXPECT_EQ (form.passwordField.getShownText(), "***********");
+
+    // A screen reader hears what the eye sees: the field's hint and the masked text.
+    const auto reader = form.passwordField.createAccessibilityHandler();
+    ASSERT_NE (reader->getValueInterface(), nullptr);
+    EXPECT_EQ (reader->getTitle(), "password");
+    EXPECT_EQ (reader->getValueInterface()->getCurrentValueAsString(), "***********");
     form.buttonClicked (&form.submitButton);
 
     const auto logins = service.requestsTo ("/customer/login/");

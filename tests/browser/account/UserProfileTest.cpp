@@ -2,6 +2,7 @@
 #include "browser/BrowserFixture.h"
 #include "browser/BrowserSupport.h"
 #include "browser/account/NewsList.h"
+#include "core/platform/StoredTree.h"
 #include "ui/style/WidgetTestRig.h"
 
 namespace tarnwick::test
@@ -30,6 +31,38 @@ TEST_F (BrowserTest, OnlyEditedProfileTextIsStoredAndSentUnderBothKeys)
     EXPECT_EQ (service.requestsTo ("/registration/set_user_info/")[0].fields["name"], "Ann Lee");
     EXPECT_EQ (shared->getUserName(), "Ann Lee") << "the edit stays, whichever key is read";
     EXPECT_EQ (shared->getUserData()["user_name"].toString(), "Ann Lee");
+
+    // An emptied field is sent empty: left out, the service would keep the old text and send it back.
+    profile.nameEditor.setText ({}, false);
+    profile.textEditorFocusLost (profile.nameEditor);
+    ASSERT_EQ (service.countRequests ("/registration/set_user_info/"), 2);
+    const auto emptied = service.requestsTo ("/registration/set_user_info/")[1];
+    EXPECT_TRUE (emptied.fields.containsKey ("name"));
+    EXPECT_EQ (emptied.fields["name"], "");
+}
+
+TEST_F (BrowserTest, LoggingOutIsSavedAtOnceAndTakesTheUsersPictureWithIt)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    shared->saveUserData();
+    getProfileImageFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (getProfileImageFile().replaceWithData (makePng (8, 8).getData(), makePng (8, 8).getSize()));
+
+    UserProfileLayout profile;
+    turn (100);
+    profile.buttonClicked (&profile.loginButton);
+    EXPECT_FALSE (shared->isLoggedIn());
+
+    // What a killed host reads at its next start: nobody.
+    const auto stored = readStoredTree (userSettingsFolder().getChildFile ("user"));
+    EXPECT_FALSE (stored.hasProperty ("id"));
+    EXPECT_FALSE (stored.hasProperty ("email"));
+    EXPECT_FALSE (getProfileImageFile().exists()) << "the next account is never shown this one's picture";
+
+    logIn (22, "bob@example.org");
+    UserProfileLayout next;
+    EXPECT_EQ (next.getImageBox().getImage().getPixelAt (4, 4), juce::Colour (0xff555555));
 }
 
 TEST_F (BrowserTest, AProfileRecordIsTakenOnlyForTheUserStillLoggedInAndNeverItsPassword)

@@ -10,6 +10,10 @@ TEST_F (BrowserTest, SavingNeedsANameAndSharesTheFileAsItWasSaved)
     StandInService service;
     logIn (21, "ann@example.org");
     BrowsedProcessor processor;
+    // The preset loaded before: its file is not the one saved under a new name.
+    processor.getMetaTree().setProperty ("name", "Lead", nullptr);
+    processor.getMetaTree().setProperty ("path", "/home/ann/presets/Lead.fx", nullptr);
+    processor.getMetaTree().setProperty ("file", "User/Lead.fx", nullptr);
     PresetSavePanel panel (&processor);
     panel.setSize (300, 420);
     panel.setVisible (true);
@@ -37,6 +41,12 @@ TEST_F (BrowserTest, SavingNeedsANameAndSharesTheFileAsItWasSaved)
     ASSERT_TRUE (waitUntil ([&] { return service.countRequests ("/presets/upload_preset/") == 1; }));
     EXPECT_EQ (service.requestsTo ("/presets/upload_preset/")[0].files.at ("preset_file").toString(), content);
     EXPECT_TRUE (content.contains ("My Pad"));
+    EXPECT_EQ (processor.assetUploads, 1);
+
+    const auto fields = service.requestsTo ("/presets/upload_preset/")[0].fields;
+    EXPECT_FALSE (fields.getAllValues().contains ("/home/ann/presets/Lead.fx"));
+    EXPECT_FALSE (fields.getAllValues().contains ("User/Lead.fx"));
+    EXPECT_FALSE (content.contains ("Lead.fx"));
 }
 
 TEST_F (BrowserTest, AFailedSaveStaysOpenAndUploadsNothingAndLoggedOutUsersCannotSave)
@@ -55,6 +65,7 @@ TEST_F (BrowserTest, AFailedSaveStaysOpenAndUploadsNothingAndLoggedOutUsersCanno
     EXPECT_TRUE (panel.isVisible());
     turn (300);
     EXPECT_EQ (service.countRequests ("/presets/upload_preset/"), 0);
+    EXPECT_EQ (processor.assetUploads, 0) << "not even the preset's own recording goes out";
 
     shared->clearUserData();
     panel.resized();
