@@ -134,7 +134,10 @@ void ConvolutionProcessor::loadCustomState (juce::ValueTree tree)
 
     if (const auto file = findStateFile (tree); file.existsAsFile() || isAbsoluteStatePath (path))
     {
-        loadImpulseResponse (file);
+        // An absolute path may come from a downloaded preset: only a file the program may use is read.
+        if (mayUseLocalFile (file))
+            loadImpulseResponse (file);
+
         return;
     }
 

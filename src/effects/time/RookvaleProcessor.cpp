@@ -1,6 +1,7 @@
 #include "effects/time/RookvaleProcessor.h"
 
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/platform/SafePath.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/BlockBuffer.h"
@@ -61,7 +62,11 @@ RookvaleProcessor::~RookvaleProcessor()
 
 bool RookvaleProcessor::setImpulseResponseFile (const juce::File& file)
 {
-    return file != juce::File() && convolution.loadImpulseResponse (file);
+    if (file == juce::File() || ! convolution.loadImpulseResponse (file))
+        return false;
+
+    rememberUserChosenFile (file);
+    return true;
 }
 
 void RookvaleProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -98,13 +103,17 @@ void RookvaleProcessor::loadCustomState (juce::ValueTree tree)
     if (pendingPresetName == defaultPresetName)
         pendingPresetName.clear();
 
+    // A preset from the service names this file too: only one of the content folders, or one that the
+    // user picked, is loaded (and so may later be uploaded).
     const juce::File ownFile (juce::File::isAbsolutePath (tree[convFileKey].toString()) ? tree[convFileKey].toString()
                                                                                         : juce::String());
+    const bool mayUseOwnFile = mayUseLocalFile (ownFile);
     const auto asset = localAssetFile();
 
     convolution.reset();
 
-    if (! (ConvolutionProcessor::isImpulseResponseFile (ownFile) && convolution.loadImpulseResponse (ownFile))
+    if (! (mayUseOwnFile && ConvolutionProcessor::isImpulseResponseFile (ownFile)
+           && convolution.loadImpulseResponse (ownFile))
         && asset.existsAsFile())
         convolution.loadImpulseResponse (asset);
 
@@ -122,7 +131,7 @@ void RookvaleProcessor::handleDownloadResponse (const APIResponse& response)
     // The current asset's file has arrived: it is the response to hear.
     const auto asset = localAssetFile();
 
-    if (asset != juce::File() && juce::File (response.text) == asset && setImpulseResponseFile (asset))
+    if (asset != juce::File() && juce::File (response.text) == asset && convolution.loadImpulseResponse (asset))
         sendChangeMessage();
 }
 
@@ -130,7 +139,7 @@ void RookvaleProcessor::uploadUserAsset()
 {
     const juce::File file (convolution.impulseResponsePath);
 
-    if (convolution.impulseResponsePath.isEmpty() || ! file.existsAsFile())
+    if (convolution.impulseResponsePath.isEmpty() || ! file.existsAsFile() || ! mayUseLocalFile (file))
         return;
 
     const auto reply = getWebClient().uploadClip (file, "Rookvale", true);

@@ -1,6 +1,7 @@
 #include "ui/style/ImageBox.h"
 
 #include "core/platform/Folders.h"
+#include "core/platform/SafePath.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/ProgramConstants.h"
 #include "ui/style/PanelPainters.h"
@@ -72,8 +73,9 @@ void ImageBox::setImageSource (const juce::String& newSource)
             startTimer (loadingRepaintMs);
         }
     }
-    else if (juce::File::isAbsolutePath (newSource))
+    else if (juce::File::isAbsolutePath (newSource) && liesInsideContentFolders (juce::File (newSource)))
     {
+        // A source comes from a reply or a preset: only a file of the content folders is shown.
         image = juce::ImageFileFormat::loadFrom (juce::File (newSource));
     }
     else
@@ -87,6 +89,8 @@ void ImageBox::setImageSource (const juce::String& newSource)
 
 void ImageBox::setImageFile (const juce::File& file)
 {
+    source = file.getFullPathName();
+    awaitedFile = {};
     image = juce::ImageFileFormat::loadFrom (file);
     resized();
     repaint();

@@ -32,7 +32,8 @@ public:
     ImageBox();
     ~ImageBox() override;
 
-    /** A web address or an absolute file path; the same source again does nothing, an empty one clears. */
+    /** A web address or an absolute file path, which comes from outside and so is shown only inside the
+        content folders; the same source again does nothing, an empty one clears. */
     void setImageSource (const juce::String& source);
     void setImageFile (const juce::File& file);
 

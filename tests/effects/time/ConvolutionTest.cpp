@@ -81,8 +81,7 @@ TEST (Convolution, FindsTheStatesFileAbsoluteOrInTheMediaFolder)
 TEST (Convolution, ReloadsAtANewRateReportsABlockOfLatencyAndForgetsOnReset)
 {
     SharedRate shared { 48000.0 };
-    const auto file = writeClick (
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("ir.wav"), 48000.0, 0.1);
+    const auto file = writeClick (userMediaFolder().getChildFile ("1/Rookvale/ir.wav"), 48000.0, 0.1);
     ConvolutionProcessor convolution;
     EXPECT_EQ (convolution.getName(), "Impulse Tester");
     ASSERT_TRUE (convolution.loadImpulseResponse (file));
@@ -109,6 +108,12 @@ TEST (Convolution, ReloadsAtANewRateReportsABlockOfLatencyAndForgetsOnReset)
     convolution.loadCustomState (saved);
     EXPECT_EQ (convolution.impulseResponsePath, file.getFullPathName());
     convolution.loadCustomState (stateWith ("/no/such/file.wav"));
+    EXPECT_EQ (convolution.impulseResponsePath, file.getFullPathName());
+
+    // A state, a downloaded preset's say, that names an audio file elsewhere on this machine reads nothing.
+    const auto elsewhere = writeClick (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("private.wav"), 48000.0, 0.05);
+    convolution.loadCustomState (stateWith (elsewhere.getFullPathName()));
     EXPECT_EQ (convolution.impulseResponsePath, file.getFullPathName());
 }
 
