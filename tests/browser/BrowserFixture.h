@@ -38,6 +38,50 @@ inline void type (juce::Label& field, const juce::String& text)
     field.hideEditor (false);
 }
 
+/** A panel in a window of its own on the desktop, clicked through that window as the mouse does: JUCE finds
+    the component under the point, and a second click soon after on the same spot is a double-click. */
+class ScreenMouse
+{
+public:
+    ScreenMouse (juce::Component& panel, juce::Rectangle<int> bounds) : window (panel)
+    {
+        window.setBounds (bounds);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+
+    ~ScreenMouse() { window.removeFromDesktop(); }
+
+    /** One click, or two in quick succession, at that point of a component inside the window. */
+    void click (juce::Component& target, juce::Point<float> at, int clicks = 1)
+    {
+        const auto inWindow = window.getLocalPoint (&target, at);
+
+        for (int i = 0; i < clicks; ++i)
+        {
+            send (inWindow, juce::ModifierKeys::leftButtonModifier);
+            send (inWindow, {});
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+private:
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        time += 40;
+
+        if (auto* peer = window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    time);
+    }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 /** A fresh content folder, the shared data, and a few ways to fake the service's replies. */
 class BrowserTest : public testing::Test
 {

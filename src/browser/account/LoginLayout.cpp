@@ -390,7 +390,8 @@ void LoginLayout::showNotice (const juce::String& text)
     notice->setColour (juce::Label::textColourId, juce::Colours::white);
     notice->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (*notice);
-    notice->setBounds (getLocalBounds().withSizeKeepingCentre (juce::jmax (120, getWidth()), 40));
+    // Under the submit button, whose label it would hide; as wide as the form, so the text is never cut.
+    notice->setBounds (0, submitButton.getBottom() + 8, getWidth(), 40);
 
     const auto target = notice->getBounds().withSizeKeepingCentre (notice->getWidth() / 2, notice->getHeight() / 2);
     animator.animateComponent (notice.get(), target, 0.0f, noticeFadeMs, true, 0.0, 1.0);

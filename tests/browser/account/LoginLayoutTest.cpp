@@ -94,6 +94,36 @@ TEST_F (BrowserTest, AnUnreachableOrUntrustedServiceIsANetworkErrorAndNoAccount)
     unsetenv ("TARNWICK_SERVICE_URL");
 }
 
+TEST_F (BrowserTest, TheFormsNoticesLeaveTheSubmitButtonsLabelInSight)
+{
+    BrowsedProcessor processor;
+    AccountUI account (&processor);
+    ScreenMouse mouse (account, { 100, 100, 640, 422 });
+    auto& form = account.getLoginForm();
+    ASSERT_TRUE (form.isShowing());
+
+    for (auto* tab : { &form.signUpTab, &form.loginTab })
+    {
+        mouse.click (*tab, { 5.0f, 5.0f });
+        mouse.click (form.submitButton, { 5.0f, 5.0f });
+        ASSERT_TRUE (form.getNoticeText().isNotEmpty());
+
+        const auto* notice = [&form]() -> juce::Component*
+        {
+            for (auto* child : form.getChildren())
+                if (child->getName() == "notice")
+                    return child;
+
+            return nullptr;
+        }();
+
+        ASSERT_NE (notice, nullptr);
+        EXPECT_FALSE (notice->getBounds().intersects (form.submitButton.getBounds()))
+            << form.submitButton.getButtonText();
+        EXPECT_TRUE (form.getLocalBounds().contains (notice->getBounds()));
+    }
+}
+
 TEST_F (BrowserTest, HintsAreNoInputAndEveryTypedPasswordIsMasked)
 {
     StandInService service;
