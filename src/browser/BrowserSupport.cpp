@@ -1,5 +1,7 @@
 #include "browser/BrowserSupport.h"
 
+#include "core/presets/PresetFiles.h"
+
 namespace tarnwick
 {
 
@@ -25,6 +27,16 @@ juce::String requestField (const APIResponse& reply, const juce::String& name)
     const auto names = reply.url.getParameterNames();
     const auto index = names.indexOf (name);
     return index >= 0 ? reply.url.getParameterValues()[index] : juce::String();
+}
+
+bool isSameItemName (const juce::ValueTree& a, const juce::ValueTree& b, const juce::Identifier& property)
+{
+    const auto first = a[property].toString(), second = b[property].toString();
+
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+
+    return property == juce::Identifier ("name") ? toDisplayName (first) == toDisplayName (second) : first == second;
 }
 
 juce::Array<APIResponse> HandledReplies::takeNew (const APIResponseArray& stored)

@@ -23,6 +23,11 @@ juce::String replyIdentity (const APIResponse& reply);
 /** The value of one form field of the request that a reply answers; empty when the request had none. */
 juce::String requestField (const APIResponse& reply, const juce::String& name);
 
+/** True when two result items carry the same name under that property. Preset names ("name") are
+    compared in their display form, as the processor looks them up: the service's "My WalkPad" is the
+    scanned file's "My Walk Pad". An empty name matches nothing. */
+bool isSameItemName (const juce::ValueTree& a, const juce::ValueTree& b, const juce::Identifier& property);
+
 /** Remembers which of a shared client's stored replies one listener has handled, so that each is handled
     exactly once, oldest first, while the reply itself stays stored for the client's other listeners. */
 class HandledReplies

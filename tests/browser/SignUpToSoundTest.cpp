@@ -28,6 +28,19 @@ double thirdHarmonicDb (SynthRig& s)
     return spectrum.levelDbAt (3 * 440.0) - spectrum.levelDbAt (440.0);
 }
 
+/** The status with which the service answers a plain download of the preset, as anyone could ask for it. */
+int downloadStatus (const StandInService& service, const juce::String& presetName, const juce::String& product)
+{
+    int status = 0;
+    juce::URL (service.addressOf ("presets/download_preset/"))
+        .withParameter ("preset_name", presetName)
+        .withParameter ("product_name", product)
+        .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                .withConnectionTimeoutMs (5000)
+                                .withStatusCode (&status));
+    return status;
+}
+
 int downloadsOf (const StandInService& service, const juce::String& presetName)
 {
     int count = 0;
@@ -45,7 +58,8 @@ TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
     SynthRig s;
     auto& synth = s.synth;
     service.addPreset ({ 21, "Glass Pad", synth.getName(), 2, "Deep Pads", makeSynthPreset ("Glass Pad"), -1, 0.99 });
-    ASSERT_GT (thirdHarmonicDb (s), -20.0); // the start-up square
+    service.addPreset ({ 22, "Glass Loop", "Sample Player", 5, "Loops", {}, -1, 0.5 }); // another product's
+    ASSERT_GT (thirdHarmonicDb (s), -20.0);                                             // the start-up square
 
     // Sign up.
     AccountUI account (&synth);
@@ -61,9 +75,9 @@ TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
     turn (100);
     EXPECT_TRUE (account.getSelector().isVisible());
 
-    // Find the preset in the browser.
+    // Find the preset in the browser, in its window; the service lists only the synth's own.
     PresetBrowserLayout browser (&synth);
-    browser.setSize (450, 600);
+    ScreenMouse mouse (browser, { 100, 100, 450, 600 });
     auto& search = browser.getSearchLayout();
     auto item = [&search]
     {
@@ -73,27 +87,29 @@ TEST_F (BrowserTest, ANewCustomerSignsUpBuysAPresetAndHearsIt)
             .getChildWithName ("presets")
             .getChildWithProperty ("name", "Glass Pad");
     };
-    ASSERT_TRUE (waitUntil ([&] { return item().isValid() && search.getColumns().getItemColumn().rows.size() > 0; }));
+    auto& rows = search.getColumns().getItemColumn().rows;
+    ASSERT_TRUE (waitUntil ([&] { return item().isValid() && rows.size() > 0; }));
+    turn (300);
+    ASSERT_EQ (rows.size(), 1);
+    auto* row = rows[0];
+    EXPECT_EQ (row->item["name"].toString(), "Glass Pad");
+    EXPECT_TRUE (row->isShowing());
 
-    // Buy it from its price cell.
-    CellComponent price (&search.getTable(), item(), "price");
-    price.setSize (80, 20);
-    price.createComponentSnapshot (price.getLocalBounds());
-    ASSERT_TRUE (price.getBuyButton().isEnabled());
-    price.buttonClicked (&price.getBuyButton());
-    EXPECT_TRUE ((bool) item()["owned"]);
+    // Not bought yet, the service gives the preset to nobody.
+    EXPECT_EQ (downloadStatus (service, "Glass Pad", synth.getName()), 403);
+    service.clearRequests();
+
+    // Buy it from the row's store area, where its lock is drawn.
+    ASSERT_TRUE (row->isForSale());
+    mouse.click (*row, { (float) row->getWidth() - 5.0f, 10.0f });
     EXPECT_TRUE (shownMessages().contains ("Purchase Complete!")) << shownMessages().joinIntoString (" | ");
+    EXPECT_TRUE (service.owns (shared->getUserId(), "preset", 21));
     EXPECT_NEAR ((double) shared->getUserData()["balance"], 4.01, 1.0e-6);
+    ASSERT_TRUE (waitUntil ([&] { return (bool) item()["owned"]; }));
+    EXPECT_FALSE (row->isForSale());
 
-    // Open it: it is downloaded, loaded and heard.
-    SearchCols::PresetColumn::PresetItem* row = nullptr;
-
-    for (auto* r : search.getColumns().getItemColumn().rows)
-        if (r->item["name"].toString() == "Glass Pad")
-            row = r;
-
-    ASSERT_NE (row, nullptr);
-    search.getColumns().mouseDoubleClick (tarnwick::testing::mouseAt (*row, { 10.0f, 10.0f }, {}, 2));
+    // Open it with a double-click: it is downloaded, loaded and heard.
+    mouse.click (*row, { 10.0f, 10.0f }, 2);
     ASSERT_TRUE (waitUntil ([&] { return synth.getPresetName() == "Glass Pad"; }));
     SynthRig::waitUntilIdle (synth);
     EXPECT_EQ (downloadsOf (service, "Glass Pad"), 1);

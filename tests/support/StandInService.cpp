@@ -83,6 +83,7 @@ struct StandInService::Impl
     std::atomic<bool> stopping { false };
     int nextId = 1000;
     int presetPageSize = 0;
+    int sessionUser = -1; ///< the account that last logged in or signed up: downloads are its
 
     //==============================================================================
     void start()
@@ -326,6 +327,15 @@ struct StandInService::Impl
         {
             if (preset.name == request.fields["preset_name"] && preset.product == request.fields["product_name"])
             {
+                // A priced preset is served only to a customer who bought it, or its pack.
+                if (preset.price > 0.0 && ! ownedBy (sessionUser, "preset:" + juce::String (preset.id))
+                    && ! ownedBy (sessionUser, "pack:" + juce::String (preset.packId)))
+                {
+                    response.status = 403;
+                    response.set_content ("{\"error_message\":\"Not Owned\"}", "application/json");
+                    return;
+                }
+
                 response.set_content (static_cast<const char*> (preset.file.getData()), preset.file.getSize(),
                                       "text/plain");
                 return;
@@ -416,6 +426,15 @@ struct StandInService::Impl
                          { "balance", account.balance } });
     }
 
+    bool ownedBy (int userIdValue, const juce::String& item) const
+    {
+        for (const auto& [owner, owned] : purchases)
+            if (owner == userIdValue && owned == item)
+                return true;
+
+        return false;
+    }
+
     juce::var purchase (const Request& request, const juce::String& kind, double price, const juce::String& idKey)
     {
         const int userIdValue = request.fields["user_id"].getIntValue();
@@ -428,9 +447,8 @@ struct StandInService::Impl
 
             const auto item = kind + ":" + juce::String (itemId);
 
-            for (const auto& [owner, owned] : purchases)
-                if (owner == userIdValue && owned == item)
-                    return object ({ { "error_message", "Already Owned" } });
+            if (ownedBy (userIdValue, item))
+                return object ({ { "error_message", "Already Owned" } });
 
             if (account.balance + 1.0e-9 < price)
                 return object ({ { "error_message", "Insufficient Balance" } });
@@ -453,7 +471,10 @@ struct StandInService::Impl
         if (path == "customer/login/")
         {
             if (auto* account = accountByEmail (f["email"]); account != nullptr && account->password == f["password"])
+            {
+                sessionUser = account->id;
                 return object ({ { "id", account->id }, { "email", account->email } });
+            }
 
             return object ({ { "error_message", "Wrong e-mail or password" } });
         }
@@ -465,6 +486,7 @@ struct StandInService::Impl
 
             // A new customer starts with a little credit, enough to buy a preset right after signing up.
             accounts.push_back ({ ++nextId, f["email"], f["password"], f["user_name"], 5.0 });
+            sessionUser = nextId;
             return object ({ { "id", nextId }, { "email", f["email"] } });
         }
 
@@ -517,8 +539,10 @@ struct StandInService::Impl
         {
             juce::Array<juce::var> found;
 
+            // Each product sees its own presets; a pack's request names the pack alone.
             for (const auto& preset : presets)
                 if ((! f.containsKey ("pack_id") || preset.packId == f["pack_id"].getIntValue())
+                    && (! f.containsKey ("product_name") || preset.product == f["product_name"])
                     && (f["search"].isEmpty() || preset.name.containsIgnoreCase (f["search"])))
                     found.add (presetInfo (preset));
 
@@ -709,12 +733,7 @@ void StandInService::addFile (const juce::String& path, const juce::MemoryBlock&
 bool StandInService::owns (int userId, const juce::String& kind, int itemId) const
 {
     const std::lock_guard<std::mutex> sl (impl->lock);
-
-    for (const auto& [owner, item] : impl->purchases)
-        if (owner == userId && item == kind + ":" + juce::String (itemId))
-            return true;
-
-    return false;
+    return impl->ownedBy (userId, kind + ":" + juce::String (itemId));
 }
 
 std::optional<StandInService::Account> StandInService::findAccount (const juce::String& email) const

@@ -15,7 +15,9 @@ namespace tarnwick
 
 /** A content service of our own on loopback, for tests and for trying the online panels: real HTTP (or
     HTTPS with a freshly made self-signed certificate) on a free port, answering the endpoints that the
-    client speaks from content kept in memory. It records every request, and can be told to answer slowly,
+    client speaks from content kept in memory. As the real service does, it lists each product only its own
+    presets, and serves a priced preset's file only to the customer who last logged in or signed up, once
+    that customer has bought it or its pack. It records every request, and can be told to answer slowly,
     to cut a connection half way, to answer with rubbish or with a status of choice.
 
     While it lives, the process's TARNWICK_SERVICE_URL points at it (unless told otherwise), so every

@@ -13,8 +13,7 @@ namespace tarnwick
 namespace
 {
 const juce::Identifier idKey { "id" }, nameKey { "name" }, titleKey { "title" }, presetsKey { "presets" },
-    clipsKey { "clips" }, packsKey { "packs" }, producerKey { "producer" }, presetCountKey { "preset_count" },
-    pathKey { "path" };
+    clipsKey { "clips" }, packsKey { "packs" }, presetCountKey { "preset_count" }, pathKey { "path" };
 
 constexpr int storeAreaPx = 20;
 
@@ -26,8 +25,9 @@ API_Adaptor* libraryClient (MySharedData& shared)
 } // namespace
 
 //==================================================================================================
-SearchCols::SearchCols (InternalPlugin* pluginToBrowse)
-    : plugin (pluginToBrowse),
+SearchCols::SearchCols (SearchLayout& owner, InternalPlugin* pluginToBrowse)
+    : panel (owner),
+      plugin (pluginToBrowse),
       sharedData (getSharedData()),
       adaptor (libraryClient (*sharedData)),
       packColumn (std::make_unique<PackColumn>()),
@@ -119,29 +119,7 @@ void SearchCols::mouseDown (const juce::MouseEvent& e)
 
         const auto pack = tile->pack;
         selectPack (pack);
-
-        if (adaptor != nullptr)
-        {
-            if (pack.hasProperty (idKey))
-            {
-                adaptor->query.packId = readNumber (pack, idKey, -1);
-                adaptor->query.packName = {};
-            }
-            else if (pack.hasProperty (nameKey))
-            {
-                adaptor->query.packId = -1;
-                adaptor->query.packName = pack[nameKey].toString();
-            }
-
-            adaptor->clearAll();
-            adaptor->query.page = 0;
-            adaptor->query.pages = 0;
-
-            if (auto* p = plugin.get())
-                adaptor->query.productName = p->getName();
-
-            adaptor->search (adaptor->query, true);
-        }
+        panel.searchInPack (pack);
 
         itemViewport.getVerticalScrollBar().setCurrentRangeStart (0.0, juce::sendNotificationAsync);
 
@@ -175,20 +153,27 @@ void SearchCols::selectRow (int index, const juce::MouseEvent& e)
     if (e.getEventRelativeTo (row).x <= row->getWidth() - storeAreaPx || adaptor == nullptr)
         return;
 
-    const auto local = getLocalFileForURL (getItemMediaUrl (item), false);
+    const auto url = getItemMediaUrl (item);
+    const auto local = getLocalFileForURL (url, false);
 
-    if (local.isNotEmpty() && juce::File (local).existsAsFile())
+    // A preset of the service has no media of its own to fetch first: its store area buys it at once.
+    if ((local.isNotEmpty() && juce::File (local).existsAsFile()) || (url.isEmpty() && row->isForSale()))
     {
         // An item without an id names nothing the service sells.
         if (! item.hasProperty (idKey))
             return;
 
         const int id = readNumber (item, idKey, -1);
-
-        if (item.hasProperty (titleKey))
-            adaptor->purchaseClip (id);
-        else
-            adaptor->purchasePreset (id);
+        const bool clip = item.hasProperty (titleKey);
+        panel.ask (
+            [id, clip] (API_Adaptor& client)
+            {
+                if (clip)
+                    client.purchaseClip (id);
+                else
+                    client.purchasePreset (id);
+            },
+            false);
     }
     else
     {
@@ -213,7 +198,7 @@ void SearchCols::openItem (juce::ValueTree item)
     if (p == nullptr || adaptor == nullptr)
         return;
 
-    if (adaptor->query.searchType == 2)
+    if (panel.getQuery().searchType == 2)
     {
         if (item.hasProperty (nameKey))
         {
@@ -249,8 +234,8 @@ void SearchCols::downloadItemMedia (juce::ValueTree item)
     const auto url = getItemMediaUrl (item);
     const auto local = getLocalFileForURL (url, false);
 
-    if (adaptor != nullptr && ! url.isEmpty() && local.isNotEmpty() && ! juce::File (local).exists())
-        adaptor->downloadMedia (url);
+    if (! url.isEmpty() && local.isNotEmpty() && ! juce::File (local).exists())
+        panel.ask ([url] (API_Adaptor& client) { client.downloadMedia (url); }, false);
 }
 
 void SearchCols::updateLoadMore()
@@ -279,14 +264,12 @@ void SearchCols::updateLoadMore()
 
 void SearchCols::requestMore()
 {
-    if (adaptor == nullptr)
-        return;
-
+    const auto& query = panel.getQuery();
     const int id = readNumber (packColumn->selectedPack, idKey, -1);
-    const bool textSearch = adaptor->query.searchText.isNotEmpty();
+    const bool textSearch = query.searchText.isNotEmpty();
 
-    if ((id == -1 && textSearch) || (id == adaptor->query.packId && ! textSearch))
-        adaptor->loadNextPage();
+    if ((id == -1 && textSearch) || (id == query.packId && ! textSearch))
+        panel.loadNextPage();
     else
         packColumn->requestSelectedPackItems();
 }
@@ -301,9 +284,9 @@ void SearchCols::scrollBarMoved (juce::ScrollBar* bar, double)
     if (bar->getCurrentRange().getEnd() + 15.0 >= (double) total && total > 30 && ! adaptor->isThreadRunning())
     {
         if (packColumn->selectedPack.isValid())
-            adaptor->query.packId = readNumber (packColumn->selectedPack, idKey, -1);
+            panel.getQuery().packId = readNumber (packColumn->selectedPack, idKey, -1);
 
-        adaptor->loadNextPage();
+        panel.loadNextPage();
     }
 }
 
@@ -316,12 +299,16 @@ void SearchCols::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& 
         return; // an item of another pack: shown when that pack is chosen; its "id" is never touched
 
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<SearchCols> (this), newPack, child]
+        [weak = juce::WeakReference<SearchCols> (this), newPack, parent, child]
         {
             if (auto* cols = weak.get())
             {
                 if (newPack)
                     cols->refreshFromResults();
+                else if (parent.getParent() != cols->packColumn->selectedPack)
+                    return; // another pack was chosen meanwhile
+                else if (cols->itemColumn->list != parent)
+                    cols->itemColumn->setItems (parent); // the pack was chosen before it had a list of items
                 else
                     cols->itemColumn->addItem (child);
 
@@ -330,11 +317,16 @@ void SearchCols::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& 
         });
 }
 
-void SearchCols::refreshTilesOf (const juce::ValueTree& pack)
+void SearchCols::refreshTilesOf (const juce::ValueTree& tree)
 {
     for (auto* tile : packColumn->tiles)
-        if (tile->pack == pack)
+        if (tile->pack == tree)
             tile->refreshButtons();
+
+    // A bought item loses its store mark.
+    for (auto* row : itemColumn->rows)
+        if (row->item == tree)
+            row->repaint();
 }
 
 void SearchCols::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
@@ -491,24 +483,14 @@ void SearchCols::PackColumn::resized()
 
 void SearchCols::PackColumn::requestSelectedPackItems()
 {
-    auto* adaptor = libraryClient (*sharedData);
-
+    // The first selected tile asks as its explore button does.
     for (auto* tile : tiles)
     {
-        if (! tile->selected)
-            continue;
-
-        if (adaptor != nullptr)
+        if (tile->selected)
         {
-            const int id = readNumber (tile->pack, idKey, -1);
-
-            if (tile->pack.hasProperty (producerKey))
-                adaptor->requestPackClips (id, 1);
-            else if (tile->pack.hasProperty (idKey))
-                adaptor->requestPackPresets (id);
+            tile->viewPack();
+            return;
         }
-
-        return;
     }
 }
 
@@ -531,7 +513,7 @@ void SearchCols::PresetColumn::addItem (juce::ValueTree item)
         if (item.hasProperty (titleKey) && row->item[titleKey] == item[titleKey])
             return;
 
-        if (item.hasProperty (nameKey) && row->item[nameKey] == item[nameKey])
+        if (item.hasProperty (nameKey) && isSameItemName (row->item, item, nameKey))
             return;
     }
 
@@ -563,7 +545,7 @@ void SearchCols::PresetColumn::setItems (juce::ValueTree newList)
         for (int r = 0; r < juce::jmin (i, rows.size()); ++r)
             repeated = repeated
                        || (child.hasProperty (titleKey) ? rows[r]->item[titleKey] == child[titleKey]
-                                                        : rows[r]->item[nameKey] == child[nameKey]);
+                                                        : isSameItemName (rows[r]->item, child, nameKey));
 
         if (repeated)
             continue;

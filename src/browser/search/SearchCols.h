@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -12,6 +13,7 @@ namespace tarnwick
 
 class InternalPlugin;
 class MySharedData;
+class SearchLayout;
 
 /** The search panel's two result columns: pack tiles on the left, the selected pack's presets or clips on
     the right, with "Load More" under the last row. It follows the results tree as it grows; choosing a pack
@@ -28,7 +30,8 @@ public:
     class PackColumn;
     class PresetColumn;
 
-    explicit SearchCols (InternalPlugin* plugin);
+    /** The columns of that search panel, whose query and requests they use. */
+    SearchCols (SearchLayout& panel, InternalPlugin* plugin);
     ~SearchCols() override;
 
     void updateLoadMore();
@@ -60,6 +63,7 @@ private:
     void openItem (juce::ValueTree item);
     void refreshTilesOf (const juce::ValueTree& pack);
 
+    SearchLayout& panel;
     juce::WeakReference<InternalPlugin> plugin;
     std::shared_ptr<MySharedData> sharedData;
     API_Adaptor* adaptor = nullptr;
@@ -145,6 +149,8 @@ public:
 private:
     bool isDownloading() const;
     bool isPlainPack() const;
+    /** Asks through the tile's search panel, so that the replies reach it. */
+    void ask (const std::function<void (API_Adaptor&)>& request);
     juce::String artworkLink() const;
     /** Asks once for the artwork of a link that has no local copy yet. */
     void requestArtwork (const juce::String& link);
@@ -169,6 +175,9 @@ public:
     void setItem (juce::ValueTree newItem);
     /** Looks on disk for the item's media, for the missing-media mark; painting never does. */
     void refreshMedia();
+
+    /** A preset of the service that is priced and not owned yet: its store area buys it. */
+    bool isForSale() const;
 
     void paint (juce::Graphics&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -105,17 +105,22 @@ void SearchCols::PackColumn::PackItem::requestArtwork (const juce::String& link)
     adaptor->downloadMedia (juce::URL (link));
 }
 
+void SearchCols::PackColumn::PackItem::ask (const std::function<void (API_Adaptor&)>& request)
+{
+    if (auto* panel = findParentComponentOfClass<SearchLayout>())
+        panel->ask (request, false);
+    else if (adaptor != nullptr)
+        request (*adaptor);
+}
+
 void SearchCols::PackColumn::PackItem::viewPack()
 {
-    if (adaptor == nullptr)
-        return;
-
     const int id = readNumber (pack, idKey, -1);
 
     if (pack.hasProperty (producerKey))
-        adaptor->requestPackClips (id, 1);
+        ask ([id] (API_Adaptor& client) { client.requestPackClips (id, 1); });
     else if (pack.hasProperty (idKey))
-        adaptor->requestPackPresets (id);
+        ask ([id] (API_Adaptor& client) { client.requestPackPresets (id); });
 }
 
 void SearchCols::PackColumn::PackItem::toggleDownload()
@@ -286,12 +291,16 @@ void SearchCols::PackColumn::PackItem::filesDropped (const juce::StringArray& fi
     const auto url = API_Adaptor::endpoint (clipPack ? "clips/pack/update/" : "presets/pack/update/")
                          .withParameter ("id", juce::String (id))
                          .withFileToUpload ("pack_image", juce::File (first), "image");
-    adaptor->addRequest (url, uploadFile);
+    ask (
+        [url, clipPack, id] (API_Adaptor& client)
+        {
+            client.addRequest (url, uploadFile);
 
-    if (clipPack)
-        adaptor->requestClipPackInfo (id);
-    else
-        adaptor->requestPack (id);
+            if (clipPack)
+                client.requestClipPackInfo (id);
+            else
+                client.requestPack (id);
+        });
 }
 
 //==================================================================================================
@@ -343,6 +352,12 @@ void SearchCols::PresetColumn::PresetItem::refreshMedia()
     }
 }
 
+bool SearchCols::PresetColumn::PresetItem::isForSale() const
+{
+    return (bool) item.getProperty (fromServiceKey, false) && ! item.hasProperty (titleKey) && item.hasProperty (idKey)
+           && ! (bool) item.getProperty ("owned", false) && readNumber (item, "price", 0.0) > 0.0;
+}
+
 SearchCols::PresetColumn::PresetItem::~PresetItem()
 {
     stopTimer();
@@ -368,8 +383,12 @@ void SearchCols::PresetColumn::PresetItem::paint (juce::Graphics& g)
 
     const auto text = item.hasProperty (titleKey) ? item[titleKey].toString() : item[nameKey].toString();
 
+    const juce::Rectangle<float> storeArea { w - 0.8f * h - 0.2f * h, 0.1f * h, 0.8f * h, 0.8f * h };
+
     if (missingMedia)
-        drawIcon (g, IconId::cloud, { w - 0.8f * h - 0.2f * h, 0.1f * h, 0.8f * h, 0.8f * h }, 0.5f);
+        drawIcon (g, IconId::cloud, storeArea, 0.5f);
+    else if (isForSale())
+        drawIcon (g, IconId::lock, storeArea, 0.8f);
 
     float x = 2.0f, width = w - 25.0f;
 

@@ -36,8 +36,7 @@ bool isSameItem (const juce::ValueTree& a, const juce::ValueTree& b, const juce:
     if (a.hasProperty (idKey) && b.hasProperty (idKey))
         return a[idKey] == b[idKey];
 
-    const auto name = a[nameProperty].toString();
-    return name.isNotEmpty() && name == b[nameProperty].toString();
+    return isSameItemName (a, b, nameProperty);
 }
 
 juce::ValueTree findItem (const juce::ValueTree& list, const juce::ValueTree& item,
@@ -48,6 +47,26 @@ juce::ValueTree findItem (const juce::ValueTree& list, const juce::ValueTree& it
             return entry;
 
     return {};
+}
+
+/** The pack "All", made first of all packs when missing, so that its tile always leads; preset results
+    give it the id -1. */
+juce::ValueTree allPackOf (juce::ValueTree packs, bool ofPresets)
+{
+    auto all = packs.getChildWithProperty (nameKey, allPack);
+
+    if (! all.isValid())
+    {
+        all = juce::ValueTree ("pack");
+        all.setProperty (nameKey, allPack, nullptr);
+
+        if (ofPresets)
+            all.setProperty (idKey, -1, nullptr);
+
+        packs.addChild (all, 0, nullptr);
+    }
+
+    return all;
 }
 
 juce::ValueTree findOrAddPack (juce::ValueTree packs, const juce::String& name, bool& added)
@@ -196,10 +215,14 @@ SearchLayout::SearchLayout (InternalPlugin* pluginToBrowse)
       plugin (pluginToBrowse),
       productName (pluginToBrowse != nullptr ? pluginToBrowse->getName() : juce::String()),
       table (results.createCopy()),
-      columns (pluginToBrowse),
+      columns (*this, pluginToBrowse),
       searchThread (std::make_unique<SearchThread> (*this)),
       scanWait ([this] { scanWaitTick(); })
 {
+    self = this;
+    query.productName = productName;
+    query.searchType = presetSearch;
+
     searchBox.setName ("search");
     searchBox.setText ("search", juce::dontSendNotification);
     searchBox.setJustificationType (juce::Justification::centred);
@@ -252,19 +275,12 @@ SearchLayout::SearchLayout (InternalPlugin* pluginToBrowse)
     if (productName == samplePlayerName)
     {
         showTypeButton = true;
-        searchType = clipSearch;
+        query.searchType = clipSearch;
         typeButton.setButtonText ("Audio");
         typeButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff4500));
     }
 
-    // A new panel starts a search of its own: no text, no pack, from the first page.
-    if (adaptor != nullptr)
-    {
-        adaptor->query.searchText = {};
-        adaptor->query.packId = -1;
-        adaptor->query.packName = {};
-    }
-
+    table.onNextPage = [this] { loadNextPage(); };
     startNewSearch();
     updateTypeButton();
 }
@@ -286,18 +302,47 @@ SearchLayout::~SearchLayout()
 
 juce::String SearchLayout::packProduct() const
 {
-    return searchType == 2 || searchType == 3 ? productName : samplePlayerName;
+    return query.searchType == 2 || query.searchType == 3 ? productName : samplePlayerName;
 }
 
-SearchQuery SearchLayout::ownQuery()
+void SearchLayout::ask (const std::function<void (API_Adaptor&)>& request, bool partOfSearch)
 {
-    if (adaptor == nullptr)
-        return {};
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
 
-    // The query is the whole process's: this panel's product and kind go in before each of its requests.
-    adaptor->query.productName = productName;
-    adaptor->query.searchType = searchType;
-    return adaptor->query;
+    if (adaptor == nullptr)
+        return;
+
+    API_Adaptor::RequestNotes notes;
+    request (*adaptor);
+    (partOfSearch ? searchRequests : otherRequests).addArray (notes.addresses);
+}
+
+void SearchLayout::searchInPack (const juce::ValueTree& pack)
+{
+    if (pack.hasProperty (idKey))
+    {
+        query.packId = readNumber (pack, idKey, -1);
+        query.packName = {};
+    }
+    else if (pack.hasProperty (nameKey))
+    {
+        query.packId = -1;
+        query.packName = pack[nameKey].toString();
+    }
+
+    query.page = 1;
+    query.pages = 0;
+    searchRequests.clear();
+    ask ([q = query] (API_Adaptor& client) { client.search (q, false); }, true);
+}
+
+void SearchLayout::loadNextPage()
+{
+    if (query.page >= query.pages)
+        return;
+
+    ++query.page;
+    ask ([q = query] (API_Adaptor& client) { client.search (q, false); }, true);
 }
 
 void SearchLayout::replaceResults()
@@ -310,19 +355,15 @@ void SearchLayout::replaceResults()
 
 void SearchLayout::startNewSearch()
 {
-    // Every new search starts at the first page.
-    if (adaptor != nullptr)
-    {
-        adaptor->query.page = 1;
-        adaptor->query.pages = 1;
-    }
+    // Every new search starts at the first page. The shared client is not emptied: what the other
+    // panels and the library wait for stays queued, and this panel's earlier requests are only forgotten.
+    query.page = 1;
+    query.pages = 1;
+    searchRequests.clear();
 
     replaceResults();
     localSearch();
-
-    if (adaptor != nullptr)
-        adaptor->search (ownQuery(), true);
-
+    ask ([q = query] (API_Adaptor& client) { client.search (q, false); }, true);
     updateTypeButton();
 }
 
@@ -335,16 +376,13 @@ void SearchLayout::refreshSearch (bool reset)
     }
 
     localSearch();
-
-    if (adaptor != nullptr)
-        adaptor->search (ownQuery(), false);
-
+    ask ([q = query] (API_Adaptor& client) { client.search (q, false); }, true);
     updateTypeButton();
 }
 
 void SearchLayout::updateTypeButton()
 {
-    if (searchType == 2 || searchType == 3)
+    if (query.searchType == 2 || query.searchType == 3)
     {
         typeButton.setButtonText ("Presets");
         typeButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff4500));
@@ -362,12 +400,6 @@ void SearchLayout::updateTypeButton()
 //==================================================================================================
 // Replies
 
-bool SearchLayout::isForOtherProduct (const APIResponse& reply) const
-{
-    const auto product = requestField (reply, "product_name");
-    return product.isNotEmpty() && product != productName;
-}
-
 void SearchLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (adaptor != nullptr && source == adaptor)
@@ -379,7 +411,7 @@ void SearchLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
         for (const auto& reply : handledReplies.takeNew (adaptor->copyResponses()))
             handleReply (reply);
 
-        if (adaptor->query.searchText.isEmpty())
+        if (query.searchText.isEmpty())
             updateTypeButton();
     }
     else if (source == &table)
@@ -394,12 +426,30 @@ void SearchLayout::changeListenerCallback (juce::ChangeBroadcaster* source)
 void SearchLayout::handleReply (const APIResponse& reply)
 {
     const auto& tree = reply.tree;
+    const auto address = reply.url.toString (true);
+    const bool ofSearch = searchRequests.contains (address);
+    const bool own = ofSearch || otherRequests.contains (address);
+
+    // Files on disk may have changed whoever asked for them; only this panel's own downloads reach its processor.
+    if (isDownloadReply (reply))
+        columns.refreshMedia();
+
+    if (! own)
+        return;
+
+    searchRequests.removeString (address);
+    otherRequests.removeString (address);
 
     if (isReplyTo (reply, "audioclip/search_audio/") || isReplyTo (reply, "pack/search/")
         || isReplyTo (reply, "presets/get_presets/") || isReplyTo (reply, "presets/search_packs/"))
     {
-        if (! isForOtherProduct (reply))
-            addResults (tree.createCopy());
+        auto copy = tree.createCopy();
+
+        // A pack's own item request does not page this panel's search.
+        if (! ofSearch)
+            copy.removeChild (copy.getChildWithName (paginationKey), nullptr);
+
+        addResults (copy);
     }
     else if (isReplyTo (reply, "presets/get_pack/") || isReplyTo (reply, "clip/get_pack_info/"))
     {
@@ -433,8 +483,6 @@ void SearchLayout::handleReply (const APIResponse& reply)
     }
     else if (isDownloadReply (reply))
     {
-        columns.refreshMedia();
-
         if (auto* p = plugin.get())
             p->handleApiResponse (reply);
     }
@@ -449,19 +497,19 @@ void SearchLayout::labelTextChanged (juce::Label* label)
 
     if (text.equalsIgnoreCase ("search") || text.trim().isEmpty())
     {
-        if (adaptor->query.searchText.isEmpty())
+        if (query.searchText.isEmpty())
             return;
 
         // Clearing the text also leaves the pack that the text was searched in.
-        adaptor->query.searchText = {};
+        query.searchText = {};
     }
     else
     {
-        adaptor->query.searchText = text;
+        query.searchText = text;
     }
 
-    adaptor->query.packId = -1;
-    adaptor->query.packName = {};
+    query.packId = -1;
+    query.packName = {};
     startNewSearch();
 }
 
@@ -563,16 +611,13 @@ void SearchLayout::addResults (juce::ValueTree reply)
         addClips (marked);
     }
 
-    if (const auto pagination = reply.getChildWithName (paginationKey); pagination.isValid() && adaptor != nullptr)
+    if (const auto pagination = reply.getChildWithName (paginationKey); pagination.isValid())
     {
-        adaptor->query.page = readNumber (pagination, pageKey, 0);
-        adaptor->query.pages = readNumber (pagination, pagesKey, 0);
+        query.page = readNumber (pagination, pageKey, 0);
+        query.pages = readNumber (pagination, pagesKey, 0);
 
-        if (adaptor->query.page < adaptor->query.pages && adaptor->query.page < lastAutomaticPage)
-        {
-            ownQuery();
-            adaptor->loadNextPage();
-        }
+        if (query.page < query.pages && query.page < lastAutomaticPage)
+            loadNextPage();
     }
 
     table.setRows (
@@ -583,17 +628,7 @@ void SearchLayout::addPreset (const juce::String& packName, juce::ValueTree pres
 {
     const juce::ScopedLock sl (getBrowserResultsLock());
     auto packs = results.getOrCreateChildWithName (packsKey, nullptr);
-
-    auto all = packs.getChildWithProperty (nameKey, allPack);
-
-    if (! all.isValid())
-    {
-        all = juce::ValueTree ("pack");
-        all.setProperty (nameKey, allPack, nullptr);
-        all.setProperty (idKey, -1, nullptr);
-        packs.appendChild (all, nullptr);
-    }
-
+    auto all = allPackOf (packs, true);
     bool added = false;
     auto pack = findOrAddPack (packs, packName, added);
 
@@ -621,6 +656,7 @@ void SearchLayout::addPack (juce::ValueTree packInfo)
 {
     const juce::ScopedLock sl (getBrowserResultsLock());
     auto packs = results.getOrCreateChildWithName (packsKey, nullptr);
+    allPackOf (packs, query.searchType != clipSearch);
     bool added = false;
     auto pack = findOrAddPack (packs, packInfo[nameKey].toString(), added);
     pack.copyPropertiesFrom (packInfo, nullptr);
@@ -632,7 +668,7 @@ void SearchLayout::addClips (juce::ValueTree clips)
     results.setProperty (searchTypeKey, "clips", nullptr);
     auto packs = results.getOrCreateChildWithName (packsKey, nullptr);
     bool added = false;
-    auto all = findOrAddPack (packs, allPack, added).getOrCreateChildWithName (presetsKey, nullptr);
+    auto all = allPackOf (packs, false).getOrCreateChildWithName (presetsKey, nullptr);
 
     for (const auto& clip : clips)
     {
@@ -661,6 +697,10 @@ void SearchLayout::lookUpPackInfo (juce::ValueTree pack)
     const int id = readNumber (pack, idKey, -1);
     const auto name = pack.hasProperty (nameKey) ? pack[nameKey].toString() : userPack;
     const auto product = packProduct();
+
+    // The library asks the service for what it lacks: those replies are this panel's to take.
+    API_Adaptor::RequestNotes notes;
+    const juce::ScopeGuard keepAsked { [this, &notes] { otherRequests.addArray (notes.addresses); } };
 
     if (id != -1)
     {
@@ -736,7 +776,7 @@ void SearchLayout::scanWaitTick()
     scanWait.stopTimer();
 
     // What the thread reads is taken here, before it starts, so it never reads members the message thread writes.
-    localSearchText = adaptor != nullptr ? adaptor->query.searchText : juce::String();
+    localSearchText = query.searchText;
     localSearchResults = results;
 
     if (p != nullptr)
@@ -776,6 +816,11 @@ void SearchLayout::runLocalSearch()
         if (! preset.isValid() || ! matches (preset, text, { "name", "pack", "title", "producer" }))
             continue;
 
+        // An entry made only by looking a name up, such as the default preset's before it is installed,
+        // names no file here and nothing the service knows: there is nothing to open.
+        if (! preset.hasProperty (pathKey) && ! preset.hasProperty (idKey))
+            continue;
+
         auto pack = packOf (preset);
 
         if (preset.hasProperty (pathKey))
@@ -800,7 +845,7 @@ void SearchLayout::runLocalSearch()
 
     // The interface reads the results tree without a lock: matches are filed on the message thread.
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<SearchLayout> (this), foundPresets, foundPacks, resultsAtStart]
+        [weak = self, foundPresets, foundPacks, resultsAtStart]
         {
             if (auto* panel = weak.get())
                 panel->fileLocalMatches (foundPresets, foundPacks, resultsAtStart);

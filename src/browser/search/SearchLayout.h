@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -44,8 +45,11 @@ public:
     the content library's web client, which every panel of the process shares, and the local library on its
     own thread, and gathers every result into one tree grouped by pack.
 
-    Message thread, apart from the local search's thread "Preset Search". Each panel handles every reply of
-    the shared client exactly once and only those asked for its own processor.
+    The panel keeps its own query: other panels, and the pack requests of its own columns, never change what
+    its search box shows. It takes only the replies to requests it made itself, each once; the requests of a
+    search are forgotten when the next search begins, so that late replies of an old search add nothing.
+
+    Message thread, apart from the local search's thread "Preset Search".
 */
 class SearchLayout final : public ColorShiftingComponent,
                            public juce::ChangeListener,
@@ -64,11 +68,24 @@ public:
     SearchBox& getSearchBox() noexcept { return searchBox; }
     juce::ValueTree getResults() const { return results; }
     juce::ValueTree getFocused() const { return focused; }
-    int getSearchType() const noexcept { return searchType; }
+    int getSearchType() const noexcept { return query.searchType; }
     InternalPlugin* getPlugin() const { return plugin.get(); }
+
+    /** This panel's own search: its text, product, kind, pack and pages. */
+    SearchQuery& getQuery() noexcept { return query; }
 
     void refreshSearch (bool reset);
     void updateTypeButton();
+
+    /** Runs requests on the content library's client and remembers them as this panel's, so that their
+        replies are taken; a search's requests are forgotten when the next search begins. */
+    void ask (const std::function<void (API_Adaptor&)>& request, bool partOfSearch);
+
+    /** Searches inside the chosen pack, from the first page. */
+    void searchInPack (const juce::ValueTree& pack);
+
+    /** Asks for the next page of this panel's search, when there is one. */
+    void loadNextPage();
 
     // The results tree
     void addResults (juce::ValueTree reply);
@@ -93,9 +110,7 @@ public:
 
 private:
     void startNewSearch();
-    SearchQuery ownQuery();
     void handleReply (const APIResponse& reply);
-    bool isForOtherProduct (const APIResponse& reply) const;
     void replaceResults();
     void runLocalSearch();
     void scanWaitTick();
@@ -107,7 +122,8 @@ private:
     API_Adaptor* adaptor = nullptr;
     juce::WeakReference<InternalPlugin> plugin;
     juce::String productName;
-    int searchType = 2;
+    SearchQuery query;
+    juce::StringArray searchRequests, otherRequests; ///< addresses of the replies this panel waits for
     juce::ValueTree focused { "focused" };
     juce::ValueTree results { "results" };
     SearchBox searchBox;
@@ -118,8 +134,9 @@ private:
     std::unique_ptr<SearchThread> searchThread;
     HandledReplies handledReplies;
     juce::TimedCallback scanWait;
-    juce::String localSearchText;       ///< set before the search thread starts; read by it
-    juce::ValueTree localSearchResults; ///< the results tree the thread's matches belong to
+    juce::String localSearchText;           ///< set before the search thread starts; read by it
+    juce::ValueTree localSearchResults;     ///< the results tree the thread's matches belong to
+    juce::WeakReference<SearchLayout> self; ///< made on the message thread; the search thread only copies it
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SearchLayout)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchLayout)

@@ -679,7 +679,11 @@ void ValueTreeTable::requestNextPage()
     if (library == nullptr || library->getWebClient().isThreadRunning())
         return;
 
-    library->getWebClient().loadNextPage();
+    if (onNextPage)
+        onNextPage();
+    else
+        library->getWebClient().loadNextPage();
+
     auto& bar = table.getVerticalScrollBar();
     const auto range = bar.getMaximumRangeLimit() - bar.getCurrentRangeSize();
     bar.setCurrentRangeStart (range * 0.95);

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -92,6 +93,10 @@ public:
     void refresh();
     void selectItem (juce::ValueTree row, bool notify);
     void requestNextPage();
+
+    /** What asks for the next page; without it, the content library's client repeats its last search. A
+        search panel sets it, so that its own search is paged. */
+    std::function<void()> onNextPage;
 
     /** The property a column shows and sorts by: its full key, of which the header shows the part before
         the first "_". */

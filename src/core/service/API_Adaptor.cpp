@@ -261,9 +261,33 @@ bool API_Adaptor::isServiceAddressAllowed (const juce::URL& url)
 //==================================================================================================
 // Queue and worker
 
+namespace
+{
+thread_local API_Adaptor::RequestNotes* openNotes = nullptr;
+}
+
+API_Adaptor::RequestNotes::RequestNotes() : outer (openNotes)
+{
+    openNotes = this;
+}
+
+API_Adaptor::RequestNotes::~RequestNotes()
+{
+    openNotes = outer;
+}
+
+void API_Adaptor::RequestNotes::note (const juce::URL& replyAddress)
+{
+    if (openNotes != nullptr)
+        openNotes->addresses.addIfNotAlreadyThere (replyAddress.toString (true));
+}
+
 void API_Adaptor::addRequest (const juce::URL& url, APIRequestKind kind, const juce::String& target)
 {
     const auto address = url.toString (true);
+
+    // Noted before the duplicate test: the reply to the request already queued answers this one too.
+    RequestNotes::note (kind == downloadFile ? juce::URL (juce::File (target)) : url);
 
     {
         const juce::ScopedLock sl (requests.getLock());
@@ -593,6 +617,7 @@ APIResponse API_Adaptor::postAndStore (const juce::URL& url, int timeOutMs, bool
     if (! isServiceAddressAllowed (url))
         return {};
 
+    RequestNotes::note (url);
     const auto reply = post (url, timeOutMs, carriesFiles);
 
     // This request's own reply, whatever else is stored meanwhile.
@@ -626,6 +651,9 @@ void API_Adaptor::downloadToFile (const juce::URL& url, const juce::String& targ
         return;
 
     const juce::File target (targetPath);
+
+    if (isDownloading (targetPath))
+        RequestNotes::note (juce::URL (target)); // the running download's reply answers this one too
 
     if (isDownloading (targetPath) || target.exists())
         return;

@@ -105,6 +105,25 @@ public:
 
     int getNumQueuedRequests() const;
 
+    /** While one lives, every request and download that its thread puts to any adaptor is noted in it, by
+        the address its reply will carry (a download's is its target file's). A listener that shares a client
+        with others takes by these only the replies to what it asked for itself. */
+    class RequestNotes
+    {
+    public:
+        RequestNotes();
+        ~RequestNotes();
+
+        juce::StringArray addresses;
+
+        /** Notes the address in the notes open on the calling thread, if any. */
+        static void note (const juce::URL& replyAddress);
+
+    private:
+        RequestNotes* outer;
+        JUCE_DECLARE_NON_COPYABLE (RequestNotes)
+    };
+
     //==============================================================================
     // Stored replies
 

@@ -72,6 +72,46 @@ TEST_F (BrowserTest, AFailedSaveStaysOpenAndUploadsNothingAndLoggedOutUsersCanno
     EXPECT_FALSE (panel.saveButton.isEnabled());
 }
 
+// The service keeps the typed name; the preset scan files it under its display form. The browser lists
+// the saved preset once, by either name.
+TEST_F (BrowserTest, ASavedPresetIsListedOnceInTheBrowser)
+{
+    StandInService service;
+    logIn (21, "ann@example.org");
+    BrowsedProcessor processor;
+    PresetSavePanel save (&processor);
+    save.setVisible (true);
+    save.nameEditor.setText ("My WalkPad", false);
+    ASSERT_TRUE (save.save());
+    ASSERT_TRUE (waitUntil ([&] { return service.countRequests ("/presets/upload_preset/") == 1; }));
+
+    PresetBrowserLayout browser (&processor);
+    auto& search = browser.getSearchLayout();
+    const auto all = [&search]
+    {
+        return search.getResults()
+            .getChildWithName ("packs")
+            .getChildWithProperty ("name", "All")
+            .getChildWithName ("presets");
+    };
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            return service.countRequests ("/presets/get_presets/") > 0 && ! search.isLocalSearchRunning()
+                   && ! libraryClient().isThreadRunning() && libraryClient().getNumQueuedRequests() == 0
+                   && all().getNumChildren() > 0;
+        }));
+    turn (300);
+
+    juce::StringArray names;
+
+    for (const auto& item : all())
+        names.add (item["name"].toString());
+
+    EXPECT_EQ (names.size(), 1) << names.joinIntoString (", ");
+    EXPECT_EQ (search.getColumns().getItemColumn().rows.size(), 1);
+}
+
 TEST_F (BrowserTest, TheBrowserAndTheSavePanelCloseWhenTheirProcessorGoes)
 {
     auto processor = std::make_unique<BrowsedProcessor>();

@@ -1,5 +1,6 @@
 #include "browser/search/SearchLayout.h"
 #include "browser/BrowserFixture.h"
+#include "browser/account/AccountUI.h"
 #include "ui/style/WidgetRig.h"
 
 #include <map>
@@ -110,47 +111,94 @@ TEST_F (BrowserTest, ScrollingAndPaintingFourHundredResultsAsksTheServiceNothing
     }
 }
 
-TEST_F (BrowserTest, EveryPanelFilesEachReplyOnceOldestFirstAndOnlyForItsOwnProduct)
+TEST_F (BrowserTest, APanelTakesOnlyTheRepliesToItsOwnRequests)
 {
     StandInService service;
-    BrowsedProcessor synth ("Tarnwick Synth"), other ("Other Synth");
-    SearchLayout mine (&synth), theirs (&other);
-    auto& client = libraryClient();
-    settle (mine, client);
+    BrowsedProcessor synth ("Tarnwick Synth");
+
+    int id = 1;
+
+    for (const auto* name : { "Warm Pad", "Cold Pad", "Bass One", "Bass Two", "Lead One", "Lead Two" })
+        service.addPreset ({ id++, name, synth.getName(), 3, "Mixed" });
+
+    // The browser shows what "Pad" finds.
+    SearchLayout browser (&synth);
+    browser.setSize (300, 600);
+    settle (browser, libraryClient());
+    browser.getSearchBox().setText ("Pad", juce::sendNotificationSync);
+    ASSERT_TRUE (
+        waitUntil ([&] { return allItems (browser).getNumChildren() == 2 && settle (browser, libraryClient()); }));
+
+    // My Account opens; its own search of the latest presets finds all six, and leaves the browser alone.
+    AccountUI account (&synth);
+    auto& latest = *dynamic_cast<SearchLayout*> (account.getSection (2));
+    ASSERT_TRUE (
+        waitUntil ([&] { return allItems (latest).getNumChildren() == 6 && settle (latest, libraryClient()); }));
     turn (200);
-    client.clearAll();
+    EXPECT_EQ (allItems (browser).getNumChildren(), 2);
+    EXPECT_EQ (browser.getSearchBox().getText(), "Pad");
+}
+
+TEST_F (BrowserTest, AllLeadsTheTilesAndChoosingAPackKeepsSearchingForTheTypedText)
+{
+    StandInService service;
+    BrowsedProcessor processor;
+    const auto text = presetFileText (makePresetTree (processor, "Lead One"));
+    service.addPreset ({ 1, "Lead One", processor.getName(), 31, "Pad Classics",
+                         juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) });
+    service.addPreset ({ 2, "Bass Two", processor.getName(), 31, "Pad Classics" });
+
+    // The library knows a pack whose name holds the text; no preset does.
+    juce::ValueTree pack ("pack");
+    pack.setProperty ("id", 31, nullptr);
+    pack.setProperty ("name", "Pad Classics", nullptr);
+    pack.setProperty ("preset_count", 2, nullptr);
+    shared->getLibraryManager()->addPack (processor.getName(), pack);
+
+    // A clip panel opened later leaves its kind in the content library's client.
+    SearchLayout panel (&processor);
+    BrowsedProcessor sampler ("Sample Player");
+    SearchLayout clips (&sampler);
+    ScreenMouse mouse (panel, { 100, 100, 300, 600 });
+    settle (panel, libraryClient());
+    type (panel.getSearchBox(), "Pad");
+
+    auto& tiles = panel.getColumns().getPackColumn().tiles;
+    ASSERT_TRUE (waitUntil ([&] { return tiles.size() == 2 && settle (panel, libraryClient()); }));
+    EXPECT_EQ (tiles[0]->pack["name"].toString(), "All");
+    EXPECT_TRUE (tiles[0]->selected);
+
+    // Choosing the pack searches in it, for presets, from the first page, for the text in the box.
     service.clearRequests();
+    mouse.click (*tiles[1], { 5.0f, 5.0f });
+    ASSERT_TRUE (waitUntil (
+        [&] { return service.countRequests ("/presets/get_presets/") >= 2 && settle (panel, libraryClient()); }));
+    EXPECT_EQ (service.countRequests ("/audioclip/search_audio/"), 0);
+    const auto inPack = service.requestsTo ("/presets/get_presets/").front();
+    EXPECT_EQ (inPack.fields["pack_id"], "31");
+    EXPECT_EQ (inPack.fields["page"], "1");
+    EXPECT_EQ (inPack.fields["search"], "Pad");
 
-    const auto preset = object ({ { "id", 17 }, { "name", "Glass Pad" }, { "pack", "Deep" } });
-    arrive (client,
-            API_Adaptor::endpoint ("presets/get_presets/")
-                .withParameter ("product_name", "Tarnwick Synth")
-                .withParameter ("page", "1"),
-            object ({ { "presets", juce::Array<juce::var> { preset } } }));
-    arrive (client, API_Adaptor::endpoint ("presets/purchase/").withParameter ("preset_id", "17"),
-            object ({ { "preset_id", 17 }, { "balance", 3 } }));
+    // Its presets come, and a double-click loads one as a preset.
+    auto& rows = panel.getColumns().getItemColumn().rows;
+    ASSERT_TRUE (waitUntil ([&] { return rows.size() == 2; }));
+    EXPECT_EQ (panel.getSearchBox().getText(), "Pad");
+    auto* lead = rows[0]->item["name"].toString() == "Lead One" ? rows[0] : rows[1];
+    mouse.click (*lead, { 10.0f, 10.0f }, 2);
+    EXPECT_TRUE (waitUntil ([&] { return processor.getPresetName() == "Lead One"; }));
+    EXPECT_TRUE (processor.filesOpened.isEmpty());
 
-    // Two replies before one change message: both are handled, the search before the purchase.
-    client.sendChangeMessage();
-    turn (100);
+    // Back in "All", the search still holds the typed text.
+    service.clearRequests();
+    mouse.click (*tiles[0], { 5.0f, 5.0f });
+    ASSERT_TRUE (waitUntil (
+        [&] { return service.countRequests ("/presets/get_presets/") >= 1 && settle (panel, libraryClient()); }));
 
-    const auto filed = allItems (mine).getChildWithProperty ("name", "Glass Pad");
-    ASSERT_TRUE (filed.isValid());
-    EXPECT_TRUE ((bool) filed["owned"]);
-    EXPECT_TRUE ((bool) packNamed (mine, "Deep").getChildWithName ("presets").getChild (0)["owned"]);
-    EXPECT_FALSE (allItems (theirs).getChildWithProperty ("name", "Glass Pad").isValid())
-        << "another processor's presets stay out";
-
-    // Further change messages handle nothing again: the purchase asks for its item once.
-    for (int i = 0; i < 3; ++i)
+    for (const auto& request : service.requestsTo ("/presets/get_presets/"))
     {
-        client.sendChangeMessage();
-        turn (50);
+        EXPECT_EQ (request.fields["search"], "Pad");
+        EXPECT_EQ (request.fields["product_name"], processor.getName());
     }
-
-    waitUntil ([&] { return ! client.isThreadRunning() && client.getNumQueuedRequests() == 0; });
-    EXPECT_EQ (service.countRequests ("/presets/get_preset/"), 1);
-    EXPECT_EQ (allItems (mine).getNumChildren(), 1);
 }
 
 TEST_F (BrowserTest, APurchaseMarksOnlyItemsOfTheKindBought)
@@ -198,6 +246,15 @@ TEST_F (BrowserTest, OfflineFivePresetsWithoutIdsInTwoPacksGiveFiveRowsAndThreeT
         tree.setProperty ("pack", pack, nullptr);
         writePresetFile (folder.getChildFile (pack).getChildFile (juce::String (name) + ".fx"), tree);
     }
+
+    // The default preset is looked for and, offline, not found: its name alone is nothing to list.
+    processor.startPresetScan();
+    ASSERT_TRUE (waitUntil ([&] { return ! processor.isPresetScanRunning(); }));
+    processor.loadPreset ("Groovewell", false);
+    ASSERT_TRUE (shared->getLibraryManager()
+                     ->getPresetsTree (processor.getName())
+                     .getChildWithProperty ("name", "Groovewell")
+                     .isValid());
 
     SearchLayout panel (&processor);
     panel.setSize (300, 600);
