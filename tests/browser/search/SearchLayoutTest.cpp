@@ -121,13 +121,25 @@ TEST_F (BrowserTest, APanelTakesOnlyTheRepliesToItsOwnRequests)
     for (const auto* name : { "Warm Pad", "Cold Pad", "Bass One", "Bass Two", "Lead One", "Lead Two" })
         service.addPreset ({ id++, name, synth.getName(), 3, "Mixed" });
 
-    // The browser shows what "Pad" finds.
+    service.addPack ({ 3, "Mixed", synth.getName() });
+
+    // The browser shows what "Pad" finds; it asks for the pack it files them in, and takes what comes back.
+    // A clip panel beside it takes none of that.
+    BrowsedProcessor sampler ("Sample Player");
+    SearchLayout clips (&sampler);
     SearchLayout browser (&synth);
     browser.setSize (300, 600);
     settle (browser, libraryClient());
     browser.getSearchBox().setText ("Pad", juce::sendNotificationSync);
     ASSERT_TRUE (
         waitUntil ([&] { return allItems (browser).getNumChildren() == 2 && settle (browser, libraryClient()); }));
+    EXPECT_TRUE (waitUntil ([&] { return (int) packNamed (browser, "Mixed").getProperty ("id", -1) == 3; }));
+    EXPECT_GT (service.countRequests ("/presets/get_pack/"), 0);
+
+    for (const auto& pack : shared->getLibraryManager()->copyPacks ("Sample Player"))
+        EXPECT_NE (pack["name"].toString(), "Mixed");
+
+    EXPECT_FALSE (packNamed (clips, "Mixed").isValid());
 
     // My Account opens; its own search of the latest presets finds all six, and leaves the browser alone.
     AccountUI account (&synth);
@@ -155,7 +167,6 @@ TEST_F (BrowserTest, AllLeadsTheTilesAndChoosingAPackKeepsSearchingForTheTypedTe
     pack.setProperty ("preset_count", 2, nullptr);
     shared->getLibraryManager()->addPack (processor.getName(), pack);
 
-    // A clip panel opened later leaves its kind in the content library's client.
     SearchLayout panel (&processor);
     BrowsedProcessor sampler ("Sample Player");
     SearchLayout clips (&sampler);
@@ -167,6 +178,11 @@ TEST_F (BrowserTest, AllLeadsTheTilesAndChoosingAPackKeepsSearchingForTheTypedTe
     ASSERT_TRUE (waitUntil ([&] { return tiles.size() == 2 && settle (panel, libraryClient()); }));
     EXPECT_EQ (tiles[0]->pack["name"].toString(), "All");
     EXPECT_TRUE (tiles[0]->selected);
+
+    // The clip panel searches last: its kind is the last the content library's client was asked for.
+    type (clips.getSearchBox(), "Loop");
+    ASSERT_TRUE (waitUntil ([&] { return service.countRequests ("/audioclip/search_audio/") > 0; }));
+    settle (clips, libraryClient());
 
     // Choosing the pack searches in it, for presets, from the first page, for the text in the box.
     service.clearRequests();
