@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "support/ApplyState.h"
+#include "support/Measures.h"
 #include "support/StateDifference.h"
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tarnwick;
@@ -52,29 +54,50 @@ void fillInput (juce::AudioBuffer<float>& buffer, juce::Random& random, juce::in
 class EffectDriver
 {
 public:
+    /** Changes a block of input after it was filled, given the block's first sample's position. */
+    using Alteration = std::function<void (juce::AudioBuffer<float>&, juce::int64)>;
+
     EffectDriver (InternalPlugin& effectToDrive, double rateToUse, int blockSize = preparedBlock)
         : effect (effectToDrive), rate (rateToUse), sharedRate (rateToUse), rig (effectToDrive, rateToUse, blockSize)
     {}
 
-    /** Runs blocks of the given lengths, cycling through them, for numSamples in all. Returns whether every
-        output sample was finite. */
-    bool run (const std::vector<int>& blockLengths, int numSamples)
+    /** Runs blocks of the given lengths, cycling through them, for numSamples in all, each filled with noise, a
+        tone and bursts and then altered when an alteration is given. Returns whether every output sample was
+        finite; what came out is added to the end of heard when given. */
+    bool run (const std::vector<int>& blockLengths, int numSamples, const Alteration& alter = {},
+              Signal* heard = nullptr)
     {
         bool finite = true;
         size_t next = 0;
+        const int numChannels = juce::jmax (2, effect.getTotalNumInputChannels());
+        const int heardBefore = heard != nullptr ? heard->getNumSamples() : 0;
+
+        if (heard != nullptr)
+        {
+            heard->sampleRate = rate;
+            heard->buffer.setSize (numChannels, heardBefore + numSamples, true, true);
+        }
 
         for (int done = 0; done < numSamples;)
         {
             const int length = juce::jmin (blockLengths[next++ % blockLengths.size()], numSamples - done);
-            juce::AudioBuffer<float> buffer (juce::jmax (2, effect.getTotalNumInputChannels()), length);
+            juce::AudioBuffer<float> buffer (numChannels, length);
             fillInput (buffer, random, rig.getPosition(), rate);
+
+            if (alter)
+                alter (buffer, rig.getPosition());
+
             juce::MidiBuffer midi;
             getSharedData()->sharedPlayHead.syncToHost (&rig.getPlayHead());
-            rig.process (buffer, midi);
+            rig.processAsGiven (buffer, midi);
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 for (int i = 0; i < length; ++i)
                     finite = finite && std::isfinite (buffer.getSample (c, i));
+
+            if (heard != nullptr)
+                for (int c = 0; c < numChannels; ++c)
+                    heard->buffer.copyFrom (c, heardBefore + done, buffer, c, 0, length);
 
             done += juce::jmax (1, length);
         }
@@ -90,6 +113,7 @@ public:
     }
 
     TransportPlayHead& transport() { return rig.getPlayHead(); }
+    juce::int64 getPosition() const { return rig.getPosition(); }
 
 private:
     InternalPlugin& effect;
@@ -294,6 +318,94 @@ TEST_P (EveryEffect, StaysFiniteWhileTempoAndMetreChange)
     EXPECT_TRUE (driver.run ({ 512 }, 9600));
     driver.transport().setPlaying (true);
     EXPECT_TRUE (driver.run ({ 512 }, 9600));
+}
+
+namespace
+{
+/** What a faulty plug-in, a resonant filter or a damaged setting might hand an effect in place of the signal. */
+struct Fault
+{
+    const char* name;
+    float value;
+    int length;
+};
+
+constexpr Fault faults[] = { { "a sample that is not a number", std::numeric_limits<float>::quiet_NaN(), 1 },
+                             { "an infinite sample", -std::numeric_limits<float>::infinity(), 1 },
+                             { "a run of denormals", 1.0e-40f, 2400 } };
+
+/** The stereoizer's phases and the bit crusher's noise are drawn anew in each instance, so two of them play the
+    same signal at levels some decibels apart: of those, the tone only has to come out. */
+bool drawsAnewInEachInstance (int type)
+{
+    return type == InternalPluginType::stereoizer || type == InternalPluginType::bitCrusher;
+}
+
+double meanOf (const Signal& signal, int channel)
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        sum += signal.buffer.getSample (channel, i);
+
+    return sum / juce::jmax (1, signal.getNumSamples());
+}
+} // namespace
+
+TEST_P (EveryEffect, PlaysAToneAfterAFaultySampleAsAnUnharmedTwinDoes)
+{
+    constexpr double rate = 48000.0;
+    const juce::int64 faultAt = (juce::int64) (0.2 * rate);
+    const int lead = (int) (0.25 * rate), toneLength = (int) (1.5 * rate);
+
+    for (const auto& fault : faults)
+    {
+        // Two instances hear the same signal, but for the faulty samples, which the twin hears as silence.
+        auto hurt = createInternalPlugin (GetParam()), twin = createInternalPlugin (GetParam());
+        EffectDriver hurtDriver { *hurt, rate }, twinDriver { *twin, rate };
+
+        const auto putFault = [&] (float value)
+        {
+            return [&fault, faultAt, value] (juce::AudioBuffer<float>& buffer, juce::int64 position)
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (position + i >= faultAt && position + i < faultAt + fault.length)
+                        for (int c = 0; c < buffer.getNumChannels(); ++c)
+                            buffer.setSample (c, i, value);
+            };
+        };
+
+        const auto tone = [] (juce::AudioBuffer<float>& buffer, juce::int64 position)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    buffer.setSample (c, i,
+                                      0.3f
+                                          * (float) std::sin (juce::MathConstants<double>::twoPi * 330.0
+                                                              * (double) (position + i) / rate));
+        };
+
+        Signal heard, twinHeard;
+        EXPECT_TRUE (hurtDriver.run ({ 512 }, lead, putFault (fault.value))) << fault.name;
+        twinDriver.run ({ 512 }, lead, putFault (0.0f));
+        EXPECT_TRUE (hurtDriver.run ({ 512 }, toneLength, tone, &heard)) << fault.name;
+        twinDriver.run ({ 512 }, toneLength, tone, &twinHeard);
+
+        // From a second after the fault on, the tone comes out as the twin plays it: no offset, the same level.
+        const double from = (double) (faultAt - lead) / rate + 1.0;
+        const auto after = heard.section (from, 0.5), twinAfter = twinHeard.section (from, 0.5);
+        const auto level = rmsDb (after), twinLevel = rmsDb (twinAfter);
+
+        if (twinLevel < -80.0)
+            EXPECT_LT (level, -60.0) << fault.name;
+        else if (drawsAnewInEachInstance (GetParam()))
+            EXPECT_GT (level, twinLevel - 20.0) << fault.name;
+        else
+            EXPECT_NEAR (level, twinLevel, 1.0) << fault.name;
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (meanOf (after, c), meanOf (twinAfter, c), 0.005) << fault.name << ", channel " << c;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryTypes, EveryEffect, ::testing::ValuesIn (catalogueFactoryIds()),

@@ -114,9 +114,21 @@ void ProcessorRig::addInput (juce::AudioBuffer<float>& buffer)
 
 void ProcessorRig::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    processWithInput (buffer, midi, true);
+}
+
+void ProcessorRig::processAsGiven (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithInput (buffer, midi, false);
+}
+
+void ProcessorRig::processWithInput (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool addRigInput)
+{
     const auto numSamples = buffer.getNumSamples();
     takeDueMidi (midi, numSamples);
-    addInput (buffer);
+
+    if (addRigInput)
+        addInput (buffer);
 
     {
         const juce::ScopedLock lock (processor.getCallbackLock());

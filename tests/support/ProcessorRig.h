@@ -63,6 +63,9 @@ public:
         are added, and the message loop turns afterwards. */
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
+    /** The same for a block whose input the caller has filled: the rig's own input is not put in. */
+    void processAsGiven (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
     /** Delivers what is waiting on the message queue without waiting for more. */
     static void dispatchPendingMessages();
 
@@ -80,6 +83,7 @@ private:
     juce::int64 positionAfter (Seconds delay) const;
     void takeDueMidi (juce::MidiBuffer&, int numSamples);
     void addInput (juce::AudioBuffer<float>&);
+    void processWithInput (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addRigInput);
 
     std::unique_ptr<juce::AudioProcessor> ownedProcessor;
     juce::AudioProcessor& processor;

@@ -1,5 +1,7 @@
 // A tiny VST3 effect of our own, written straight on the VST 3 SDK's interfaces so that tests can host
-// a real plug-in from outside: it scales its input by one parameter, "Gain", on a stereo or a mono bus.
+// a real plug-in from outside: it scales its input by one parameter, "Gain", on a stereo or a mono bus. A
+// second, "Fault", makes it a faulty plug-in of another maker: while on, it puts out one sample that is not a
+// number, in every channel, half a second after each prepare.
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -26,6 +28,8 @@ constexpr TUID effectClassId = INLINE_UID (0x546E7746, 0x78476169, 0x6E546573, 0
 constexpr const char* effectName = "Tarnwick Test Effect";
 constexpr const char* vendorName = "Bellmoor Software";
 constexpr ParamID gainId = 0;
+constexpr ParamID faultId = 1;
+constexpr double faultSeconds = 0.5;
 constexpr double maximumGain = 2.0; // the gain at a normalised value of 1; 0.5 is unity
 constexpr char stateTag[4] = { 'T', 'T', 'F', 'X' };
 
@@ -110,7 +114,13 @@ public:
 
     tresult PLUGIN_API getRoutingInfo (RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult PLUGIN_API activateBus (MediaType, BusDirection, int32, TBool) override { return kResultOk; }
-    tresult PLUGIN_API setActive (TBool) override { return kResultOk; }
+    tresult PLUGIN_API setActive (TBool state) override
+    {
+        if (state)
+            samplesSincePrepare = 0;
+
+        return kResultOk;
+    }
 
     // The processor.
     tresult PLUGIN_API setBusArrangements (SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
@@ -138,7 +148,12 @@ public:
         return size == kSample32 ? kResultTrue : kResultFalse;
     }
     uint32 PLUGIN_API getLatencySamples() override { return 0; }
-    tresult PLUGIN_API setupProcessing (ProcessSetup&) override { return kResultOk; }
+    tresult PLUGIN_API setupProcessing (ProcessSetup& setup) override
+    {
+        faultPosition = (int64) (setup.sampleRate * faultSeconds);
+        samplesSincePrepare = 0;
+        return kResultOk;
+    }
     tresult PLUGIN_API setProcessing (TBool) override { return kResultOk; }
     uint32 PLUGIN_API getTailSamples() override { return kNoTail; }
 
@@ -163,16 +178,39 @@ public:
         }
 
         out.silenceFlags = in != nullptr ? in->silenceFlags : ~(uint64) 0;
+
+        const auto start = samplesSincePrepare.fetch_add (data.numSamples);
+        const auto faultIndex = faultPosition.load() - start;
+
+        if (faulty.load() && faultIndex >= 0 && faultIndex < data.numSamples)
+        {
+            for (int32 channel = 0; channel < out.numChannels; ++channel)
+                out.channelBuffers32[channel][faultIndex] = std::nanf ("");
+
+            out.silenceFlags = 0;
+        }
+
         return kResultOk;
     }
 
     // The controller.
     tresult PLUGIN_API setComponentState (IBStream* stream) override { return readState (stream); }
 
-    int32 PLUGIN_API getParameterCount() override { return 1; }
+    int32 PLUGIN_API getParameterCount() override { return 2; }
 
     tresult PLUGIN_API getParameterInfo (int32 index, ParameterInfo& info) override
     {
+        if (index == 1)
+        {
+            info = {};
+            info.id = faultId;
+            copyString (info.title, "Fault");
+            copyString (info.shortTitle, "Fault");
+            info.stepCount = 1;
+            info.flags = ParameterInfo::kCanAutomate;
+            return kResultOk;
+        }
+
         if (index != 0)
             return kInvalidArgument;
 
@@ -190,6 +228,12 @@ public:
 
     tresult PLUGIN_API getParamStringByValue (ParamID id, ParamValue normalised, String128 text) override
     {
+        if (id == faultId)
+        {
+            copyString (text, normalised >= 0.5 ? "On" : "Off");
+            return kResultOk;
+        }
+
         if (id != gainId)
             return kInvalidArgument;
 
@@ -225,23 +269,32 @@ public:
         return kResultOk;
     }
 
-    ParamValue PLUGIN_API normalizedParamToPlain (ParamID, ParamValue normalised) override
+    ParamValue PLUGIN_API normalizedParamToPlain (ParamID id, ParamValue normalised) override
     {
-        return normalised * maximumGain;
+        return id == faultId ? normalised : normalised * maximumGain;
     }
 
-    ParamValue PLUGIN_API plainParamToNormalized (ParamID, ParamValue plain) override
+    ParamValue PLUGIN_API plainParamToNormalized (ParamID id, ParamValue plain) override
     {
-        return clampNormalised (plain / maximumGain);
+        return clampNormalised (id == faultId ? plain : plain / maximumGain);
     }
 
     ParamValue PLUGIN_API getParamNormalized (ParamID id) override
     {
+        if (id == faultId)
+            return faulty.load() ? 1.0 : 0.0;
+
         return id == gainId ? normalisedGain.load() : 0.0;
     }
 
     tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) override
     {
+        if (id == faultId)
+        {
+            faulty = value >= 0.5;
+            return kResultOk;
+        }
+
         if (id != gainId)
             return kInvalidArgument;
 
@@ -264,15 +317,20 @@ private:
         {
             auto* queue = changes->getParameterData (i);
 
-            if (queue == nullptr || queue->getParameterId() != gainId || queue->getPointCount() <= 0)
+            if (queue == nullptr || queue->getPointCount() <= 0)
                 continue;
 
             int32 offset = 0;
             ParamValue value = 0.0;
 
             // The block plays at the last value it was sent; a test fixture needs no ramps.
-            if (queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultOk)
+            if (queue->getPoint (queue->getPointCount() - 1, offset, value) != kResultOk)
+                continue;
+
+            if (queue->getParameterId() == gainId)
                 normalisedGain = clampNormalised (value);
+            else if (queue->getParameterId() == faultId)
+                faulty = value >= 0.5;
         }
     }
 
@@ -316,6 +374,8 @@ private:
 
     std::atomic<uint32> references { 1 };
     std::atomic<double> normalisedGain { 0.5 };
+    std::atomic<bool> faulty { false };
+    std::atomic<int64> samplesSincePrepare { 0 }, faultPosition { 24000 };
     SpeakerArrangement arrangement = SpeakerArr::kStereo;
 };
 
