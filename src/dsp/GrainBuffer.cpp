@@ -24,7 +24,44 @@ void GrainBuffer::setGrainLength (int samples)
     dryGainDb.setCurrentAndTargetValue (0.0f);
 }
 
-void GrainBuffer::addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset)
+namespace
+{
+constexpr int shortestGrain = 50;
+
+bool writesAny (double start, int sourceLength, float level, float rate)
+{
+    return start >= 0.0 && start < sourceLength && level >= 0.0001f && std::abs (rate) >= 0.001f;
+}
+} // namespace
+
+int GrainBuffer::lengthOf (double start, const juce::AudioBuffer<float>& source) const
+{
+    return std::min (grainLength, (int) (source.getNumSamples() - start));
+}
+
+bool GrainBuffer::writesFirstSamples (double start, const juce::AudioBuffer<float>& source, float level, float rate,
+                                      int count) const
+{
+    const auto sourceLength = source.getNumSamples();
+
+    if (! writesAny (start, sourceLength, level, rate) || ring.getNumSamples() == 0)
+        return false;
+
+    const auto length = lengthOf (start, source);
+
+    if (length < shortestGrain || count > length)
+        return false;
+
+    // The read head moves in a straight line; both ends of the stretch lie well inside the source, clear of
+    // the rounding of its step-by-step sum.
+    const double margin = 1.0e-6 * sourceLength + 1.0e-3;
+    const double first = start + rate, last = start + (double) rate * count;
+    const auto inside = [&] (double p) { return p >= margin && p <= sourceLength - 2 - margin; };
+    return inside (first) && inside (last);
+}
+
+void GrainBuffer::addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset,
+                            int mostSamples)
 {
     // The dry signal is ducked and recovers over a grain, whether or not a grain is written.
     dryGainDb.setCurrentAndTargetValue (-80.0f);
@@ -32,20 +69,21 @@ void GrainBuffer::addGrain (double start, const juce::AudioBuffer<float>& source
 
     const auto sourceLength = source.getNumSamples();
 
-    if (start < 0.0 || start >= sourceLength || level < 0.0001f || std::abs (rate) < 0.001f)
+    if (! writesAny (start, sourceLength, level, rate))
         return;
 
-    const auto length = std::min (grainLength, (int) (sourceLength - start));
+    const auto length = lengthOf (start, source);
     const auto ringSize = ring.getNumSamples();
 
-    if (length < 50 || ringSize == 0)
+    if (length < shortestGrain || ringSize == 0)
         return;
 
     const auto levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
     const auto channels = std::min (source.getNumChannels(), ring.getNumChannels());
+    const auto written = std::min (length, std::max (0, mostSamples));
     auto readPosition = start;
 
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < written; ++i)
     {
         readPosition += rate;
 

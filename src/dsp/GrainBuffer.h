@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace tarnwick
 {
 
@@ -21,11 +23,27 @@ public:
     int getGrainLength() const { return grainLength; }
 
     /** Writes a grain read from source at rate from position start, fading from level down to silence in dB,
-        placed offset samples after the next sample to be mixed out. Ducks the dry signal in any case. */
-    void addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset);
+        placed offset samples after the next sample to be mixed out. Ducks the dry signal in any case.
+
+        A grain overwrites what lies under it. When the caller knows that a later grain will write over all of
+        this one from some sample on, it passes that sample as mostSamples: the rest is not written, and what
+        is mixed out stays the same. */
+    void addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset,
+                   int mostSamples = std::numeric_limits<int>::max());
+
+    /** The number of samples a grain from start would last in source. */
+    int lengthOf (double start, const juce::AudioBuffer<float>& source) const;
+
+    /** Whether a grain from start at rate and level writes each of its first count samples, safely within
+        source: then nothing it lies over there is heard. */
+    bool writesFirstSamples (double start, const juce::AudioBuffer<float>& source, float level, float rate,
+                             int count) const;
 
     /** Per sample: output = output x dry gain + the ring's sample, which is then used up. */
     void mixInto (juce::AudioBuffer<float>& buffer);
+
+    /** Drops every grain not yet mixed out. */
+    void clear() { ring.clear(); }
 
     /** The dry signal's present gain in dB. */
     float getDryGainDb() const { return dryGainDb.getCurrentValue(); }

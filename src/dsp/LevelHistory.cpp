@@ -1,5 +1,7 @@
 #include "dsp/LevelHistory.h"
 
+#include "dsp/NonFinite.h"
+
 namespace tarnwick
 {
 
@@ -80,7 +82,15 @@ void LevelHistory::update()
 void LevelHistory::takeSample (int position, bool subtractLeaving)
 {
     const int ringLength = samples.size();
-    const float x = samples.getUnchecked (position);
+    float x = samples.getUnchecked (position);
+
+    // One sample that is not a number would stay in the running sum for good: it counts as silence.
+    if (isNonFinite (x))
+    {
+        x = 0.0f;
+        samples.setUnchecked (position, x);
+    }
+
     const double square = juce::jmin ((double) x * x, 1.0);
     const int leaving = (position + window) % ringLength;
 

@@ -8,6 +8,7 @@
 #include "core/processor/InternalPlugin.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
+#include "dsp/NonFinite.h"
 
 namespace tarnwick
 {
@@ -458,10 +459,14 @@ void PluginEffect::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     updateGains();
     runPlugin (numSamples, buffer.getNumChannels());
 
+    // Another maker's plug-in may put out a sample that is not a number; it leaves the slot as silence.
+    silenceNonFinite (workBuffer, numSamples);
+
     const bool loading = internalPlugin != nullptr && internalPlugin->isLoading();
     const auto target =
         juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f) || loading ? 0.0f : mixParam.getNormalisedValue();
     mixIntoBlock (buffer, target);
+    silenceNonFinite (buffer, numSamples);
 
     AudioNode::process (workBuffer);
 }

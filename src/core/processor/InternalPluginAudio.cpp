@@ -3,6 +3,7 @@
 #include "core/processor/MidiActivity.h"
 #include "core/shared/MySharedData.h"
 #include "dsp/GainRamp.h"
+#include "dsp/NonFinite.h"
 
 namespace tarnwick
 {
@@ -19,9 +20,13 @@ float decibelsToGain (float dB)
     return dB > silenceDb ? std::pow (10.0f, dB * 0.05f) : 0.0f;
 }
 
-/** Rounds the top-level output off above full scale: unity below 1, a parabola to 1.25 at 1.5. */
+/** Rounds the top-level output off above full scale: unity below 1, a parabola to 1.25 at 1.5. A sample that
+    is not a number or infinite becomes silence: an offset in the host's mix would be far worse. */
 float softClip (float x)
 {
+    if (isNonFinite (x))
+        return 0.0f;
+
     const float a = std::abs (x);
     const float sign = x > 0.0f ? 1.0f : -1.0f;
 
@@ -31,7 +36,7 @@ float softClip (float x)
     if (a < 1.5f)
         return sign * (a - (a - 1.0f) * (a - 1.0f));
 
-    return sign * 1.25f; // not-a-number lands here too, as -1.25
+    return sign * 1.25f;
 }
 
 /** Multiplies channel c of dest by a ramp from g0 to g1 and adds source times the complementary ramp. */
@@ -200,6 +205,11 @@ void InternalPlugin::waitForReceivedState()
 
 void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A sample that is not a number or infinite, from the host or the slot before, would stay for good in the
+    // meters, the oversampler's filters and whatever filter, ring or running sum the processor keeps: it is
+    // taken as silence before any of them hears it.
+    silenceNonFinite (buffer, buffer.getNumSamples());
+
     inputNode.process (buffer);
 
     const bool oversampled = topLevel && oversamplingFactor != 1 && oversampler != nullptr;
@@ -300,6 +310,9 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
     }
 
     applyLoadFade (n);
+
+    // Nothing that is not a number leaves a processor, nor reaches its slots: it becomes silence.
+    silenceNonFinite (workBuffer, n);
 
     if (effectsHost != nullptr)
     {

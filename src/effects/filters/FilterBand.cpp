@@ -1,5 +1,7 @@
 #include "effects/filters/FilterBand.h"
 
+#include "dsp/NonFinite.h"
+
 namespace tarnwick
 {
 
@@ -194,6 +196,13 @@ void FilterBand::runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer)
     }
 
     buffer.makeCopyOf (work, true);
+
+    // A resonance that ran past the float range would ring on in the state for good: the band starts afresh.
+    if (holdsNonFinite (buffer, numSamples))
+    {
+        cascade.state = {};
+        buffer.clear();
+    }
 }
 
 bool FilterBand::isGliding (const Cascade& cascade, int stage) const

@@ -54,7 +54,11 @@ void GraphicEQProcessor::runSections (const FilterBand::Coefficients& first, Fil
         out[i] += (gain + step * (float) i) * (float) z;
     }
 
-    // States of denormal size are dropped, so that a band fading to silence costs nothing extra.
+    // States of denormal size are dropped, so that a band fading to silence costs nothing extra. A state that is
+    // not a number or infinite would never leave: the band starts again from silence.
+    if (! std::isfinite (s1 + s2 + t1 + t2))
+        s1 = s2 = t1 = t2 = 0.0;
+
     for (auto* state : { &s1, &s2, &t1, &t2 })
         dropDenormal (*state);
 

@@ -5,6 +5,7 @@
 #include "core/platform/SafePath.h"
 #include "core/service/API_Adaptor.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/NonFinite.h"
 
 namespace tarnwick
 {
@@ -91,6 +92,14 @@ void ConvolutionProcessor::processInternal (juce::AudioBuffer<float>& buffer, ju
     juce::dsp::AudioBlock<float> block (buffer);
     convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
     buffer.setNotClear();
+
+    // Partitions that took a sample beyond the float range would keep it for good: the convolution starts
+    // again from silence, with the same response.
+    if (holdsNonFinite (buffer, buffer.getNumSamples()))
+    {
+        convolution.reset();
+        buffer.clear();
+    }
 }
 
 void ConvolutionProcessor::reset()

@@ -4,6 +4,7 @@
 #include "core/modulation/ModulatorSupport.h"
 #include "core/modulation/WaveGenMod.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/NonFinite.h"
 #include "dsp/StoredValue.h"
 #include "effects/filters/CircularBuffers.h"
 #include "effects/filters/PlainDefault.h"
@@ -347,6 +348,14 @@ void DelayProcessor::processTap (int index, juce::AudioBuffer<float>& buffer, co
         const int fadeOut = wrapIndex (tap.writePosition - n - tap.previousDelaySamples + length, length);
         addFromCircularBuffer (tap.scratch, tap.ring, fadeOut, 1.0f, 0.0f);
         tap.previousDelaySamples = tap.delaySamples;
+    }
+
+    // A ring that came to hold a sample beyond the float range would repeat it at every echo, even with no
+    // feedback (nought times it is no number either): the tap starts again from silence.
+    if (holdsNonFinite (tap.scratch, n))
+    {
+        tap.ring.clear();
+        tap.scratch.clear();
     }
 
     const float fb = tapParam (index, feedbackOffset).getPlainValue() / 100.0f;

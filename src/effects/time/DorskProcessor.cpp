@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "dsp/BlockBuffer.h"
+#include "dsp/NonFinite.h"
 #include "effects/time/ParameterSpec.h"
 
 namespace tarnwick
@@ -116,7 +117,13 @@ void DorskProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::Mi
                 x[i] = saturate (x[i]);
 
         if (filter)
+        {
             lowPass[(size_t) c].processSamples (x, n);
+
+            // A filter that took a sample beyond the float range would hold it for good: it starts afresh.
+            if (holdsNonFinite (x, n))
+                lowPass[(size_t) c].reset();
+        }
     }
 
     for (int c = 0; c < channels; ++c)

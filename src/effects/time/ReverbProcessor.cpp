@@ -2,6 +2,7 @@
 
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "dsp/NonFinite.h"
 #include "effects/time/FilterProxies.h"
 
 namespace tarnwick
@@ -163,6 +164,13 @@ void ReverbProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::M
         wetBuffer.copyFrom (c, 0, buffer, c, 0, n);
 
     reverb.processStereo (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), n);
+
+    // Combs that overflowed would ring with it for good: they start again from silence.
+    if (holdsNonFinite (wetBuffer, n))
+    {
+        reverb.reset();
+        wetBuffer.clear();
+    }
     filter.processBlock (wetBuffer, midi);
 
     const float delaySamples = (float) (sharedData->deviceSetup.sampleRate / 1000.0 * preDelayMs.getPlainValue());

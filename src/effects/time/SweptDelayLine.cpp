@@ -1,8 +1,10 @@
 #include "effects/time/SweptDelayLine.h"
 
+#include "dsp/NonFinite.h"
 #include "effects/filters/CircularBuffers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarnwick
 {
@@ -20,6 +22,7 @@ void SweptDelayLine::prepare (double sampleRate, int length, int reservedLength,
 {
     ring.prepare (length, reservedLength);
     rates.assign ((size_t) juce::jmax (1, samplesPerBlock), 0.0f);
+    pending.resize ((size_t) juce::jmax (1, samplesPerBlock));
     reader.prepare ((int) sampleRate);
 
     // A position from before may lie beyond a shorter ring.
@@ -71,6 +74,14 @@ void SweptDelayLine::read (const float* lfo, int n, float fixedDelay, float targ
     addGrainsAtJumps (start);
     grains.mixInto (block);
     lastRate = rates[(size_t) n - 1];
+
+    // A ring that came to hold a sample beyond the float range would sound it at every lap: it starts afresh.
+    if (holdsNonFinite (block, n))
+    {
+        ring.get().clear();
+        grains.clear();
+        block.clear();
+    }
 }
 
 void SweptDelayLine::addGrainsAtJumps (double start)
@@ -80,21 +91,42 @@ void SweptDelayLine::addGrainsAtJumps (double start)
     if (jumps.empty())
         return;
 
+    if (pending.size() < jumps.size())
+        pending.resize (jumps.size()); // only for a block longer than prepared
+
     double sum = 0.0;
     int summed = 0;
 
-    for (const float jump : jumps)
+    for (size_t j = 0; j < jumps.size(); ++j)
     {
-        const int at = (int) jump;
+        const int at = (int) jumps[j];
 
         while (summed < at)
             sum += rates[(size_t) summed++];
 
         // The grain carries on the old path at the step before the jump.
         const float rate = at > 0 ? rates[(size_t) at - 1] : lastRate;
+        pending[j] = { wrapIndex ((long long) (sum + start), ring.getLength()), rate, at };
+    }
 
-        const int grainStart = wrapIndex ((long long) (sum + start), ring.getLength());
-        grains.addGrain (grainStart, ring.get(), 1.0f, rate, at);
+    // A wave that jumps at nearly every sample (noise) starts a grain at each: each grain writes over the one
+    // before from its first sample on, so that one is written only up to there, which sounds the same.
+    for (size_t j = 0; j < jumps.size(); ++j)
+    {
+        const auto& grain = pending[j];
+        int most = std::numeric_limits<int>::max();
+
+        if (j + 1 < jumps.size())
+        {
+            const auto& next = pending[j + 1];
+            const int gap = next.offset - grain.offset;
+            const int beyond = grains.lengthOf (grain.start, ring.get()) - gap;
+
+            if (gap >= 0 && beyond > 0 && grains.writesFirstSamples (next.start, ring.get(), 1.0f, next.rate, beyond))
+                most = gap;
+        }
+
+        grains.addGrain (grain.start, ring.get(), 1.0f, grain.rate, grain.offset, most);
     }
 }
 
