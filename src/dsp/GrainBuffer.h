@@ -2,7 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace tarnwick
 {
@@ -23,27 +25,28 @@ public:
     int getGrainLength() const { return grainLength; }
 
     /** Writes a grain read from source at rate from position start, fading from level down to silence in dB,
-        placed offset samples after the next sample to be mixed out. Ducks the dry signal in any case.
+        placed offset samples after the next sample to be mixed out. Ducks the dry signal in any case. */
+    void addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset);
 
-        A grain overwrites what lies under it. When the caller knows that a later grain will write over all of
-        this one from some sample on, it passes that sample as mostSamples: the rest is not written, and what
-        is mixed out stays the same. */
-    void addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset,
-                   int mostSamples = std::numeric_limits<int>::max());
+    /** Where a grain starts in its source, its rate and its place, as addGrain takes them. */
+    struct Grain
+    {
+        double start = 0.0;
+        float rate = 0.0f;
+        int offset = 0;
+    };
 
-    /** The number of samples a grain from start would last in source. */
-    int lengthOf (double start, const juce::AudioBuffer<float>& source) const;
-
-    /** Whether a grain from start at rate and level writes each of its first count samples, safely within
-        source: then nothing it lies over there is heard. */
-    bool writesFirstSamples (double start, const juce::AudioBuffer<float>& source, float level, float rate,
-                             int count) const;
-
-    /** Per sample: output = output x dry gain + the ring's sample, which is then used up. */
-    void mixInto (juce::AudioBuffer<float>& buffer);
+    /** The same as addGrain for each grain in turn, all at one level. Each grain writes over the ones before it
+        wherever it lies, so this writes the grains from the last to the first and each sample of the ring
+        only once, by the grain whose sample is heard: a read head that jumps at every sample (a noise LFO)
+        starts a grain at each, and costs little more than one that seldom jumps. */
+    void addGrains (std::span<const Grain> grains, const juce::AudioBuffer<float>& source, float level);
 
     /** Drops every grain not yet mixed out. */
     void clear() { ring.clear(); }
+
+    /** Per sample: output = output x dry gain + the ring's sample, which is then used up. */
+    void mixInto (juce::AudioBuffer<float>& buffer);
 
     /** The dry signal's present gain in dB. */
     float getDryGainDb() const { return dryGainDb.getCurrentValue(); }
@@ -51,7 +54,18 @@ public:
 private:
     static float gainOf (float dB) { return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f); }
 
+    /** Writes samples [from, to] of a grain, the read position standing before sample from. */
+    void writeSamples (const juce::AudioBuffer<float>& source, double& readPosition, float rate, int from, int to,
+                       int length, float levelDb, int offset);
+
+    /** Takes the samples [first, last] of the block's grains into those already written. */
+    void claim (int first, int last);
+
     juce::AudioBuffer<float> ring { 2, 20000 };
+
+    // The stretches of the ring, counted from the next sample to be mixed out, that later grains of the block
+    // being added have written: sorted, apart from each other. Room is kept so that adding seldom allocates.
+    std::vector<std::pair<int, int>> claimed;
     int position = 0;
     int grainLength = 2000;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> dryGainDb { 0.0f };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tarnwick
 {
 
@@ -57,6 +59,69 @@ TEST (GrainBuffer, AQuietGrainWritesNothingButStillDucks)
         EXPECT_NEAR (dry.getSample (0, 1000), juce::Decibels::decibelsToGain (-40.0f), 1e-3f);
         EXPECT_FLOAT_EQ (dry.getSample (0, 3999), 1.0f) << "recovered after a grain";
     }
+}
+
+TEST (GrainBuffer, AddingABlocksGrainsTogetherSoundsAsAddingThemOneByOne)
+{
+    // A ring of noise as a delay line holds it, and grains as its jumps start them: at every sample with rates
+    // all over (a noise LFO), at the steps of a square, and some running off either end of the source.
+    juce::Random random { 11 };
+    juce::AudioBuffer<float> source (2, 48000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            source.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const auto atEverySample = [&]
+    {
+        std::vector<GrainBuffer::Grain> grains;
+
+        for (int i = 0; i < 512; ++i)
+            grains.push_back ({ (double) random.nextInt (48000), (random.nextFloat() - 0.5f) * 800.0f, i });
+
+        return grains;
+    };
+
+    const std::vector<std::vector<GrainBuffer::Grain>> blocks = {
+        atEverySample(),
+        { { 1000.0, 1.0f, 3 }, { 20000.0, -1.0f, 300 } },
+        { { 47500.0, 1.5f, 0 }, { 100.0, -0.9f, 10 }, { 30000.0, 0.001f, 11 }, { 47990.0, 1.0f, 12 } },
+        atEverySample(),
+    };
+
+    GrainBuffer oneByOne, together;
+
+    for (const auto& block : blocks)
+    {
+        for (const auto& grain : block)
+            oneByOne.addGrain (grain.start, source, 1.0f, grain.rate, grain.offset);
+
+        together.addGrains (block, source, 1.0f);
+
+        // Mixed out a block at a time, onto a dry signal that the ducking shapes.
+        juce::AudioBuffer<float> first (2, 512), second (2, 512);
+
+        for (auto* out : { &first, &second })
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (out->getWritePointer (c), 0.25f, 512);
+
+        oneByOne.mixInto (first);
+        together.mixInto (second);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (second.getSample (c, i), first.getSample (c, i)) << "channel " << c << ", sample " << i;
+    }
+
+    // What is left in the rings comes out the same too.
+    juce::AudioBuffer<float> first (2, 20000), second (2, 20000);
+    first.clear();
+    second.clear();
+    oneByOne.mixInto (first);
+    together.mixInto (second);
+
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ (second.getSample (0, i), first.getSample (0, i)) << i;
 }
 
 } // namespace tarnwick

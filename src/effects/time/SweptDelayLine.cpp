@@ -4,7 +4,6 @@
 #include "effects/filters/CircularBuffers.h"
 
 #include <cmath>
-#include <limits>
 
 namespace tarnwick
 {
@@ -106,28 +105,10 @@ void SweptDelayLine::addGrainsAtJumps (double start)
 
         // The grain carries on the old path at the step before the jump.
         const float rate = at > 0 ? rates[(size_t) at - 1] : lastRate;
-        pending[j] = { wrapIndex ((long long) (sum + start), ring.getLength()), rate, at };
+        pending[j] = { (double) wrapIndex ((long long) (sum + start), ring.getLength()), rate, at };
     }
 
-    // A wave that jumps at nearly every sample (noise) starts a grain at each: each grain writes over the one
-    // before from its first sample on, so that one is written only up to there, which sounds the same.
-    for (size_t j = 0; j < jumps.size(); ++j)
-    {
-        const auto& grain = pending[j];
-        int most = std::numeric_limits<int>::max();
-
-        if (j + 1 < jumps.size())
-        {
-            const auto& next = pending[j + 1];
-            const int gap = next.offset - grain.offset;
-            const int beyond = grains.lengthOf (grain.start, ring.get()) - gap;
-
-            if (gap >= 0 && beyond > 0 && grains.writesFirstSamples (next.start, ring.get(), 1.0f, next.rate, beyond))
-                most = gap;
-        }
-
-        grains.addGrain (grain.start, ring.get(), 1.0f, grain.rate, grain.offset, most);
-    }
+    grains.addGrains ({ pending.data(), jumps.size() }, ring.get(), 1.0f);
 }
 
 } // namespace tarnwick

@@ -50,15 +50,7 @@ private:
     GrainBuffer grains;
     std::vector<float> rates = std::vector<float> (512, 0.0f);
 
-    /** A grain to add for a jump: where it starts in the ring, its rate and its place in the block. */
-    struct PendingGrain
-    {
-        int start = 0;
-        float rate = 0.0f;
-        int offset = 0;
-    };
-
-    std::vector<PendingGrain> pending = std::vector<PendingGrain> (512);
+    std::vector<GrainBuffer::Grain> pending = std::vector<GrainBuffer::Grain> (512); // one for each jump of a block
 
     double writePosition = 0.0, readPosition = 0.0;
     float previousDepth = 0.0f;

@@ -272,7 +272,10 @@ TEST (InternalPlugin, SoftClipperShape)
 
     for (const auto& c : { Case { 1.0f, 1.0f }, Case { -1.0f, -1.0f }, Case { 0.5f, 0.5f }, Case { 1.25f, 1.1875f },
                            Case { 1.5f, 1.25f }, Case { 7.0f, 1.25f }, Case { -3.0f, -1.25f },
-                           Case { std::numeric_limits<float>::quiet_NaN(), -1.25f } })
+                           // What is not a number, or infinite, becomes silence rather than an offset.
+                           Case { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                           Case { std::numeric_limits<float>::infinity(), 0.0f },
+                           Case { -std::numeric_limits<float>::infinity(), 0.0f } })
         EXPECT_FLOAT_EQ (softClipSample (c.in), c.out) << c.in;
 }
 
