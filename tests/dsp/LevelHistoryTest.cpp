@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace tarnwick
@@ -146,6 +147,39 @@ TEST (LevelHistory, StartsAfreshWhenResized)
         feed (meter, { 0.9f });
         meter.setSize (newWindow);
         EXPECT_EQ (meter.getPeak(), 0.9f) << "the same window keeps everything";
+    }
+}
+
+TEST (LevelHistory, AFaultySampleCountsAsSilenceAndLeavesWithItsWindow)
+{
+    // Fed through the queue as a meter is, and sample by sample as a dynamics detector is.
+    for (const float fault : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity() })
+    {
+        LevelHistory meter (8), detector (8);
+        float peak = 0.0f, rms = 0.0f;
+
+        feed (meter, 4, 0.5f);
+        feed (meter, { fault });
+        feed (meter, 3, 0.5f);
+        EXPECT_FLOAT_EQ (meter.getPeak(), 0.5f) << fault;
+        EXPECT_FLOAT_EQ (meter.getRMS(), std::sqrt (7.0f / 8.0f * 0.25f)) << fault;
+
+        for (const float x : { 0.5f, 0.5f, fault, 0.5f })
+            detector.takeDirect (x, peak, rms);
+
+        EXPECT_TRUE (std::isfinite (peak) && std::isfinite (rms)) << fault;
+
+        // A window later the running sum holds what the window holds, and nothing of the fault.
+        feed (meter, 8, 0.25f);
+        EXPECT_FLOAT_EQ (meter.getPeak(), 0.25f) << fault;
+        EXPECT_NEAR (meter.getRMS(), 0.25f, 1e-6f) << fault;
+
+        for (int i = 0; i < 8; ++i)
+            detector.takeDirect (0.25f, peak, rms);
+
+        EXPECT_FLOAT_EQ (peak, 0.25f) << fault;
+        EXPECT_NEAR (rms, 0.25f, 1e-6f) << fault;
     }
 }
 
