@@ -656,7 +656,7 @@ void SearchLayout::addPack (juce::ValueTree packInfo)
 {
     const juce::ScopedLock sl (getBrowserResultsLock());
     auto packs = results.getOrCreateChildWithName (packsKey, nullptr);
-    allPackOf (packs, query.searchType != clipSearch);
+    allPackOf (packs, query.searchType == presetSearch || query.searchType == 3);
     bool added = false;
     auto pack = findOrAddPack (packs, packInfo[nameKey].toString(), added);
     pack.copyPropertiesFrom (packInfo, nullptr);
