@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tarnwick;
 
 namespace
@@ -293,5 +295,28 @@ TEST (FilterBand, SettledCascadeMatchesItsSectionsRunOneAfterAnother)
         }
 
         EXPECT_EQ (mismatches, 0) << order;
+    }
+}
+
+TEST (FilterBand, ABlockThatIsNotANumberLeavesSilenceAndTheBandStartsAfresh)
+{
+    // The voices' filters and the crossovers hold their sections' states from block to block: one sample that is
+    // not a number, or infinite, would stay there for good.
+    for (const float fault : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        FilterBand band;
+        band.type = FilterBand::peak;
+        band.order = 3;
+        band.setParameters (44100.0, 1000.0f, 1.0f, juce::Decibels::decibelsToGain (12.0f));
+        sineGainDb (band, 1000.0, 44100.0, 0.1);
+
+        auto block = impulse (2, 64);
+        block.setSample (0, 10, fault);
+        band.process (block);
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (block.getMagnitude (c, 0, 64), 0.0f) << fault;
+
+        EXPECT_NEAR (sineGainDb (band, 1000.0, 44100.0), 12.0, 0.1) << fault;
     }
 }
