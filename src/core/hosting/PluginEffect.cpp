@@ -190,6 +190,7 @@ void PluginEffect::installInternalPlugin (std::unique_ptr<InternalPlugin> proces
                               sharedData->deviceSetup.bufferSize);
     processor->setPlayHead (&sharedData->sharedPlayHead);
 
+    const juce::ScopedLock audioOut (audioLock);
     internalPlugin = processor.get();
     holdsHostedPlugin = false;
     plugin = std::move (processor);
@@ -253,6 +254,7 @@ void PluginEffect::installHostedPlugin (std::unique_ptr<juce::AudioPluginInstanc
             internalPlugin->stopWorkers();
     }
 
+    const juce::ScopedLock audioOut (audioLock);
     instance->addListener (this);
     plugin = std::move (instance);
     internalPlugin = nullptr;
@@ -278,6 +280,7 @@ void PluginEffect::releasePlugin()
 
     {
         const juce::ScopedLock sl (lock);
+        const juce::ScopedLock audioOut (audioLock);
 
         if (plugin != nullptr)
         {
@@ -342,6 +345,7 @@ void PluginEffect::syncParameters()
 
 void PluginEffect::linkToInternalPlugin()
 {
+    const juce::ScopedLock audioOut (audioLock);
     enabledParam.linkTo (&internalPlugin->enabledParam, true);
     liveParam.linkTo (&internalPlugin->liveParam, true);
     mixParam.linkTo (&internalPlugin->mixParam, true);
@@ -360,6 +364,8 @@ void PluginEffect::linkToInternalPlugin()
 
 void PluginEffect::mirrorHostedParameters()
 {
+    // The list may grow and the sent values are made anew: the audio thread reads both.
+    const juce::ScopedLock audioOut (audioLock);
     const auto& pluginParams = plugin->getParameters();
 
     for (int i = 0; i < pluginParams.size(); ++i)
@@ -415,6 +421,7 @@ void PluginEffect::rememberSentValues()
 void PluginEffect::prepare (double sampleRate, int blockSize)
 {
     const juce::ScopedLock sl (lock);
+    const juce::ScopedLock audioOut (audioLock);
 
     if (plugin != nullptr)
         plugin->prepareToPlay (sampleRate, blockSize);
@@ -427,7 +434,7 @@ void PluginEffect::prepare (double sampleRate, int blockSize)
 
 void PluginEffect::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedTryLock sl (lock);
+    const juce::ScopedTryLock sl (audioLock);
 
     if (! sl.isLocked() || plugin == nullptr)
         return;
@@ -525,7 +532,7 @@ void PluginEffect::passChangedValuesToPlugin()
 
 void PluginEffect::clearModulationOffsets()
 {
-    const juce::ScopedTryLock sl (lock);
+    const juce::ScopedTryLock sl (audioLock);
 
     if (! sl.isLocked() || internalPlugin == nullptr)
         return;

@@ -21,9 +21,11 @@ class MySharedData;
 
     The plug-in runs on a copy of the block, which is then mixed into the block with a 1000-sample ramp.
 
-    Threads: `process` and `clearModulationOffsets` run on the audio thread and use the instance only while
-    holding `lock`, which they only try for: while the message thread holds it the slot passes the block dry.
-    The instance is created, replaced and released only on the message thread, which holds `lock` meanwhile.
+    Threads: `process` and `clearModulationOffsets` run on the audio thread and use the instance and the
+    parameter list only while holding `audioLock`, which they only try for: while the message thread replaces
+    the instance or rebuilds the list, under both locks, the slot passes the block dry. Everything else that
+    reads the slot (saves, paints, parameter callbacks) takes `lock` alone, so it never keeps a block from
+    being processed. The instance is created, replaced and released only on the message thread.
     `saveState` and `loadState` may also run on the processor's load/save thread; a hosted plug-in may report
     parameter changes from any thread.
 */
@@ -98,6 +100,9 @@ public:
     static void setSortMethod (int method);
 
     juce::CriticalSection& getLock() noexcept { return lock; }
+    /** What the audio thread tries for; taken after `lock`, by whatever replaces the instance or changes the
+        parameter list. */
+    juce::CriticalSection& getAudioLock() noexcept { return audioLock; }
 
     /** The chain entry last given to the slot; applied again after each load. Message and load threads. */
     juce::ValueTree savedState { "plugEffectNode" };
@@ -128,7 +133,7 @@ private:
     juce::AudioBuffer<float> workBuffer;
     juce::MidiBuffer midiCopy, noMidi;
 
-    juce::CriticalSection lock;
+    juce::CriticalSection lock, audioLock;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     InternalPlugin* internalPlugin = nullptr; // plugin, when it is one of ours
     std::atomic<bool> holdsHostedPlugin { false };

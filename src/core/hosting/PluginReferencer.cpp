@@ -173,8 +173,8 @@ void PluginReferencer::processMidiLearn (const juce::MidiBuffer& midi)
     if (midi.isEmpty())
         return;
 
-    // A reload, which holds the effect's lock, may append proxies.
-    const juce::ScopedTryLock sl (effect->getLock());
+    // A reload, which holds the effect's audio lock, may append proxies.
+    const juce::ScopedTryLock sl (effect->getAudioLock());
 
     if (! sl.isLocked())
         return;
@@ -264,7 +264,13 @@ void PluginReferencer::reloadPlugin()
     }
 
     applySavedState();
-    linkParams (effect.get());
+
+    {
+        // The proxies may grow, and the audio thread's MIDI learn walks them.
+        const juce::ScopedLock audioOut (effect->getAudioLock());
+        linkParams (effect.get());
+    }
+
     sendChangeMessage();
 }
 

@@ -86,6 +86,10 @@ public:
 
     void getStateInformation (juce::MemoryBlock& data) override
     {
+        // As a large plug-in's save takes a while, when asked to.
+        if (const int delayMs = saveDelayMs; delayMs > 0)
+            juce::Thread::sleep (delayMs);
+
         const auto value = getParameters()[0]->getValue();
         data.replaceAll (&value, sizeof (value));
     }
@@ -98,7 +102,7 @@ public:
 
     juce::AudioChannelSet layout;
     float gain;
-    std::atomic<int> blocks { 0 }, channelsSeen { 0 };
+    std::atomic<int> blocks { 0 }, channelsSeen { 0 }, saveDelayMs { 0 };
 };
 
 /** An effects host driven block by block as the processor drives it, with a constant input on every channel. */

@@ -232,3 +232,50 @@ TEST (PluginEffect, SlotsChangeSafelyWhileAudioRuns)
     audio.join();
     saver.join();
 }
+
+TEST (PluginEffect, ASlotKeepsProcessingWhileAnotherThreadSavesAndPaintsIt)
+{
+    ChainRig rig { 256 };
+    auto& plugin = installFake (*rig.host.getEffect (0), juce::AudioChannelSet::stereo(), 2, 0.0f);
+    plugin.saveDelayMs = 2; // a save holds the slot's lock for most of the time, as a large plug-in's does
+    rig.settle (1.0f, 0.1); // past the slot's fade in: the wet signal is silence
+
+    std::atomic<bool> running { true };
+    std::atomic<int> saves { 0 };
+    std::thread saver (
+        [&]
+        {
+            while (running)
+            {
+                juce::ValueTree state ("state");
+                rig.host.saveToTree (state);
+                ++saves;
+            }
+        });
+    std::thread painter (
+        [&]
+        {
+            // What a slot's view asks three times a paint.
+            while (running)
+                if (rig.host.getEffect (0)->hasPlugin()) [[maybe_unused]]
+                    auto name = rig.host.getEffect (0)->getName();
+        });
+
+    while (saves == 0)
+        std::this_thread::yield();
+
+    // Blocks for as long as a few dozen saves take.
+    const int blocksBefore = plugin.blocks;
+    int blocks = 0, dryBlocks = 0;
+
+    for (const int savesBefore = saves; blocks < 200 || saves < savesBefore + 30; ++blocks)
+        if (! juce::exactlyEqual (rig.process (1.0f).getSample (0, 128), 0.0f))
+            ++dryBlocks;
+
+    running = false;
+    saver.join();
+    painter.join();
+
+    EXPECT_EQ (dryBlocks, 0) << "of " << blocks;
+    EXPECT_EQ (plugin.blocks - blocksBefore, blocks);
+}
