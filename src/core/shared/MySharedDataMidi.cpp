@@ -7,6 +7,7 @@ namespace tarnwick
 namespace
 {
 constexpr double defaultBpm = 120.0;
+constexpr double slowestBarTempo = 20.0; // bpm; the slowest that hosts commonly offer
 constexpr int fewestBeatsPerBar = 2, mostBeatsPerBar = 20;
 } // namespace
 
@@ -27,6 +28,10 @@ int MySharedData::getSamplesPerBar() const
         return (int) defaultSampleRate;
 
     const auto beats = juce::jlimit (fewestBeatsPerBar, mostBeatsPerBar, signature->numerator);
+
+    // A slower tempo counts as the slowest that bars follow: the rings that effects keep a bar long stay
+    // bounded, and a tempo of a thousandth of a beat a minute no longer overflows the result.
+    bpm = juce::jmax (bpm, slowestBarTempo);
     return (int) (60.0 / bpm * beats * deviceSetup.sampleRate);
 }
 

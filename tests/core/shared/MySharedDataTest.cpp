@@ -146,8 +146,12 @@ TEST_F (SharedData, ABarLastsAsLongAsTheSharedTempoAndMetreSay)
         int numerator, samples;
     };
 
-    for (const auto& c : { Case { 44100, 120, 4, 88200 }, Case { 48000, 90, 3, 96000 }, Case { 44100, 120, 1, 44100 },
-                           Case { 44100, 120, 32, 441000 }, Case { 0, 120, 4, 44100 }, Case { 44100, 0, 4, 88200 } })
+    for (const auto& c :
+         { Case { 44100, 120, 4, 88200 }, Case { 48000, 90, 3, 96000 }, Case { 44100, 120, 1, 44100 },
+           Case { 44100, 120, 32, 441000 }, Case { 0, 120, 4, 44100 }, Case { 44100, 0, 4, 88200 },
+           // Bars follow no slower tempo than 20 bpm, however slow the host's: a thousandth
+           // of a beat a minute would overflow, and the rings a bar long would take gigabytes.
+           Case { 96000, 20, 4, 1152000 }, Case { 96000, 2, 4, 1152000 }, Case { 96000, 0.0005, 20, 5760000 } })
     {
         const auto shared = getSharedData();
         HostPlayHead host;
