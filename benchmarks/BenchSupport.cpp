@@ -11,92 +11,12 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace
-{
-thread_local bool countingHeap = false;
-thread_local std::int64_t heapCalls = 0;
-
-[[maybe_unused]] void noteHeapCall()
-{
-    if (countingHeap)
-        ++heapCalls;
-}
-} // namespace
-
-// Every heap call of the benchmark executable passes through the C library's allocator (operator new and
-// JUCE's heap blocks alike), so forwarding it lets the audio thread's calls be counted. The sanitizers bring
-// allocators of their own, so there nothing is counted.
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
-extern "C" {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size)
-{
-    noteHeapCall();
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    noteHeapCall();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* block, size_t size)
-{
-    noteHeapCall();
-    return __libc_realloc (block, size);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    noteHeapCall();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    noteHeapCall();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteHeapCall();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12; // ENOMEM
-}
-
-void free (void* block)
-{
-    if (block != nullptr)
-        noteHeapCall();
-
-    __libc_free (block);
-}
-}
-#endif
-
 namespace tarnwick::bench
 {
 
 std::int64_t heapCallsOnThisThread()
 {
-    return heapCalls;
-}
-
-HeapCounting::HeapCounting()
-{
-    countingHeap = true;
-}
-
-HeapCounting::~HeapCounting()
-{
-    countingHeap = false;
+    return testing::HeapCalls::onThisThread().allocations;
 }
 
 AudioThreadMeter::AudioThreadMeter (ProcessorRig& rigToDrive) : rig (rigToDrive)
@@ -139,7 +59,7 @@ void AudioThreadMeter::runAudioThread()
         const auto start = std::chrono::steady_clock::now();
 
         {
-            const HeapCounting counting;
+            const testing::HeapCounting counting;
             const juce::ScopedLock callbackLock (processor.getCallbackLock());
             processor.processBlock (buffer, midiBuffer);
         }
@@ -277,7 +197,7 @@ double EffectInSlot::processBlock (int length)
     const auto start = std::chrono::steady_clock::now();
 
     {
-        const HeapCounting counting;
+        const testing::HeapCounting counting;
 
         if (direct != nullptr)
             direct->processBlock (block, midi);

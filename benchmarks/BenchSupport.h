@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/hosting/EffectsHost.h"
+#include "support/HeapCalls.h"
 #include "support/ProcessorRig.h"
 #include "support/SharedRate.h"
 
@@ -22,16 +23,9 @@ namespace tarnwick::bench
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Heap calls (malloc, free and their kin, which operator new reaches too) made so far by the calling thread while
- * counting was on. */
+/** Heap calls that allocate (malloc, calloc, realloc and the aligned kinds, which operator new reaches too) made
+    so far by the calling thread while counting was on (testing::HeapCounting). */
 std::int64_t heapCallsOnThisThread();
-
-/** Counts heap calls on the calling thread for as long as it lives. */
-struct HeapCounting
-{
-    HeapCounting();
-    ~HeapCounting();
-};
 
 /** Times the processor's own block calls, made on an audio thread of their own as a host makes them, and
     reports them as a share of one core: "core%" is the time per block over the block's length in seconds.

@@ -4,11 +4,13 @@
 #include "core/hosting/HostingFixtures.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/processor/InternalPlugin.h"
+#include "support/HeapCases.h"
 
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -145,6 +147,19 @@ void notesStartingAndEnding (benchmark::State& state)
     meter.report (state);
 }
 
+/** The heap calls (malloc, calloc, realloc and the aligned kinds, JUCE's own included) that processBlock makes
+    on one persistent audio thread, counted from the first block after a prepare, with the frees beside them. */
+void heapCallsOnTheAudioThread (benchmark::State& state, const testing::HeapCase& heapCase)
+{
+    testing::HeapCalls calls;
+
+    for (auto _ : state)
+        calls = testing::heapCallsOf (heapCase);
+
+    state.counters["heap calls"] = (double) calls.allocations;
+    state.counters["frees"] = (double) calls.frees;
+}
+
 /** A new instance from the plug-in's entry until it is ready to play, and the memory it holds then. */
 void newInstanceReadyToPlay (benchmark::State& state)
 {
@@ -207,6 +222,17 @@ const bool heldCasesRegistered = []
             ->UseManualTime()
             ->Unit (benchmark::kMillisecond)
             ->MinTime (2.0);
+
+    return true;
+}();
+
+const bool heapCasesRegistered = []
+{
+    for (const auto& heapCase : testing::audioThreadHeapCases())
+        benchmark::RegisterBenchmark ((std::string ("heapCalls/") + heapCase.name).c_str(), heapCallsOnTheAudioThread,
+                                      heapCase)
+            ->Unit (benchmark::kMillisecond)
+            ->Iterations (1);
 
     return true;
 }();

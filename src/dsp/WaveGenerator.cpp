@@ -390,24 +390,42 @@ WaveTables::Ptr WaveGenerator::getTables() const
     return installed;
 }
 
-void WaveGenerator::setBlepOvertoneDepth (float depth)
+void WaveGenerator::requestRender (Render when)
 {
-    blepOvertoneDepth.store (depth);
-    requestRender();
+    if (when == Render::later)
+    {
+        renderAsked = true;
+        return;
+    }
+
+    renderAsked = false;
+    renderer.requestRender();
 }
 
-void WaveGenerator::setPitchOffset (float semitones)
+void WaveGenerator::renderIfAsked()
+{
+    if (renderAsked.exchange (false))
+        renderer.requestRender();
+}
+
+void WaveGenerator::setBlepOvertoneDepth (float depth, Render when)
+{
+    blepOvertoneDepth.store (depth);
+    requestRender (when);
+}
+
+void WaveGenerator::setPitchOffset (float semitones, Render when)
 {
     const auto toneAbovePitch = getToneOffset();
     masterPitchOffset.store (std::pow (2.0f, semitones / 12.0f));
     toneRatio.store (std::pow (2.0f, (toneAbovePitch + semitones) / 12.0f));
-    requestRender();
+    requestRender (when);
 }
 
-void WaveGenerator::setToneOffset (float semitones)
+void WaveGenerator::setToneOffset (float semitones, Render when)
 {
     toneRatio.store (std::pow (2.0f, (12.0f * std::log2 (masterPitchOffset.load()) + semitones) / 12.0f));
-    requestRender();
+    requestRender (when);
 }
 
 float WaveGenerator::getToneOffset() const

@@ -91,8 +91,19 @@ public:
     WaveGenerator();
     ~WaveGenerator() override;
 
+    /** When a change of a rendered setting asks for new tables: now, or later, by renderIfAsked. The audio
+        thread leaves it for later: starting the renderer's thread takes the heap. */
+    enum class Render
+    {
+        now,
+        later
+    };
+
     /** Asks the renderer for new tables after a change of a rendered setting. */
-    void requestRender() { renderer.requestRender(); }
+    void requestRender (Render when = Render::now);
+    /** Starts the render that a change left for later, if one waits. Not on the audio thread. */
+    void renderIfAsked();
+    bool isRenderAsked() const noexcept { return renderAsked.load(); }
 
     /** The installed tables. A reader takes them once per block and keeps them for the block. */
     WaveTables::Ptr getTables() const;
@@ -100,13 +111,13 @@ public:
     /** Waits for the tables of the latest request, so that a voice has its first set before it plays. */
     bool waitForTables (int timeoutMs = 1000) { return renderer.waitUntilIdle (timeoutMs); }
 
-    void setBlepOvertoneDepth (float depth);
+    void setBlepOvertoneDepth (float depth, Render when = Render::now);
 
     /** Sets the oscillator's pitch in semitones, keeping its tone offset above that pitch, and renders. */
-    void setPitchOffset (float semitones);
+    void setPitchOffset (float semitones, Render when = Render::now);
 
     /** Sets the tone (hard-sync) offset in semitones above the pitch, and renders. */
-    void setToneOffset (float semitones);
+    void setToneOffset (float semitones, Render when = Render::now);
     float getToneOffset() const;
 
     void setPhaseIncrement (float baseRadiansPerSample);
@@ -177,6 +188,7 @@ private:
 
     float pitchIncrement = 0.0f;
     std::atomic<float> masterPitchOffset { 1.0f };
+    std::atomic<bool> renderAsked { false }; // a change left its render for later
     float toneIncrement = 0.0f;
     std::atomic<float> toneRatio { 1.0f };
     float phase = 0.0f;

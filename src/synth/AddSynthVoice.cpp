@@ -46,6 +46,10 @@ float blockRms (const juce::AudioBuffer<float>& buffer, int channel)
 AddSynthVoice::AddSynthVoice() : sharedData (getSharedData())
 {
     followedOffsets.fill (std::numeric_limits<float>::quiet_NaN());
+
+    for (auto& applied : appliedSettings)
+        applied = std::numeric_limits<float>::quiet_NaN();
+
     ampEnv = new ADSRMod();
     filterEnv = new ADSRMod();
     filterLfo = new WaveGenMod();
@@ -57,9 +61,7 @@ AddSynthVoice::AddSynthVoice() : sharedData (getSharedData())
 
 AddSynthVoice::~AddSynthVoice()
 {
-    for (auto* param : params)
-        if (param != nullptr)
-            param->removeChangeListener (this);
+    tableRenders.cancel();
 
     for (auto& list : sourceLists)
         list.clear();
@@ -298,10 +300,6 @@ void AddSynthVoice::buildParameters()
             overtones.setSkewFactor (0.5);
     }
 
-    for (auto* param : params)
-        if (param != nullptr)
-            param->addChangeListener (this);
-
     addParamGroup (2, 8, "Envelope");
     addParamGroup (9, 15, "Filter");
     addParamGroup (16, 23, "Filter Envelope");
@@ -336,6 +334,7 @@ void AddSynthVoice::setCurrentSampleRate (double rate)
     ampEnv->setSampleRate ((int) currentRate);
     filterEnv->setSampleRate ((int) currentRate);
     filter.prepareToPlay (currentRate, filterBlockSize);
+    outputNode.updateSizes();
 
     work.setSize (2, reservedBlock, false, false, true);
 
@@ -712,15 +711,34 @@ void AddSynthVoice::finishNote()
 //==================================================================================================
 // Settings
 
-void AddSynthVoice::changeListenerCallback (juce::ChangeBroadcaster* source)
+float AddSynthVoice::settingValue (int index) const
 {
-    const int index = params.indexOf (dynamic_cast<MidiParam*> (source));
+    auto* param = params[index];
 
-    if (index >= 0)
-        applyParameterChange (index);
+    if (param == nullptr)
+        return 0.0f;
+
+    return index >= oscPanParam && index < oscPanParam + numOscillators ? param->getValue() : param->getPlainValue();
 }
 
-void AddSynthVoice::applyParameterChange (int index)
+void AddSynthVoice::followSettings()
+{
+    for (int i = oscVolumeParam; i < numParams; ++i)
+        if (! juce::exactlyEqual (settingValue (i), appliedSettings[(size_t) i].load (std::memory_order_relaxed)))
+            applyParameterChange (i, WaveGenerator::Render::later);
+
+    for (auto& osc : oscillators)
+        if (osc->isRenderAsked())
+            tableRenders.request();
+}
+
+void AddSynthVoice::startAskedRenders()
+{
+    for (auto& osc : oscillators)
+        osc->renderIfAsked();
+}
+
+void AddSynthVoice::applyParameterChange (int index, WaveGenerator::Render when)
 {
     auto* param = params[index];
 
@@ -728,6 +746,7 @@ void AddSynthVoice::applyParameterChange (int index)
         return;
 
     const float plain = param->getPlainValue();
+    appliedSettings[(size_t) index].store (settingValue (index), std::memory_order_relaxed);
 
     if (index == filterResParam || index == filterGainParam)
     {
@@ -747,17 +766,17 @@ void AddSynthVoice::applyParameterChange (int index)
     }
     else if (index >= oscPitchParam && index < oscPitchParam + numOscillators)
     {
-        oscillators[(size_t) (index - oscPitchParam)]->setPitchOffset (plain);
+        oscillators[(size_t) (index - oscPitchParam)]->setPitchOffset (plain, when);
     }
     else if (index >= oscToneParam && index < oscToneParam + numOscillators)
     {
-        setOscillatorTone (index - oscToneParam, plain);
+        oscillators[(size_t) (index - oscToneParam)]->setToneOffset (plain, when);
     }
     else if (index >= oscSkewParam && index < oscSkewParam + numOscillators)
     {
         auto* osc = oscillators[(size_t) (index - oscSkewParam)].get();
         osc->skew = plain / 100.0f;
-        osc->requestRender();
+        osc->requestRender (when);
     }
     else if (index >= oscPhaseParam && index < oscPhaseParam + numOscillators)
     {
@@ -765,7 +784,7 @@ void AddSynthVoice::applyParameterChange (int index)
     }
     else if (index >= oscOvertonesParam && index < oscOvertonesParam + numOscillators)
     {
-        oscillators[(size_t) (index - oscOvertonesParam)]->setBlepOvertoneDepth (plain);
+        oscillators[(size_t) (index - oscOvertonesParam)]->setBlepOvertoneDepth (plain, when);
     }
 }
 
@@ -775,10 +794,10 @@ void AddSynthVoice::refreshSettings()
     filterEnv->updateStageLengths();
 
     for (int i : { filterResParam, filterGainParam })
-        applyParameterChange (i);
+        applyParameterChange (i, WaveGenerator::Render::now);
 
     for (int i = oscVolumeParam; i < numParams; ++i)
-        applyParameterChange (i);
+        applyParameterChange (i, WaveGenerator::Render::now);
 }
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 
 #include "core/modulation/ADSRMod.h"
 #include "core/modulation/WaveGenMod.h"
+#include "core/parameters/DeferredCall.h"
 #include "core/parameters/ObjectWithParamArray.h"
 #include "core/processor/AudioNode.h"
 #include "dsp/TableReader.h"
@@ -26,12 +27,13 @@ class MySharedData;
     Its parameters mirror the processor's: the processor copies values and modulation offsets into them.
     Several share the value of a parameter inside the envelopes, the filter or the output node.
 
-    Threads: the audio thread renders, steps the pitch and the filter envelope and runs the note callbacks,
-    inside the synthesiser under its voices lock. The message thread runs the change callback, which turns
-    parameter changes into oscillator settings, and the state steps (the load/save thread too). The source
-    lists have their own locks; oscillator settings are plain floats read once per block.
+    Threads: the audio thread renders, steps the pitch and the filter envelope, runs the note callbacks and
+    turns parameter values into oscillator settings at the start of each block (followSettings), inside the
+    synthesiser under its voices lock, so that a change lands on the same sample offline as live. New wave
+    tables are asked for on the message thread. The state steps run on the message or load/save thread. The
+    source lists have their own locks; oscillator settings are plain floats read once per block.
 */
-class AddSynthVoice final : public juce::MPESynthesiserVoice, public ObjectWithParamArray, public juce::ChangeListener
+class AddSynthVoice final : public juce::MPESynthesiserVoice, public ObjectWithParamArray
 {
 public:
     /** The voice's parameters, in the order of its parameter array. */
@@ -101,8 +103,13 @@ public:
     void resetOscillatorPhases();
     /** Puts the oscillators' pitch ramps at 1 at once, for a mono note that starts without a glide. */
     void resetPitchFactors();
-    /** Applies every oscillator and filter setting again, as the change callback would. */
+    /** Applies every oscillator and filter setting again. Not the audio thread. */
     void refreshSettings();
+    /** Audio thread, once a block before rendering: gives the oscillators the settings whose parameters have
+        moved. Tables that a change needs are asked for on the message thread (startAskedRenders). */
+    void followSettings();
+    /** Starts the table renders that the settings asked for. Not the audio thread, unless offline. */
+    void startAskedRenders();
     void setOscillatorTone (int oscillator, float semitones);
     void setAntiAliasing (bool on);
 
@@ -127,7 +134,6 @@ public:
     juce::ReferenceCountedObjectPtr<WaveGenMod> filterLfo;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void takeModulationOffset (int index, float offset);
     void buildParameters();
     MidiParam* linkedSourceFor (int index);
@@ -150,7 +156,9 @@ private:
     void renderOscillators (int numSamples);
     void finishNote();
     void followNoteBend();
-    void applyParameterChange (int index);
+    void applyParameterChange (int index, WaveGenerator::Render when);
+    /** What an oscillator setting follows: the pan its normalised value, the others their plain value. */
+    float settingValue (int index) const;
     float sharedRate() const;
     void jumpPitchFactors (float ratio);
 
@@ -171,6 +179,10 @@ private:
 
     std::array<ModSourceList, numModSourceTypes> sourceLists;
     juce::OwnedArray<MidiParam> ownedParams; // the voice's own and proxy parameters
+
+    // The value each oscillator setting was last given for, none yet.
+    std::array<std::atomic<float>, numParams> appliedSettings;
+    DeferredCall tableRenders { [this] { startAskedRenders(); } };
 
     JUCE_DECLARE_NON_COPYABLE (AddSynthVoice)
 };

@@ -533,6 +533,7 @@ void TarnwickSynthAP::buildVoices()
         displayVoice = getVoice (0);
         synthesiser->setVoiceStealingEnabled (true);
         synthesiser->setCurrentPlaybackSampleRate (sr);
+        instrument->keepNoteStorage(); // a new rate freed it
     }
 
     sendChangeMessage();
@@ -644,7 +645,9 @@ void TarnwickSynthAP::setVoiceValue (int index, int voiceIndex, float value)
             if (beat)
                 target->setBeatQuantisation (sourceValue->getBeatMode());
 
-            target->setNormalisedValue (value, true, 0.0);
+            // Quietly: the voices follow their parameters at the start of each block, so a change message
+            // for each of twelve voices would only flood the message thread.
+            target->setNormalisedValue (value, false, 0.0);
         }
     }
 }
@@ -704,6 +707,8 @@ void TarnwickSynthAP::setVoiceBendRange()
     {
         synthesiser->setLegacyModePitchbendRange ((int) std::round (bend));
     }
+
+    instrument->keepNoteStorage(); // the new range freed it
 }
 
 //==================================================================================================

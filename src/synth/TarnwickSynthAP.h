@@ -178,6 +178,9 @@ private:
 
     // Audio (TarnwickSynthAPAudio.cpp)
     void copyModulationToVoices (int numSamples);
+    /** A block that cannot have the voices keeps its MIDI for the next one, which plays it first. */
+    void holdBackMidi (juce::MidiBuffer& midi);
+    void takeHeldBackMidi (juce::MidiBuffer& midi);
     /** Offline only: holds the block until every oscillator's wave tables are rendered. */
     void waitForWaveTables();
     void feedScope (const juce::AudioBuffer<float>& buffer);
@@ -213,6 +216,7 @@ private:
     std::unique_ptr<Tarnwick_MPEInstrument> instrument;
     std::unique_ptr<Tarnwick_Synthesiser> synthesiser;
     int scopeOffset = 0;
+    juce::MidiBuffer heldBackMidi; // audio thread; sized in prepare
     std::atomic<bool> polyMode { true };
     std::atomic<bool> mpeEnabled { false };
     int filterType = 0;

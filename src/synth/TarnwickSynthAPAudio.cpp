@@ -13,6 +13,7 @@ constexpr float analyserLengthMs = 100.0f;
 constexpr float outputScale = 0.33f;
 constexpr int scopeDecimation = 10;
 constexpr int longestOfflineTableWaitMs = 5000;
+constexpr size_t heldBackMidiBytes = 4096; // as much as the frame keeps for a block's MIDI
 } // namespace
 
 void TarnwickSynthAP::prepare (double sr, int bs)
@@ -21,6 +22,7 @@ void TarnwickSynthAP::prepare (double sr, int bs)
         // A new rate releases the instrument's notes to the voices: the voices' lock first, as everywhere.
         const juce::ScopedLock sl (instrumentChangeLock());
         synthesiser->setCurrentPlaybackSampleRate (sr);
+        instrument->keepNoteStorage(); // a new rate freed it
     }
 
     analyser.prepareToPlay (sr, bs);
@@ -33,6 +35,7 @@ void TarnwickSynthAP::prepare (double sr, int bs)
     limiter.setRelease ((float) (sr * 50.0 / 1000.0));
 
     keyboardState.reset();
+    heldBackMidi.ensureSize (heldBackMidiBytes);
 }
 
 void TarnwickSynthAP::waitForWaveTables()
@@ -60,15 +63,19 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
     if (isNonRealtime())
         waitForWaveTables();
 
-    // While the message thread rebuilds the voices this block stays silent rather than waiting.
+    synthesiser->addQueuedWheelBend (midi);
+
+    // While another thread rebuilds the voices or changes the zones this block stays silent rather than
+    // waiting, and its MIDI waits for the next block: a note-off lost here would leave its note hanging.
     const juce::ScopedTryLock voicesLocked (synthesiser->getVoicesLock());
 
     if (! voicesLocked.isLocked())
     {
-        midi.clear();
+        holdBackMidi (midi);
         return;
     }
 
+    takeHeldBackMidi (midi);
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
     catchUpMissedVoiceChanges();
@@ -94,6 +101,25 @@ void TarnwickSynthAP::processInternal (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
 }
 
+void TarnwickSynthAP::holdBackMidi (juce::MidiBuffer& midi)
+{
+    // At the start of the next block, in their order.
+    for (const auto metadata : midi)
+        heldBackMidi.addEvent (metadata.data, metadata.numBytes, 0);
+
+    midi.clear();
+}
+
+void TarnwickSynthAP::takeHeldBackMidi (juce::MidiBuffer& midi)
+{
+    if (heldBackMidi.isEmpty())
+        return;
+
+    heldBackMidi.addEvents (midi, 0, -1, 0);
+    midi.swapWith (heldBackMidi);
+    heldBackMidi.clear();
+}
+
 void TarnwickSynthAP::copyModulationToVoices (int numSamples)
 {
     // Each offset is read once for every voice. The caller holds the voices lock, and every voice is one of ours.
@@ -109,7 +135,18 @@ void TarnwickSynthAP::copyModulationToVoices (int numSamples)
         for (const auto& link : voiceLinks)
             voice->followModulationOffset (link.voiceIndex, offsets[(size_t) link.processorIndex]);
 
+        voice->followSettings();
         voice->applyFilterEnvelope (numSamples);
+    }
+
+    // Offline the tables that the settings ask for are made before the block sounds, as live they follow
+    // within a few blocks.
+    if (isNonRealtime())
+    {
+        for (auto* v : synthesiser->voices)
+            static_cast<AddSynthVoice*> (v)->startAskedRenders();
+
+        waitForWaveTables();
     }
 }
 

@@ -60,6 +60,7 @@ void TarnwickSynthAP::setMPEEnabled (bool on)
     }
 
     instrument->releaseEverything();
+    instrument->keepNoteStorage(); // the new layout freed it
 
     for (int v = 0; v < getNumVoices(); ++v)
         getVoice (v)->notePitchbendChanged();

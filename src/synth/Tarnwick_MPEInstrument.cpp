@@ -3,7 +3,100 @@
 namespace tarnwick
 {
 
-Tarnwick_MPEInstrument::Tarnwick_MPEInstrument() = default;
+namespace
+{
+// JUCE's instrument keeps its playing notes in an array that gives its storage back whenever a note leaves it
+// (as soon as it is less than half full) and takes new storage when one arrives: a heap call on the audio
+// thread for nearly every note. The array and its storage are private, so they are reached here through an
+// explicit instantiation, which may name private members.
+using NoteList = juce::Array<juce::MPENote>;
+using NoteStorage = juce::ArrayBase<juce::MPENote, juce::DummyCriticalSection>;
+using Listeners = juce::ListenerList<juce::MPEInstrument::Listener>;
+
+NoteList& notesOf (juce::MPEInstrument& instrument);
+NoteStorage& storageOf (NoteList& notes);
+Listeners& listenersOf (juce::MPEInstrument& instrument);
+
+template <NoteList juce::MPEInstrument::*notes, NoteStorage NoteList::*storage,
+          Listeners juce::MPEInstrument::*listeners>
+struct PrivateMembers
+{
+    friend NoteList& notesOf (juce::MPEInstrument& instrument) { return instrument.*notes; }
+    friend NoteStorage& storageOf (NoteList& list) { return list.*storage; }
+    friend Listeners& listenersOf (juce::MPEInstrument& instrument) { return instrument.*listeners; }
+};
+
+template struct PrivateMembers<&juce::MPEInstrument::notes, &NoteList::values, &juce::MPEInstrument::listeners>;
+
+/** Events after which JUCE may take notes out of its list. */
+bool mayRemoveNotes (const juce::MidiMessage& message)
+{
+    return message.isNoteOnOrOff() || message.isController();
+}
+} // namespace
+
+Tarnwick_MPEInstrument::Tarnwick_MPEInstrument()
+{
+    keepNoteStorage();
+}
+
+void Tarnwick_MPEInstrument::keepNoteStorage()
+{
+    const juce::ScopedLock sl (lock);
+    notesOf (*this).ensureStorageAllocated (reservedNotes);
+}
+
+void Tarnwick_MPEInstrument::processNextMidiEvent (const juce::MidiMessage& message)
+{
+    if (! mayRemoveNotes (message))
+    {
+        juce::MPEInstrument::processNextMidiEvent (message);
+        return;
+    }
+
+    // Spare entries, which no channel owns and no lookup finds, keep the list at least half full while the
+    // event runs, so a note that leaves never makes it give its storage back; they go again without a
+    // shrink. The lock keeps views from seeing them.
+    const juce::ScopedLock sl (lock);
+    auto& notes = notesOf (*this);
+    const int spares = juce::jmin (storageOf (notes).capacity() / 2, storageOf (notes).capacity() - notes.size() - 1);
+
+    for (int i = 0; i < spares; ++i)
+        notes.add (juce::MPENote());
+
+    juce::MPEInstrument::processNextMidiEvent (message);
+
+    // The spares are the entries without a channel; the event itself only takes real notes out.
+    auto& storage = storageOf (notes);
+
+    for (int i = storage.size(); --i >= 0;)
+        if (storage[i].midiChannel == 0)
+            storage.removeElements (i, 1);
+}
+
+void Tarnwick_MPEInstrument::releaseAllNotesKeepingStorage()
+{
+    const juce::ScopedLock sl (lock);
+    auto& notes = notesOf (*this);
+
+    for (int i = notes.size(); --i >= 0;)
+    {
+        auto& note = notes.getReference (i);
+
+        if (note.midiChannel == 0)
+            continue; // a spare
+
+        note.keyState = juce::MPENote::off;
+        note.noteOffVelocity = juce::MPEValue::from7BitInt (64); // as JUCE's own release
+        listenersOf (*this).call ([&] (Listener& l) { l.noteReleased (note); });
+    }
+
+    auto& storage = storageOf (notes);
+
+    for (int i = storage.size(); --i >= 0;)
+        if (storage[i].midiChannel != 0)
+            storage.removeElements (i, 1);
+}
 Tarnwick_MPEInstrument::~Tarnwick_MPEInstrument() = default;
 
 int Tarnwick_MPEInstrument::findHeld (int note) const
@@ -58,7 +151,7 @@ void Tarnwick_MPEInstrument::noteOff (int midiChannel, int midiNoteNumber, juce:
 
     if (numHeld == 0)
     {
-        releaseAllNotes();
+        releaseAllNotesKeepingStorage();
         return;
     }
 
@@ -77,7 +170,7 @@ void Tarnwick_MPEInstrument::releaseEverything()
 {
     const juce::ScopedLock sl (lock);
     numHeld = 0;
-    releaseAllNotes();
+    releaseAllNotesKeepingStorage();
 }
 
 int Tarnwick_MPEInstrument::getNumHeldNotes() const

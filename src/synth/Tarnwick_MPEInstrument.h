@@ -12,7 +12,8 @@ namespace tarnwick
 
     Threads: the note callbacks run on the audio thread inside the synthesiser's render. The stack is
     guarded by the instrument's own lock, which the message thread takes when it empties the stack. The
-    stack is a fixed array: nothing is allocated while notes are played.
+    stack is a fixed array, and the storage of JUCE's list of playing notes is kept (keepNoteStorage):
+    nothing is allocated while notes are played.
 */
 class Tarnwick_MPEInstrument final : public juce::MPEInstrument
 {
@@ -26,6 +27,7 @@ public:
     Tarnwick_MPEInstrument();
     ~Tarnwick_MPEInstrument() override;
 
+    void processNextMidiEvent (const juce::MidiMessage& message) override;
     void noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue velocity) override;
     void pitchbend (int midiChannel, juce::MPEValue value) override;
@@ -35,6 +37,10 @@ public:
     void releaseEverything();
 
     int getNumHeldNotes() const;
+
+    /** Gives JUCE's list of playing notes room for every note it will hold. JUCE frees it when it releases all
+        notes (a new rate, zone layout or legacy range): call it again after those. Not the audio thread. */
+    void keepNoteStorage();
 
     /** A copy of the playing notes, taken under the instrument's lock, for views on the message thread. */
     juce::Array<juce::MPENote> copyPlayingNotes() const;
@@ -46,6 +52,10 @@ public:
 
 private:
     static constexpr int maxHeldNotes = 128;
+    static constexpr int reservedNotes = 256; // half of them spare entries while an event may remove notes
+
+    /** As JUCE's releaseAllNotes, but the list keeps its storage. */
+    void releaseAllNotesKeepingStorage();
 
     int findHeld (int note) const;
     void removeHeld (int index);

@@ -22,6 +22,24 @@ Tarnwick_Synthesiser::Tarnwick_Synthesiser (TarnwickSynthAP& owner, Tarnwick_MPE
 
 Tarnwick_Synthesiser::~Tarnwick_Synthesiser() = default;
 
+void Tarnwick_Synthesiser::addQueuedWheelBend (juce::MidiBuffer& midi)
+{
+    const int bend = queuedWheelBend.exchange (-1);
+
+    if (bend < 0)
+        return;
+
+    if (isLegacyModeEnabled())
+    {
+        for (int channel = 1; channel <= 16; ++channel)
+            midi.addEvent (juce::MidiMessage::pitchWheel (channel, bend), 0);
+    }
+    else
+    {
+        midi.addEvent (juce::MidiMessage::pitchWheel (getZoneLayout().getLowerZone().getMasterChannel(), bend), 0);
+    }
+}
+
 void Tarnwick_Synthesiser::handleMidiEvent (const juce::MidiMessage& message)
 {
     juce::MPESynthesiser::handleMidiEvent (message);

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace tarnwick
@@ -30,6 +31,13 @@ public:
     /** The voices' lock, for callers that rebuild the voices while audio may run. */
     const juce::CriticalSection& getVoicesLock() const noexcept { return voicesLock; }
 
+    /** The on-screen pitch wheel's value, 0..16383, for the next block: it reaches the voices as pitch-wheel
+        messages among the block's MIDI, as a host's bend does. Any thread, without a lock. */
+    void queueWheelBend (int value) noexcept { queuedWheelBend.store (juce::jlimit (0, 16383, value)); }
+    /** Audio thread: adds the queued wheel value, if any, to the block's MIDI at its start, to every channel in
+        legacy mode, else to the lower zone's master channel. */
+    void addQueuedWheelBend (juce::MidiBuffer& midi);
+
 protected:
     void noteAdded (juce::MPENote newNote) override;
     void notePressureChanged (juce::MPENote changedNote) override;
@@ -47,6 +55,7 @@ private:
     TarnwickSynthAP& processor;
     Tarnwick_MPEInstrument& mpeInstrument;
     mutable std::vector<juce::MPESynthesiserVoice*> stealOrder; // reserved for every voice, oldest first
+    std::atomic<int> queuedWheelBend { -1 };                    // none
 
     JUCE_DECLARE_NON_COPYABLE (Tarnwick_Synthesiser)
 };

@@ -46,6 +46,14 @@ void ProcessorRig::prepare()
     dispatchPendingMessages();
 }
 
+void ProcessorRig::prepareAgain (double newSampleRate, int newBlockSize)
+{
+    processor.releaseResources();
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    prepare();
+}
+
 juce::int64 ProcessorRig::positionAfter (Seconds delay) const
 {
     return position + juce::jmax ((juce::int64) 0, (juce::int64) std::llround (delay.count() * sampleRate));
@@ -130,6 +138,11 @@ void ProcessorRig::processWithInput (juce::AudioBuffer<float>& buffer, juce::Mid
     if (addRigInput)
         addInput (buffer);
 
+    if (blockRunner)
+    {
+        blockRunner (buffer, midi);
+    }
+    else
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
         processor.processBlock (buffer, midi);
@@ -138,7 +151,8 @@ void ProcessorRig::processWithInput (juce::AudioBuffer<float>& buffer, juce::Mid
     position += numSamples;
     playHead.advance (numSamples);
 
-    dispatchPendingMessages();
+    if (deliversMessages)
+        dispatchPendingMessages();
 }
 
 Signal ProcessorRig::render (Seconds duration)

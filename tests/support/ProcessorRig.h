@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     double getSampleRate() const { return sampleRate; }
     int getBlockSize() const { return blockSize; }
 
+    /** Prepares the processor again, as a host does when its device changes rate or block size. */
+    void prepareAgain (double newSampleRate, int newBlockSize);
+
     /** Samples rendered since the rig started. */
     juce::int64 getPosition() const { return position; }
 
@@ -65,6 +69,15 @@ public:
 
     /** The same for a block whose input the caller has filled: the rig's own input is not put in. */
     void processAsGiven (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Hands each block's processBlock call to the runner instead of making it here (an audio thread of its
+        own, see AudioThread); an empty runner makes the calls here again. */
+    using BlockRunner = std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
+    void setBlockRunner (BlockRunner runner) { blockRunner = std::move (runner); }
+
+    /** Whether the message loop turns after each block (from the start). A host that bounces offline renders
+        block after block without it. */
+    void setDeliversMessages (bool shouldDeliver) { deliversMessages = shouldDeliver; }
 
     /** Delivers what is waiting on the message queue without waiting for more. */
     static void dispatchPendingMessages();
@@ -94,6 +107,8 @@ private:
     std::vector<TimedMessage> pendingMidi;
     Signal input;
     juce::int64 inputStart = 0;
+    BlockRunner blockRunner;
+    bool deliversMessages = true;
 };
 
 } // namespace tarnwick

@@ -327,6 +327,9 @@ void ADSRMod::reset()
 
 float ADSRMod::advance (int numSamples)
 {
+    // The stage lengths follow their parameters here, block by block, as applyToBuffer's do.
+    updateTimes();
+
     auto* state = getCurrentStateUnlocked();
     Run run (*state);
 

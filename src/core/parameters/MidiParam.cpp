@@ -1,5 +1,7 @@
 #include "core/parameters/MidiParam.h"
 
+#include "core/parameters/DeferredCall.h"
+
 #include "dsp/StoredValue.h"
 
 #include "core/shared/MySharedData.h"
@@ -549,6 +551,7 @@ void MidiParam::announceChange()
 
 void MidiParam::deliverWaitingChanges()
 {
+    DeferredCall::deliverRequested();
     const std::scoped_lock lock (waitingChangesLock());
 
     for (auto* param = waitingHead.exchange (nullptr); param != nullptr;)
@@ -556,6 +559,7 @@ void MidiParam::deliverWaitingChanges()
         // The link is read before the flag falls: from then on another thread may push the parameter again.
         auto* next = param->nextWaiting;
         param->changeWaiting = false;
+        param->syncSharedValues();
         param->sendChangeMessage();
         param = next;
     }
@@ -738,7 +742,11 @@ void MidiParam::setActive (bool shouldBeActive)
     if (vo != nullptr && vo->activeNow != shouldBeActive)
     {
         vo->activeNow = shouldBeActive;
-        vo->activeValue = shouldBeActive;
+
+        // A juce::Value tells its listeners through a message: only the message thread writes it.
+        if (mayWriteValues())
+            vo->activeValue = shouldBeActive;
+
         announceChange();
     }
 }
@@ -757,8 +765,42 @@ void MidiParam::setIntegerValues (bool shouldBeWhole)
 
 void MidiParam::setColour (juce::Colour colour, bool solid)
 {
+    // Widgets paint with the colour on the message thread: a load thread's colour waits for it.
+    if (! mayWriteValues())
+    {
+        waitingColour = colour.getARGB();
+        waitingColourSolid = solid;
+        colourWaiting = true;
+        announceChange();
+        return;
+    }
+
+    colourWaiting = false;
+
     if (auto* vo = getValueObject())
         vo->setColour (colour, solid);
+}
+
+bool MidiParam::mayWriteValues()
+{
+    return audioCallbackDepth == 0 && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void MidiParam::syncSharedValues()
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return;
+
+    if ((bool) vo->gestureValue.getValue() != vo->gestureNow.load())
+        vo->gestureValue = vo->gestureNow.load();
+
+    if ((bool) vo->activeValue.getValue() != vo->activeNow.load())
+        vo->activeValue = vo->activeNow.load();
+
+    if (colourWaiting.exchange (false))
+        vo->setColour (juce::Colour (waitingColour.load()), waitingColourSolid);
 }
 
 juce::Colour MidiParam::getColour() const
@@ -848,7 +890,11 @@ void MidiParam::startGesture()
             beginChangeGesture();
 
         vo->gestureNow = true;
-        vo->gestureValue = true;
+
+        if (mayWriteValues())
+            vo->gestureValue = true;
+        else
+            announceChange(); // the message thread writes the value
     }
 }
 
@@ -862,7 +908,11 @@ void MidiParam::finishGesture()
             endChangeGesture();
 
         vo->gestureNow = false;
-        vo->gestureValue = false;
+
+        if (mayWriteValues())
+            vo->gestureValue = false;
+        else
+            announceChange();
     }
 }
 

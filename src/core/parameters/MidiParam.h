@@ -119,7 +119,8 @@ public:
     void setValueObject (ParameterValueObject* newValueObject);
     void linkTo (MidiParam* source, bool takeName);
 
-    /** Sends the change messages that other threads have left waiting for the message thread. The message
+    /** Sends the change messages that other threads have left waiting for the message thread, and runs the
+        deferred calls they asked for (DeferredCall). The message
         thread does so every few milliseconds; a driver that turns the message loop between audio blocks may
         call it first. Message thread. */
     static void deliverWaitingChanges();
@@ -199,6 +200,11 @@ private:
 
     /** A change message: sent at once on the message thread, left waiting from any other thread. */
     void announceChange();
+    /** True on the message thread outside an audio callback: juce::Values may be written there. */
+    static bool mayWriteValues();
+    /** Gives the value object's gesture and active values, and a colour set on another thread, what the
+        parameter holds now. Message thread. */
+    void syncSharedValues();
     /** Sends the host the value, when a notification waits. Message thread. */
     void tellHostIfWaiting();
     static void startDeliveringWaitingChanges();
@@ -222,6 +228,10 @@ private:
     std::atomic<float> valueToldHost { -1.0f };   // the value the host was last told; none at first
     std::atomic<bool> changeNotYetTold { false }; // the value moved after that, and the host is yet to hear it
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
+
+    // A colour set off the message thread, for the message thread to put in place.
+    std::atomic<juce::uint32> waitingColour { 0 };
+    std::atomic<bool> colourWaiting { false }, waitingColourSolid { true };
 
     // A lock-free stack of parameters whose change message waits for the message thread.
     std::atomic<bool> changeWaiting { false };

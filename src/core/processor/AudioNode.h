@@ -33,7 +33,9 @@ public:
     void setName (const juce::String& newName) { name = newName; }
     const juce::String& getName() const { return name; }
 
-    /** Follows the shared sample rate and block size: meter windows of 100 ms and gain ramps of `rampTimeMs`. */
+    /** Follows the shared sample rate and block size: meter windows of 100 ms and gain ramps of `rampTimeMs`.
+        A new rate resizes the meters, which takes the heap: owners call it when they prepare, so that the
+        audio thread finds the sizes made. */
     void updateSizes();
 
     /** Recomputes the two gain targets from Volume, Pan and Mute. */

@@ -49,6 +49,7 @@ InternalPlugin::InternalPlugin (const BusesProperties& buses)
     {
         const juce::ScopedLock sl (modsLock);
         modulators.add (new AutoMod());
+        matchModStates();
     }
 
     webClient->setUserData (sharedData->getUserData());
@@ -147,6 +148,8 @@ void InternalPlugin::stopWorkers()
         return;
 
     workersStopped = true;
+    defaultPresetCheck.cancel();
+    modulatorsChangedLater.cancel();
     presetSearcher->stopThread (3000);
 
     if (contentRescanner != nullptr)

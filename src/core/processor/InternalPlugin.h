@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/modulation/AutoMod.h"
+#include "core/parameters/DeferredCall.h"
 #include "core/parameters/MidiParam.h"
 #include "core/parameters/ObjectWithParamArray.h"
 #include "core/processor/AudioNode.h"
@@ -283,6 +284,8 @@ protected:
     juce::ReferenceCountedArray<AutoMod, juce::CriticalSection> modulators;
     const juce::CriticalSection& modsLock;
     juce::ReferenceCountedArray<AutoMod::ModState, juce::CriticalSection> modStates;
+    /** Gives every modulator its state, made here and not on the audio thread; after each change of the list. */
+    void matchModStates();
 
     juce::ValueTree packs { "packs" }, presets { "presets" }, meta { "meta" }, state { "state" },
         settings { "settings" }, preset { "preset" };
@@ -323,7 +326,8 @@ private:
     void applyDryWetMix (juce::AudioBuffer<float>& work);
     void applyLoadFade (int numSamples);
     void copyBack (juce::AudioBuffer<float>& buffer, int numSamples);
-    void postDefaultPresetLoad();
+    /** Message thread: loads the default preset when no preset or state has come yet. */
+    void loadDefaultPresetIfNone();
     void startLoadSave (int mode, juce::ValueTree tree);
     bool isLoadSaveThread() const;
     bool isApplyRunning() const;
@@ -363,7 +367,6 @@ protected:
 private:
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
-    std::atomic<bool> defaultPresetPosted { false };
     std::atomic<bool> receivedStatePending { false }; // a received state is not yet applied
     // Received states posted for their apply, and how many of them the last apply started stands for: while
     // they differ, a received state waits for its apply to start.
@@ -375,6 +378,9 @@ private:
     juce::CriticalSection nestedAppliesLock;
     int registeredParameters = 0;
     bool workersStopped = false;
+    // Asked for by the audio thread, which must not post a message, until a preset or state has come.
+    DeferredCall defaultPresetCheck { [this] { loadDefaultPresetIfNone(); } };
+    DeferredCall modulatorsChangedLater { [this] { modulatorsChanged.sendChangeMessage(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InternalPlugin)
     JUCE_DECLARE_NON_COPYABLE (InternalPlugin)

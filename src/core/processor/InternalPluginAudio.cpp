@@ -109,6 +109,9 @@ void InternalPlugin::prepareToPlay (double newSampleRate, int maximumBlockSize)
             getEffectsHost();
     }
 
+    inputNode.updateSizes();
+    outputNode.updateSizes();
+
     if (effectsHost != nullptr)
     {
         effectsHost->prepare (effectiveRate, effectiveBlock);
@@ -269,9 +272,10 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
 
     if (topLevel)
     {
-        // The name is asked last: it takes the preset list's lock, which a scan may hold for a while.
-        if (loadDefaultPresetOnStart && ! stateLoaded && ! isBusy() && getPresetName().isEmpty())
-            postDefaultPresetLoad();
+        // The preset's name is asked on the message thread: it takes the content library's lock, which a scan
+        // may hold for a while.
+        if (loadDefaultPresetOnStart && ! stateLoaded && ! isBusy())
+            defaultPresetCheck.request();
 
         auto& sharedPlayHead = sharedData->sharedPlayHead;
 
@@ -383,25 +387,10 @@ void InternalPlugin::copyBack (juce::AudioBuffer<float>& buffer, int n)
                          juce::jmin (n, buffer.getNumSamples()));
 }
 
-void InternalPlugin::postDefaultPresetLoad()
+void InternalPlugin::loadDefaultPresetIfNone()
 {
-    // One request at a time: the audio thread asks again on the next block once this one has run.
-    if (defaultPresetPosted.exchange (true))
-        return;
-
-    juce::WeakReference<InternalPlugin> weak (this);
-
-    juce::MessageManager::callAsync (
-        [weak]
-        {
-            if (auto* plugin = weak.get())
-            {
-                if (! plugin->stateLoaded)
-                    plugin->loadPreset (plugin->defaultPresetName, false);
-
-                plugin->defaultPresetPosted = false;
-            }
-        });
+    if (loadDefaultPresetOnStart && ! stateLoaded && ! isBusy() && getPresetName().isEmpty())
+        loadPreset (defaultPresetName, false);
 }
 
 } // namespace tarnwick

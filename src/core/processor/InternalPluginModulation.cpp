@@ -76,14 +76,8 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
         return;
 
     const juce::ScopedLock sl (modsLock);
-    const int numMods = modulators.size();
-
-    while (modStates.size() < numMods)
-        modStates.add (new AutoMod::ModState());
-
-    while (modStates.size() > numMods)
-        modStates.removeLast();
-
+    // Every change of the list makes the states to match it, so the audio thread makes none.
+    const int numMods = juce::jmin (modulators.size(), modStates.size());
     const float inputLevel = rmsOfFirstChannel (work);
 
     for (int i = 0; i < numMods; ++i)
@@ -92,7 +86,7 @@ void InternalPlugin::processModulation (juce::AudioBuffer<float>& work, juce::Mi
 
         if (modulator->removed)
         {
-            modulatorsChanged.sendChangeMessage();
+            modulatorsChangedLater.request();
             continue;
         }
 
@@ -185,6 +179,7 @@ juce::ReferenceCountedObjectPtr<AutoMod> InternalPlugin::addModulator (int type)
     {
         const juce::ScopedLock sl (modsLock);
         modulators.add (modulator);
+        matchModStates();
     }
 
     modulatorsChanged.sendChangeMessage();
@@ -249,6 +244,8 @@ void InternalPlugin::setModulatorType (int index, int type)
             modulators.set (index, modulator);
         else
             modulators.add (modulator);
+
+        matchModStates();
     }
 
     modulatorsChanged.sendChangeMessage();
@@ -266,6 +263,8 @@ void InternalPlugin::setNumModulators (int numModulators)
 
         while (modulators.size() < numModulators)
             modulators.add (new AutoMod());
+
+        matchModStates();
     }
 
     modulatorsChanged.sendChangeMessage();
@@ -296,6 +295,7 @@ void InternalPlugin::removeModulator (int index)
         return;
 
     modulators.remove (index);
+    matchModStates();
 
     for (int k = index; k < modulators.size(); ++k)
     {
@@ -310,6 +310,17 @@ void InternalPlugin::removeModulator (int index)
     }
 
     modulatorsChanged.sendChangeMessage();
+}
+
+void InternalPlugin::matchModStates()
+{
+    const juce::ScopedLock sl (modsLock);
+
+    while (modStates.size() < modulators.size())
+        modStates.add (new AutoMod::ModState());
+
+    while (modStates.size() > modulators.size())
+        modStates.removeLast();
 }
 
 juce::ReferenceCountedObjectPtr<AutoMod> InternalPlugin::getModulator (int index) const

@@ -48,8 +48,8 @@ void FilterBand::prepare (double sampleRate)
         }
     }
 
-    if (work.getNumChannels() != 2 || work.getNumSamples() != 4096)
-        work.setSize (2, 4096);
+    if (work.getNumChannels() != 2 || work.getNumSamples() != workLength)
+        work.setSize (2, workLength);
 }
 
 bool FilterBand::design (int filterType, double sampleRate, double frequencyHz, double quality, double stageGain,
@@ -165,6 +165,21 @@ void FilterBand::runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer)
 
     if (numSamples == 0 || numChannels == 0)
         return;
+
+    // A block longer than the work buffer made in prepare runs in pieces of its length, so that no block,
+    // however long, resizes it on the audio thread.
+    for (int start = 0; start < numSamples; start += workLength)
+    {
+        const int length = juce::jmin (workLength, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        runCascadePiece (cascade, piece);
+    }
+}
+
+void FilterBand::runCascadePiece (Cascade& cascade, juce::AudioBuffer<float>& buffer)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
 
     work.makeCopyOf (buffer, true);
     const int stages = stagesOf (order.load());

@@ -103,12 +103,15 @@ private:
     };
 
     void runCascade (Cascade& cascade, juce::AudioBuffer<float>& buffer);
+    void runCascadePiece (Cascade& cascade, juce::AudioBuffer<float>& piece);
     bool isGliding (const Cascade& cascade, int stage) const;
     void runStage (Cascade& cascade, int stage, int numChannels, int numSamples);
     void filterSegment (Cascade& cascade, int stage, int numChannels, int start, int length);
     template <size_t stages>
     void filterSettled (Cascade& cascade, int numChannels, int numSamples);
     bool isChannelUsed (int channel) const;
+
+    static constexpr int workLength = 4096; // samples of the work buffer; longer blocks run in pieces
 
     Cascade main, allpass;
     juce::AudioBuffer<double> work;

@@ -86,7 +86,7 @@ WaveGenProcessor::WaveGenProcessor()
 WaveGenProcessor::~WaveGenProcessor()
 {
     stopWorkers();
-    cancelPendingUpdate();
+    movedValues.cancel();
 
     for (auto* param : { &freq, &amp, &warp, &phase, &tone, &toneDepth, &pitchOffset })
         param->removeChangeListener (this);
@@ -224,7 +224,7 @@ void WaveGenProcessor::renderBlock (int n)
     }
 
     if (generatorValuesMoved())
-        triggerAsyncUpdate();
+        movedValues.request();
 
     if (renderBuffer.getNumSamples() != n)
         renderBuffer.setSize (2, n, false, false, true); // every sample is rendered anew
@@ -308,7 +308,7 @@ void WaveGenProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
             applyParameter (*param);
 }
 
-void WaveGenProcessor::handleAsyncUpdate()
+void WaveGenProcessor::pushMovedValues()
 {
     for (auto* param : { &warp, &phase, &tone, &toneDepth, &pitchOffset })
         applyParameter (*param);

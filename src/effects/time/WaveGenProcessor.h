@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/parameters/DeferredCall.h"
 #include "dsp/WaveGenerator.h"
 #include "effects/filters/EffectFrame.h"
 
@@ -20,10 +21,10 @@ double measuresToHz (double measures, double bpm, double numerator);
 
     Threads: `render`, `renderBlock`, `updateFrequency` and the transport alignment run on the audio thread,
     which alone plays the generator. Parameter changes reach the generator's atomics from the message thread
-    (change messages, and an async update that the audio thread triggers when it sees a value move without
-    one, as host automation does); table renders run on the generator's own thread.
+    (change messages, and a deferred call that the audio thread asks for, without posting, when it sees a
+    value move without one, as host automation does); table renders run on the generator's own thread.
 */
-class WaveGenProcessor final : public BuiltInEffect, private juce::AsyncUpdater
+class WaveGenProcessor final : public BuiltInEffect
 {
 public:
     enum ParameterIndex : int
@@ -67,7 +68,8 @@ private:
     void prepare (double sampleRate, int blockSize) override;
     void processInternal (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void handleAsyncUpdate() override;
+    /** Pushes the parameters that the audio thread saw move into the generator. Message thread. */
+    void pushMovedValues();
 
     /** Pushes one parameter into the generator. Message thread. */
     void applyParameter (const MidiParam& param);
@@ -90,6 +92,7 @@ private:
 
     static constexpr int numPushed = 5;
     std::array<std::atomic<float>, numPushed> pushed {};
+    DeferredCall movedValues { [this] { pushMovedValues(); } };
 };
 
 } // namespace tarnwick

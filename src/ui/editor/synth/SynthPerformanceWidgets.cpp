@@ -85,23 +85,8 @@ void PitchWheel::sendPitchBend()
     if (synth == nullptr || p == nullptr)
         return;
 
-    // Rounded, so that the wheel at rest (0.5) sends the centre value 8192.
-    const int bend = juce::jlimit (0, 16383, juce::roundToInt (p->getNormalisedValue() * 16383.0f));
-    auto& base = static_cast<juce::MPESynthesiserBase&> (*synth);
-
-    // In the audio thread's order: the voices' lock before the instrument's, which the bend takes inside.
-    const juce::ScopedLock sl (synth->getVoicesLock());
-
-    if (synth->isLegacyModeEnabled())
-    {
-        for (int channel = 1; channel <= 16; ++channel)
-            base.handleMidiEvent (juce::MidiMessage::pitchWheel (channel, bend));
-    }
-    else
-    {
-        const int master = synth->getZoneLayout().getLowerZone().getMasterChannel();
-        base.handleMidiEvent (juce::MidiMessage::pitchWheel (master, bend));
-    }
+    // Rounded, so that the wheel at rest (0.5) sends the centre value 8192. The next block plays it.
+    synth->queueWheelBend (juce::roundToInt (p->getNormalisedValue() * 16383.0f));
 }
 
 //==================================================================================================

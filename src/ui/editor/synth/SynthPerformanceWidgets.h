@@ -25,7 +25,8 @@ public:
 };
 
 /** The pitch wheel: sends its value to the synthesiser as pitch-wheel messages every 50 ms from a press until
-    it has sprung back to rest after the release. Message thread; the synthesiser's own locks apply. */
+    it has sprung back to rest after the release. Message thread; the value waits for the next block without a
+    lock, and the block plays it among its MIDI. */
 class PitchWheel final : public ModWheel
 {
 public:

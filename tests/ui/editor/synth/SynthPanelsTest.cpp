@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace tarnwick;
 using namespace std::chrono_literals;
 using P = TarnwickSynthAP;
@@ -133,19 +137,23 @@ TEST (PitchWheel, SpringsBackToTheCentreValue)
     PitchWheel wheel ("Pitch", bend, &synth.getSynthesiser());
     wheel.setSize (30, 120);
 
-    {
-        const juce::ScopedLock sl (synth.getSynthesiser().getVoicesLock()); // as the audio thread plays notes
-        synth.getInstrument().noteOn (1, 60, juce::MPEValue::from7BitInt (100));
-    }
-
+    rig.rig.noteOn (60);
+    rig.rig.renderSamples (512);
     ASSERT_EQ (synth.getInstrument().getNumPlayingNotes(), 1);
 
+    // The wheel's value reaches the note with the next block, among its MIDI, as a host's bend does.
+    const auto bendHeard = [&]
+    {
+        rig.rig.renderSamples (512);
+        return synth.getInstrument().getNote (0).pitchbend.as14BitInt();
+    };
+
     wheel.sendPitchBend();
-    EXPECT_EQ (synth.getInstrument().getNote (0).pitchbend.as14BitInt(), 8192) << "at rest";
+    EXPECT_EQ (bendHeard(), 8192) << "at rest";
 
     bend->setPlainValue (1.0f);
     wheel.sendPitchBend();
-    EXPECT_EQ (synth.getInstrument().getNote (0).pitchbend.as14BitInt(), 16383);
+    EXPECT_EQ (bendHeard(), 16383);
 
     int steps = 0;
     float expected = 1.0f;
@@ -164,7 +172,7 @@ TEST (PitchWheel, SpringsBackToTheCentreValue)
 
     EXPECT_EQ (bend->getPlainValue(), 0.0f);
     EXPECT_LT (steps, 20);
-    EXPECT_EQ (synth.getInstrument().getNote (0).pitchbend.as14BitInt(), 8192) << "last message";
+    EXPECT_EQ (bendHeard(), 8192) << "last message";
 
     // Without a synthesiser the wheel still springs back.
     PitchWheel alone ("Pitch", bend, nullptr);
@@ -172,6 +180,65 @@ TEST (PitchWheel, SpringsBackToTheCentreValue)
     for (int i = 0; i < 20; ++i)
         alone.springStep();
     EXPECT_EQ (bend->getPlainValue(), 0.0f);
+}
+
+TEST (PitchWheel, ANoteReleasedWhileTheWheelMovesEnds)
+{
+    for (const bool poly : { true, false })
+    {
+        SynthRig rig;
+        auto& synth = rig.synth;
+        synth.setPolyMode (poly);
+        auto* bend = synth.getParam (P::pitchBendParam);
+        PitchWheel wheel ("Pitch", bend, &synth.getSynthesiser());
+
+        rig.rig.noteOn (60);
+        rig.rig.render (300ms);
+
+        // The voices' lock is held on another thread, as a wheel step or a rebuild of the voices holds it,
+        // for the block that brings the note-off.
+        std::mutex handOver;
+        std::condition_variable changed;
+        bool held = false, release = false;
+        std::thread holder (
+            [&]
+            {
+                const juce::ScopedLock sl (synth.getSynthesiser().getVoicesLock());
+                std::unique_lock lock (handOver);
+                held = true;
+                changed.notify_all();
+                changed.wait (lock, [&] { return release; });
+            });
+
+        {
+            std::unique_lock lock (handOver);
+            changed.wait (lock, [&] { return held; });
+        }
+
+        bend->setPlainValue (0.6f);
+        wheel.sendPitchBend();
+        rig.rig.noteOff (60);
+        rig.rig.renderSamples (512);
+
+        {
+            const std::scoped_lock lock (handOver);
+            release = true;
+        }
+
+        changed.notify_all();
+        holder.join();
+
+        for (int step = 0; step < 20; ++step)
+        {
+            wheel.springStep();
+            rig.rig.renderSamples (512);
+        }
+
+        rig.rig.render (2s);
+        EXPECT_LT (rmsDb (rig.rig.render (200ms)), -90.0) << (poly ? "poly" : "mono");
+        EXPECT_EQ (synth.getInstrument().getNumPlayingNotes(), 0) << (poly ? "poly" : "mono");
+        EXPECT_EQ (synth.getInstrument().getNumHeldNotes(), 0) << (poly ? "poly" : "mono");
+    }
 }
 
 TEST (MPE_NoteDisplay, DrawsNotesInsideTheKeyboardOnly)

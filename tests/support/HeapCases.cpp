@@ -1,0 +1,92 @@
+#include "HeapCases.h"
+
+#include "AudioThread.h"
+#include "ProcessorRig.h"
+
+// createPluginFilter(), the plug-in's entry, is declared by JUCE and defined in src/plugin.
+
+namespace tarnwick::testing
+{
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr int chord[] = { 48, 55, 60, 64 };
+constexpr int filterFreqIndex = 10;
+
+std::unique_ptr<juce::AudioProcessor> newInstance()
+{
+    return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+}
+
+void playChord (ProcessorRig& rig, Seconds length)
+{
+    for (int note : chord)
+        rig.noteOn (note, 0.8f);
+
+    rig.render (length);
+
+    for (int note : chord)
+        rig.noteOff (note);
+
+    rig.render (500ms);
+}
+
+void loadStateThenPlay (ProcessorRig& rig)
+{
+    auto other = newInstance();
+    other->getParameters()[filterFreqIndex]->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock state;
+    other->getStateInformation (state);
+
+    rig.getProcessor().setStateInformation (state.getData(), (int) state.getSize());
+    rig.render (2s); // past the load fade and the apply
+    playChord (rig, 1s);
+}
+
+void startAndEndNotes (ProcessorRig& rig)
+{
+    for (int group = 0; group < 40; ++group)
+    {
+        for (int i = 0; i < 4; ++i)
+            rig.noteOn (36 + (group * 4 + i) % 48, 0.8f, 1, Seconds (0.002 * i));
+
+        rig.render (60ms);
+
+        for (int i = 0; i < 4; ++i)
+            rig.noteOff (36 + (group * 4 + i) % 48, 1, Seconds (0.002 * i));
+
+        rig.render (40ms);
+    }
+}
+
+void playAtANewRate (ProcessorRig& rig)
+{
+    playChord (rig, 300ms);
+    rig.prepareAgain (96000.0, 512);
+    playChord (rig, 1s);
+}
+} // namespace
+
+const std::vector<HeapCase>& audioThreadHeapCases()
+{
+    static const std::vector<HeapCase> cases {
+        { "the first chord of a new instance", [] (ProcessorRig& rig) { playChord (rig, 1s); } },
+        { "the first chord after a state is loaded", loadStateThenPlay },
+        { "160 notes starting and ending, four at a time", startAndEndNotes },
+        { "the first chord after a new sample rate", playAtANewRate },
+    };
+
+    return cases;
+}
+
+HeapCalls heapCallsOf (const HeapCase& heapCase)
+{
+    ProcessorRig rig { newInstance() };
+    const AudioThread audio { rig };
+    heapCase.play (rig);
+    return audio.heapCalls();
+}
+
+} // namespace tarnwick::testing
