@@ -105,8 +105,9 @@ public:
     void resetPitchFactors();
     /** Applies every oscillator and filter setting again. Not the audio thread. */
     void refreshSettings();
-    /** Audio thread, once a block before rendering: gives the oscillators the settings whose parameters have
-        moved. Tables that a change needs are asked for on the message thread (startAskedRenders). */
+    /** Gives the oscillators the settings whose parameters have moved: on the audio thread once a block before
+        rendering, and on the thread of a host's or editor's change. Tables that a change needs are asked for
+        on the message thread (startAskedRenders). */
     void followSettings();
     /** Starts the table renders that the settings asked for. Not the audio thread, unless offline. */
     void startAskedRenders();

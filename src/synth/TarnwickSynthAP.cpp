@@ -630,6 +630,12 @@ void TarnwickSynthAP::forwardToVoices (int index, float value)
     }
 
     setVoiceValue (index, k, value);
+
+    // Off the audio thread the voices take an oscillator setting at once as well, so that the editor's views
+    // follow it with no audio running; the audio thread takes it at the start of its next block in any case.
+    if (! onAudioThread && k >= AddSynthVoice::oscVolumeParam)
+        for (int v = 0; v < getNumVoices(); ++v)
+            getVoice (v)->followSettings();
 }
 
 void TarnwickSynthAP::setVoiceValue (int index, int voiceIndex, float value)

@@ -58,16 +58,17 @@ void Tarnwick_MPEInstrument::processNextMidiEvent (const juce::MidiMessage& mess
     // event runs, so a note that leaves never makes it give its storage back; they go again without a
     // shrink. The lock keeps views from seeing them.
     const juce::ScopedLock sl (lock);
-    auto& notes = notesOf (*this);
-    const int spares = juce::jmin (storageOf (notes).capacity() / 2, storageOf (notes).capacity() - notes.size() - 1);
+    auto& playing = notesOf (*this);
+    const int spares =
+        juce::jmin (storageOf (playing).capacity() / 2, storageOf (playing).capacity() - playing.size() - 1);
 
     for (int i = 0; i < spares; ++i)
-        notes.add (juce::MPENote());
+        playing.add (juce::MPENote());
 
     juce::MPEInstrument::processNextMidiEvent (message);
 
     // The spares are the entries without a channel; the event itself only takes real notes out.
-    auto& storage = storageOf (notes);
+    auto& storage = storageOf (playing);
 
     for (int i = storage.size(); --i >= 0;)
         if (storage[i].midiChannel == 0)
@@ -77,11 +78,11 @@ void Tarnwick_MPEInstrument::processNextMidiEvent (const juce::MidiMessage& mess
 void Tarnwick_MPEInstrument::releaseAllNotesKeepingStorage()
 {
     const juce::ScopedLock sl (lock);
-    auto& notes = notesOf (*this);
+    auto& playing = notesOf (*this);
 
-    for (int i = notes.size(); --i >= 0;)
+    for (int i = playing.size(); --i >= 0;)
     {
-        auto& note = notes.getReference (i);
+        auto& note = playing.getReference (i);
 
         if (note.midiChannel == 0)
             continue; // a spare
@@ -91,7 +92,7 @@ void Tarnwick_MPEInstrument::releaseAllNotesKeepingStorage()
         listenersOf (*this).call ([&] (Listener& l) { l.noteReleased (note); });
     }
 
-    auto& storage = storageOf (notes);
+    auto& storage = storageOf (playing);
 
     for (int i = storage.size(); --i >= 0;)
         if (storage[i].midiChannel != 0)

@@ -170,6 +170,7 @@ TEST (SynthProcessor, ForwardsChangesToTheMatchingVoiceParameterOnly)
     for (int v = 0; v < 12; ++v)
     {
         auto& voice = *synth.getVoice (v);
+        voice.followSettings(); // as at the start of each block
         EXPECT_NEAR (voice.getParam (5)->getPlainValue(), 1200.0f, 1.0f) << v;
         EXPECT_NEAR (voice.filterEnvAmount.load(), synth.getParam (P::filterEnvStrParam)->getValue(), 1e-6f);
         EXPECT_NEAR (voice.glideSpeed.load(), 20.0f, 0.01f);
@@ -244,6 +245,7 @@ TEST (SynthProcessor, KeepsWholeTonesWhole)
         p->setValueNotifyingHost (p->convertTo0to1 (tone));
         ProcessorRig::dispatchPendingMessages();
         EXPECT_FLOAT_EQ (p->getPlainValue(), tone);
+        synth.getVoice (3)->followSettings(); // as at the start of each block
         EXPECT_NEAR (synth.getVoice (3)->getOscillator (1)->getToneOffset(), tone, 1e-3f);
     }
 }

@@ -100,7 +100,7 @@ TEST (SynthVoice, SilencesAnOscillatorFromMinusEightyDecibels)
          { std::pair { -80.0f, 0.0f }, { -100.0f, 0.0f }, { -79.0f, 0.000112f }, { 0.0f, 1.0f } })
     {
         lone.setPlain (AddSynthVoice::oscVolumeParam, db);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        lone.voice.followSettings(); // as at the start of each block
         EXPECT_NEAR (lone.voice.getOscillator (0)->volume.load(), gain, 2.0e-6f + gain * 0.01f) << db;
     }
 }
