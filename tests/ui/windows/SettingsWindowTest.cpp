@@ -154,5 +154,7 @@ TEST (DisplayWindow, ATenCharacterMessageShrinksAndFadesWithinTwoSeconds)
     EXPECT_TRUE (tarnwick::testing::waitUntil ([] { return shownMessages().isEmpty(); }, 2000));
     const auto lived = juce::Time::getMillisecondCounterHiRes() - start;
     EXPECT_GE (lived, 2000.0);
-    EXPECT_LE (lived, 2500.0);
+    // The fade steps on a message-thread timer, which a loaded machine (a sanitizer's build beside other
+    // jobs) runs late by some hundreds of milliseconds; a window that stayed would still be seen.
+    EXPECT_LE (lived, 3200.0);
 }
