@@ -92,8 +92,10 @@ void Goniometer::renderGraph()
                                0.0f, 0.0f, true);
     fill.addColour (smoothedLevel * 0.2f + 0.4f, traceColour.withRotatedHue (0.1f).withAlpha (0.3f));
 
-    // Feedback: the picture so far, turned and zoomed about the centre, drawn back onto itself.
+    // Feedback: the picture so far, turned and zoomed about the centre, drawn back in place of itself. Laid
+    // over itself it would add to what is already there, so that the picture fills up instead of fading.
     copyPixelsInto (image, lastFrame);
+    image.clear (image.getBounds());
     drawFeedbackImage (image, lastFrame,
                        juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, cx, cy)
                            .scaled (zoom, zoom, cx, cy),

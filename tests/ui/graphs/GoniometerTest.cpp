@@ -107,3 +107,60 @@ TEST (Goniometer, KeepsItsPictureWhenMadeSmallerThanAHundredPixels)
     rig.scope.setSize (120, 100);
     EXPECT_EQ (rig.scope.getTraceImage().getWidth(), 120);
 }
+
+TEST (Goniometer, ATraceThatKeepsComingLeavesTheRestOfThePictureClearAndFadesOnceItStops)
+{
+    // A wide stereo picture, an ellipse, frame after frame as a playing effect feeds it for ten seconds, on
+    // the second beat, where the scope keeps its starting zoom and decay.
+    getSharedData()->sharedPlayHead.advance (24000, 48000.0f);
+    ScopeRig rig;
+    const auto queueEllipse = [&rig]
+    {
+        for (int i = 0; i < 800; ++i)
+        {
+            const auto phase = juce::MathConstants<float>::twoPi * (float) i / 200.0f;
+            rig.leftQueue->pushSample (0.8f * std::sin (phase));
+            rig.rightQueue->pushSample (0.8f * std::cos (phase));
+        }
+    };
+
+    const auto litBeyond = [&rig] (float alphaFloor)
+    {
+        // Pixels of the outer band, which the ellipse (radius 80 about the centre) never touches.
+        const auto& image = rig.scope.getTraceImage();
+        int lit = 0;
+
+        for (int y = 0; y < 400; y += 2)
+            for (int x = 0; x < 400; x += 2)
+                if (juce::Point<int> (x - 200, y - 200).getDistanceFromOrigin() > 150
+                    && image.getPixelAt (x, y).getFloatAlpha() > alphaFloor)
+                    ++lit;
+
+        return lit;
+    };
+
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        queueEllipse();
+        rig.scope.renderGraph();
+    }
+
+    EXPECT_EQ (litBeyond (0.1f), 0) << "the trail has filled the picture";
+    const auto ringAlpha = [&rig] { return rig.scope.getTraceImage().getPixelAt (200 + 80, 200).getFloatAlpha(); };
+    EXPECT_GT (ringAlpha(), 0.2f);
+
+    // Silence draws only the centre: what the ellipse left fades away.
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            rig.leftQueue->pushSample (0.0f);
+            rig.rightQueue->pushSample (0.0f);
+        }
+
+        rig.scope.renderGraph();
+    }
+
+    EXPECT_LT (ringAlpha(), 0.02f);
+    EXPECT_EQ (litBeyond (0.02f), 0);
+}
