@@ -573,14 +573,26 @@ void ParaFreqGraph::paintOverlay (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     g.setFont (12.0f);
 
+    // A label that would run into the one before it (a narrow graph puts 10000 and 15000 close together) is
+    // left out; its line stays.
+    float labelsEnd = -1.0f;
+
     for (const int hz : { 50, 200, 500, 1000, 2000, 5000, 10000, 15000 })
     {
         const float x = frequencyToX ((float) hz);
         g.setColour (text.withAlpha (0.15f));
         g.drawVerticalLine ((int) x, 0.0f, h);
+
+        const auto label = juce::String (hz);
+        const auto labelWidth = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), label);
+
+        if (x + 2.0f < labelsEnd + 4.0f)
+            continue;
+
         g.setColour (text.withAlpha (0.45f));
-        g.drawText (juce::String (hz), juce::Rectangle<float> (x + 2.0f, h - 14.0f, 30.0f, 12.0f),
+        g.drawText (label, juce::Rectangle<float> (x + 2.0f, h - 14.0f, juce::jmax (30.0f, labelWidth + 1.0f), 12.0f),
                     juce::Justification::centredLeft);
+        labelsEnd = x + 2.0f + labelWidth;
     }
 
     for (int dB = -24; dB <= 24; dB += 6)
@@ -696,7 +708,7 @@ juce::PopupMenu ParaFreqGraph::makeParameterMenu()
         if (parameter == nullptr)
             continue;
 
-        auto sub = BM_Slider::createContextMenu (parameter, false);
+        auto sub = BM_Slider::createContextMenu (parameter, false, canShowModulationMixer (*this, *parameter));
         juce::WeakReference<MidiParam> weak (parameter);
 
         for (juce::PopupMenu::MenuItemIterator it (sub, true); it.next();)

@@ -156,7 +156,9 @@ void BM_MidiKeyboardComponent::resized()
         repaint();
     }
 
-    const bool showButtons = canScroll && ((int) firstKey > rangeStart || 2 * xOffset + length < keysEnd);
+    // Whether the keys fit is judged from the start of the range, not from the offset of the last layout: a
+    // keyboard just scrolled back to its lowest octave still needs its arrows.
+    const bool showButtons = canScroll && ((int) firstKey > rangeStart || length < keysEnd + xOffset);
     scrollDown.setVisible (showButtons);
     scrollUp.setVisible (showButtons);
     xOffset = 0;

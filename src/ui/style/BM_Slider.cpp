@@ -171,7 +171,7 @@ void BM_Slider::updateNameLabel()
     nameLabel.watchParameter (p);
 
     if (! nameLabel.isTimerRunning())
-        nameLabel.setText (text, juce::dontSendNotification);
+        nameLabel.showText (text);
 
     nameLabel.setVisible (showNameLabel);
     copyAllExplicitColoursTo (nameLabel);
@@ -338,6 +338,7 @@ void BM_Slider::mouseEnter (const juce::MouseEvent& e)
 void BM_Slider::mouseDown (const juce::MouseEvent& e)
 {
     pressBeganGesture = false;
+    ++presses;
 
     if (! isEnabled())
         setEnabled (true);
@@ -430,8 +431,17 @@ void BM_Slider::mouseUp (const juce::MouseEvent& e)
     {
         if (began)
         {
-            if (! e.mouseWasDraggedSinceMouseDown() && ! p->choiceNames.isEmpty())
-                showValueNameList();
+            // The list opens once no second press has come for a double-click's time: a double-click resets.
+            if (! e.mouseWasDraggedSinceMouseDown() && e.getNumberOfClicks() == 1 && ! p->choiceNames.isEmpty())
+                juce::Timer::callAfterDelay (juce::MouseEvent::getDoubleClickTimeout(),
+                                             [safe = juce::Component::SafePointer<BM_Slider> (this), press = presses]
+                                             {
+                                                 if (auto* slider = safe.getComponent();
+                                                     slider != nullptr && slider->presses == press
+                                                     && ! slider->isMouseButtonDown()
+                                                     && slider->getParameter() != nullptr)
+                                                     slider->showValueNameList();
+                                             });
 
             p->endGesture();
         }
@@ -1021,8 +1031,28 @@ void BM_Slider::paintToggle (juce::Graphics& g)
     const auto box = juce::Rectangle<int> (2, boxTop + 2, boxWidth, boxHeight).toFloat();
     auto icon = juce::exactlyEqual (p->getValue(), 1.0f) ? makeOnIcon (*vo) : makeOffIcon (*vo);
 
-    if (! icon.getPath().isEmpty() && ! box.isEmpty())
+    if (box.isEmpty())
+        return;
+
+    if (! icon.getPath().isEmpty())
+    {
         icon.drawWithin (g, box, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        return;
+    }
+
+    // A switch without icons is drawn as a lamp: lit in the highlight colour while on, an outline while off.
+    const auto side = juce::jmin (box.getWidth(), box.getHeight(), 24.0f);
+    const auto lamp = box.withSizeKeepingCentre (juce::jmin (box.getWidth(), 2.0f * side), side).reduced (1.0f);
+    const auto corner = lamp.getHeight() * 0.3f;
+
+    if (juce::exactlyEqual (p->getValue(), 1.0f))
+    {
+        g.setColour (ownColour (*this, theme::highlightColourId).withMultipliedAlpha (0.8f));
+        g.fillRoundedRectangle (lamp, corner);
+    }
+
+    g.setColour (ownColour (*this, theme::textColourId).withMultipliedAlpha (0.7f));
+    g.drawRoundedRectangle (lamp, corner, 1.0f);
 }
 
 } // namespace tarnwick

@@ -69,7 +69,7 @@ public:
     juce::Colour learnColour() const;
 
     /** The context menu for a parameter; administrators get six information lines first. */
-    static juce::PopupMenu createContextMenu (MidiParam* param, bool administrator);
+    static juce::PopupMenu createContextMenu (MidiParam* param, bool administrator, bool offerMixer = true);
 
     /** Carries out a choice from the context menu. Nothing when the slider or its parameter is gone. */
     static void showMenuResult (int result, BM_Slider* slider);
@@ -156,7 +156,8 @@ private:
     std::optional<ShownModulation> modulationAsked; // as it stood at the last repaint that the timer asked for
     float dragStartValue = 0.0f;
     bool pressBeganGesture = false; // a left press that began a gesture: only then do drags and release act
-    juce::String editStartText;     // the text that the value editor opened with
+    int presses = 0; // counts presses, so that a second one (a double-click) cancels the value list of the first
+    juce::String editStartText; // the text that the value editor opened with
     NameAndValueLabel nameLabel;
     juce::Colour quarterColour, halfColour, fillColour;
     juce::Colour layerColour, layerWhite; // the colours that the knob layers were parsed for
@@ -169,6 +170,10 @@ private:
 /** Opens the modulation mixer of the slider's parameter below the slider, as a temporary desktop window, when an
     editor shell encloses the slider and its plug-in lists the parameter. Defined with the editor shell. */
 void showModulationMixer (BM_Slider& slider, MidiParam& parameter);
+
+/** Whether `showModulationMixer` would open a mixer for the parameter from this component. Defined with the
+    editor shell. */
+bool canShowModulationMixer (juce::Component& from, MidiParam& parameter);
 
 /** Opens the modulation mixer of a parameter with its top-left corner at a screen position, as a temporary
     desktop window, when an editor shell encloses the component and its plug-in lists the parameter. Defined

@@ -199,8 +199,17 @@ juce::String NameAndValueLabel::formatValue (const MidiParam& p)
 
 void NameAndValueLabel::showValueFor (int milliseconds)
 {
+    if (isBeingEdited())
+        return;
+
     setText (getValueText(), juce::dontSendNotification);
     startTimer (milliseconds);
+}
+
+void NameAndValueLabel::showText (const juce::String& text)
+{
+    if (! isBeingEdited())
+        setText (text, juce::dontSendNotification);
 }
 
 void NameAndValueLabel::timerCallback()

@@ -38,6 +38,10 @@ public:
     /** Shows the value text for the given time, then the name again. */
     void showValueFor (int milliseconds);
 
+    /** Shows the text, unless the value editor is open: replacing the text closes the editor and commits what
+        has been typed so far. */
+    void showText (const juce::String& text);
+
     void enablementChanged() override { repaint(); }
     void paint (juce::Graphics&) override;
     void colourChanged() override { repaint(); }

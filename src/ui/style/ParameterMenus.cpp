@@ -98,7 +98,7 @@ juce::PopupMenu createQuantizationMenu (int current, bool pitch)
     return menu;
 }
 
-juce::PopupMenu BM_Slider::createContextMenu (MidiParam* param, bool administrator)
+juce::PopupMenu BM_Slider::createContextMenu (MidiParam* param, bool administrator, bool offerMixer)
 {
     juce::PopupMenu menu;
 
@@ -152,7 +152,9 @@ juce::PopupMenu BM_Slider::createContextMenu (MidiParam* param, bool administrat
         menu.addSubMenu ("Base Key", keys);
     }
 
-    addCustomItem (menu, mixModsItem, theme::IconId::modMix, "Mix Mods", false, "Mods");
+    // Offered only where a mixer can open: a parameter that the enclosing editor's plug-in lists.
+    if (offerMixer)
+        addCustomItem (menu, mixModsItem, theme::IconId::modMix, "Mix Mods", false, "Mods");
 
     if (param->getName (10) == "Crossfade")
         menu.addItem (invertItem, "Hamster Style (inverted)", true, param->isInverted());
@@ -166,7 +168,8 @@ juce::PopupMenu BM_Slider::createContextMenu (MidiParam* param, bool administrat
 void BM_Slider::showContextMenu()
 {
     auto* p = getParameter();
-    auto menu = createContextMenu (p, sharedData != nullptr && sharedData->isAdminUser());
+    auto menu = createContextMenu (p, sharedData != nullptr && sharedData->isAdminUser(),
+                                   p != nullptr && canShowModulationMixer (*this, *p));
 
     if (owner != nullptr)
         if (auto parameters = createParameterMenu (owner, p); parameters.getNumItems() > 0)

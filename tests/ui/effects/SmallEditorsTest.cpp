@@ -17,7 +17,9 @@
 #include "effects/time/TremoloProcessor.h"
 #include "effects/time/VibratoProcessor.h"
 #include "support/StandInService.h"
+#include "ui/graphs/GraphFixtures.h"
 #include "ui/style/WidgetRig.h"
+#include "ui/style/WidgetTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +209,34 @@ TEST (RingModUI, TheScopeDrawsNoTraceFromFewerThanTenSamplesButStillFades)
     scope.renderGraph();
     EXPECT_LT (strongestAlpha(), traced) << "the old trace fades";
     EXPECT_GT (strongestAlpha(), 0);
+}
+
+TEST (SmallEffectEditors, TheEnvelopeFollowersModeSwitchShowsWhetherItIsOn)
+{
+    auto follower = makeEffectOfType<EnvFollowerProcessor> (InternalPluginType::envelopeFollower);
+    auto editor = openEditor<EnvFollowerUI> (*follower);
+    ASSERT_NE (editor, nullptr);
+
+    BM_Slider* mode = nullptr;
+
+    for (int i = 0; i < editor->getKnobs().size(); ++i)
+        if (auto* knob = editor->getKnobs()[i];
+            knob != nullptr && knob->getParameter() != nullptr && knob->getParameter()->getName (10) == "Mode")
+            mode = knob;
+
+    ASSERT_NE (mode, nullptr);
+    ASSERT_TRUE (mode->isVisible());
+    ASSERT_GT (mode->getHeight(), 25);
+
+    // Below its caption the switch draws something, and something else once a click has switched it on.
+    const auto below = [&] (const juce::Image& picture) {
+        return tarnwick::testing::visiblePixels (picture, { 0, 14, mode->getWidth(), mode->getHeight() - 14 });
+    };
+    const auto off = tarnwick::testing::snapshot (*mode);
+    EXPECT_GT (below (off), 20);
+
+    test::Press (*mode, { mode->getWidth() / 2.0f, mode->getHeight() / 2.0f }).release();
+    ASSERT_GT (mode->getParameter()->getPlainValue(), 0.5f);
+    const auto on = tarnwick::testing::snapshot (*mode);
+    EXPECT_FALSE (tarnwick::testing::samePictures (off, on));
 }

@@ -180,9 +180,11 @@ TEST (BM_Slider, PressesThatBeginNoGestureNeitherDragNorOpenTheNameList)
     EXPECT_TRUE (h.param.isLearning());
     h.param.clearMidiMap();
 
-    // An ordinary click without movement does open the list.
+    // An ordinary click without movement does open the list, once no second click has made it a double-click.
     Press click (knob, { 30.0f, 35.0f });
     click.release();
+    EXPECT_FALSE (closeMenus());
+    runMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
     EXPECT_TRUE (closeMenus());
 }
 
@@ -380,4 +382,37 @@ TEST (BM_Slider, AKnobsNameNeverCoversTheTopOfItsRing)
 
     slider.setSize (25, 25);
     EXPECT_TRUE (slider.getKnobRing().isEmpty()); // too small for a ring: the name and value alone
+}
+
+// Real clicks through the X server, which need the display's focus: see tests/CMakeLists.txt.
+TEST (DesktopFocus, ADoubleClickResetsASliderWithValueNamesAndASingleClickListsThem)
+{
+    if (! hasDisplay() || std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs a display and xdotool";
+
+    HostedParam h ("Shape", { 0.0f, 3.0f });
+    h.param.setChoices ({ "sine", "saw", "square", "noise" }, false);
+    h.param.setDefaultValue (0.0f, false);
+    h.param.setPlainValue (2.0f);
+    BM_Slider knob (&h.param);
+    knob.setBounds (200, 200, 60, 70);
+    knob.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    knob.setVisible (true);
+    knob.toFront (true);
+    runMessages (300);
+
+    const auto centre = knob.localPointToGlobal (juce::Point<int> (30, 35));
+    const auto at = "xdotool mousemove " + juce::String (centre.x) + " " + juce::String (centre.y);
+    const auto waitPastDoubleClick = [] { runMessages (juce::MouseEvent::getDoubleClickTimeout() + 200); };
+
+    ASSERT_EQ (std::system ((at + " click --repeat 2 --delay 60 1").toRawUTF8()), 0);
+    waitPastDoubleClick();
+    EXPECT_NEAR (h.param.getPlainValue(), 0.0f, 1.0e-4f) << "the double-click reset the knob";
+    EXPECT_FALSE (closeMenus()) << "the double-click opened the name list";
+
+    ASSERT_EQ (std::system ((at + " click 1").toRawUTF8()), 0);
+    waitPastDoubleClick();
+    EXPECT_TRUE (closeMenus()) << "a single click lists the names";
+    runMessages (100);
+    knob.removeFromDesktop();
 }

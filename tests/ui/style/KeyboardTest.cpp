@@ -256,3 +256,30 @@ TEST (DesktopFocus, TheComputerKeyboardPlaysNotesAndFocusLossLetsGo)
     kb.removeFromDesktop();
     kb.setLookAndFeel (nullptr);
 }
+
+TEST (Keyboard, TheOctaveArrowsStayWhileTheKeysDoNotFitDownToTheLowestOctave)
+{
+    KeyboardRig rig;
+    auto& kb = *rig.keyboard;
+    ASSERT_FLOAT_EQ (kb.getLowestVisibleKey(), 48.0f);
+    auto* down = dynamic_cast<juce::Button*> (kb.getChildComponent (0));
+    auto* up = dynamic_cast<juce::Button*> (kb.getChildComponent (1));
+    ASSERT_TRUE (down != nullptr && up != nullptr);
+
+    const auto click = [] (juce::Button& arrow)
+    {
+        arrow.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    };
+
+    for (const float expected : { 36.0f, 24.0f, 12.0f, 0.0f, 0.0f })
+    {
+        click (*down);
+        EXPECT_FLOAT_EQ (kb.getLowestVisibleKey(), expected);
+        EXPECT_TRUE (down->isVisible() && up->isVisible()) << "at " << expected;
+    }
+
+    click (*up);
+    EXPECT_FLOAT_EQ (kb.getLowestVisibleKey(), 12.0f);
+    EXPECT_TRUE (down->isVisible() && up->isVisible());
+}

@@ -165,3 +165,46 @@ TEST (NameAndValueLabel, APasswordLabelMasksEveryTextButItsHints)
     EXPECT_FALSE (tarnwick::testing::samePictures (render ("password"), render ("********")));
     EXPECT_FALSE (tarnwick::testing::samePictures (render ("password (confirm)"), render ("******************")));
 }
+
+TEST (DesktopFocus, ATypedValueIsTakenWholeWhileTheHostAndModulationMoveTheKnob)
+{
+    if (! hasDisplay() || std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs a display and xdotool";
+
+    HostedParam h ("Cutoff", { 0.0f, 200.0f });
+    BM_Slider slider (&h.param);
+    slider.setBounds (100, 100, 60, 70);
+    slider.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    slider.setVisible (true);
+    slider.toFront (true);
+    runMessages (300);
+
+    const auto type = [] (const char* command)
+    {
+        EXPECT_EQ (std::system (command), 0) << command;
+        runMessages (150);
+    };
+
+    // Ctrl-click opens the value editor; the first two digits go in.
+    Press (slider, { 30.0f, 35.0f },
+           juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier))
+        .release();
+    runMessages (100);
+    auto& label = slider.getNameLabel();
+    ASSERT_TRUE (label.isBeingEdited());
+    type ("xdotool type --delay 20 12");
+
+    // The host moves the value, and a modulator moves what is heard, while the user is still typing.
+    h.param.setValue (0.25f);
+    h.param.setModulationOffset (0.1f);
+    h.param.sendChangeMessage();
+    runMessages (200);
+    EXPECT_TRUE (label.isBeingEdited());
+
+    type ("xdotool type --delay 20 5");
+    type ("xdotool key Return");
+    h.param.setModulationOffset (0.0f);
+    EXPECT_FALSE (label.isBeingEdited());
+    EXPECT_NEAR (h.param.convertFrom0to1 (h.param.getValue()), 125.0f, 0.01f);
+    slider.removeFromDesktop();
+}

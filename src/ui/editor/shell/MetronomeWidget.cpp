@@ -94,7 +94,11 @@ void MetronomeWidget::timerCallback()
     const auto position = sharedData->sharedPlayHead.getPosition();
     const auto bpm = position.hasValue() ? position->getBpm() : juce::Optional<double>();
 
-    if (bpm.hasValue())
+    if (tempoLabel.isBeingEdited())
+    {
+        // Setting the text would close the editor under the user's typing.
+    }
+    else if (bpm.hasValue())
     {
         if (! juce::exactlyEqual (*bpm, shownTempo))
         {

@@ -54,6 +54,12 @@ void showModulationMixer (BM_Slider& slider, MidiParam& parameter)
         ModMixer::popUpBelow (*plugin, parameter, slider);
 }
 
+bool canShowModulationMixer (juce::Component& from, MidiParam& parameter)
+{
+    auto* plugin = pluginShownAround (from);
+    return plugin != nullptr && plugin->getParams().contains (&parameter);
+}
+
 void showModulationMixerAt (juce::Component& from, MidiParam& parameter, juce::Point<int> screenTopLeft)
 {
     auto* plugin = pluginShownAround (from);
