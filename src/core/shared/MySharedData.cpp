@@ -86,6 +86,8 @@ MySharedData::MySharedData()
     for (int i = 0; i < numRecentMidiMessages; ++i)
         recordRecentMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
 
+    recentMidiReceived.store (0); // the filling is nothing received
+
     knownPluginList.addChangeListener (this);
     formatManager.addFormat (new juce::VST3PluginFormat());
     readKnownPluginList();

@@ -160,6 +160,8 @@ public:
     /** Each slot's message as its length and bytes in one word, replaced whole; 0 for none. */
     std::array<std::atomic<juce::uint32>, numRecentMidiMessages> recentMidiMessages {};
     std::atomic<int> recentMidiIndex { 0 };
+    /** How many of the ring's messages were received, rather than put there to fill it at the start. */
+    std::atomic<int> recentMidiReceived { 0 };
     CustomPlayHead sharedPlayHead;
 
     /** The rate and block size of the processor that faces the host or the device, last prepared. */

@@ -53,6 +53,9 @@ void MySharedData::recordRecentMidi (const juce::MidiMessage& message)
     if (index >= 0 && index < numRecentMidiMessages)
         recentMidiMessages[(size_t) index].store (packed, std::memory_order_relaxed);
 
+    if (const auto received = recentMidiReceived.load (std::memory_order_relaxed); received < numRecentMidiMessages)
+        recentMidiReceived.store (received + 1, std::memory_order_relaxed);
+
     recentMidiIndex.store ((index + 1) % numRecentMidiMessages, std::memory_order_release);
 }
 

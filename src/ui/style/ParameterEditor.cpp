@@ -28,11 +28,6 @@ bool addressSameEvent (const juce::MidiMessage& a, const juce::MidiMessage& b)
            && b.getRawDataSize() > 1 && a.getRawData()[1] == b.getRawData()[1];
 }
 
-bool isRingFiller (const juce::MidiMessage& m)
-{
-    return m.isNoteOn() && m.getChannel() == 1 && m.getNoteNumber() == 1 && m.getVelocity() == 127;
-}
-
 juce::Font italicFont (float height)
 {
     return juce::Font (juce::FontOptions (height, juce::Font::italic));
@@ -57,6 +52,7 @@ MidiMonitor::Snapshot MidiMonitor::takeSnapshot() const
     constexpr int ringSize = MySharedData::numRecentMidiMessages;
     const auto wrap = [] (int i) { return ((i % ringSize) + ringSize) % ringSize; };
 
+    const auto held = juce::jlimit (0, ringSize, sharedData->recentMidiReceived.load (std::memory_order_relaxed));
     const auto before = wrap (sharedData->recentMidiIndex.load (std::memory_order_acquire));
     std::array<std::optional<juce::MidiMessage>, ringSize> copies;
 
@@ -69,7 +65,8 @@ MidiMonitor::Snapshot MidiMonitor::takeSnapshot() const
     // changed during the copy.
     const auto touched = [&] (int slot) { return wrap (slot - before) <= wrap (after - before); };
 
-    for (int r = 0; r < ringSize; ++r)
+    // Only the slots that received messages: the rest still hold what filled the ring at the start.
+    for (int r = 0; r < held; ++r)
     {
         const auto slot = wrap (after - 1 - r);
 
@@ -79,11 +76,7 @@ MidiMonitor::Snapshot MidiMonitor::takeSnapshot() const
         snapshot.newestFirst.add (*copies[(size_t) slot]);
     }
 
-    snapshot.receivedAny = after != 0;
-
-    for (const auto& m : snapshot.newestFirst)
-        snapshot.receivedAny = snapshot.receivedAny || ! isRingFiller (m);
-
+    snapshot.receivedAny = held > 0;
     return snapshot;
 }
 
@@ -182,8 +175,14 @@ void ParameterEditor::MidiMapUI::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-ParameterEditor::ParameterEditor (MidiParam* param) : parameter (param), mapList (param)
+ParameterEditor::ParameterEditor (MidiParam* param)
+    : parameter (param), valueObject (param != nullptr ? param->getValueObject() : nullptr), mapList (param)
 {
+    nameLabel.setText (param != nullptr ? param->getName (40) : juce::String(), juce::dontSendNotification);
+    nameLabel.setFont (juce::Font (juce::FontOptions (14.0f)));
+    nameLabel.setMinimumHorizontalScale (0.7f);
+    addAndMakeVisible (nameLabel);
+
     rangeSlider.setSliderStyle (juce::Slider::TwoValueHorizontal);
     rangeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 10, 10);
 
@@ -202,6 +201,19 @@ ParameterEditor::ParameterEditor (MidiParam* param) : parameter (param), mapList
     }
 
     rangeSlider.onValueChange = [this] { applyRange(); };
+
+    // A drag of the range is one edit to the host: narrowing may move the value into the new range.
+    rangeSlider.onDragStart = [this]
+    {
+        if (auto* p = editedParameter())
+            p->beginGesture();
+    };
+    rangeSlider.onDragEnd = [this]
+    {
+        if (auto* p = editedParameter())
+            p->endGesture();
+    };
+
     learnButton.onClick = [this] { learnFromMonitor(); };
 
     addAndMakeVisible (rangeSlider);
@@ -209,14 +221,32 @@ ParameterEditor::ParameterEditor (MidiParam* param) : parameter (param), mapList
     addAndMakeVisible (monitor);
     addAndMakeVisible (mapList);
     setSize (420, 400);
+    startTimer (monitorRepaintMs);
 }
 
 ParameterEditor::~ParameterEditor() = default;
+
+MidiParam* ParameterEditor::editedParameter() const
+{
+    auto* p = parameter.get();
+    auto* vo = valueObject.get();
+    return p != nullptr && vo != nullptr && p->getValueObject() == vo ? p : nullptr;
+}
+
+void ParameterEditor::timerCallback()
+{
+    if (editedParameter() == nullptr && isVisible())
+    {
+        stopTimer();
+        setVisible (false); // its window goes with it
+    }
+}
 
 void ParameterEditor::resized()
 {
     const auto half = getWidth() / 2;
     rangeSlider.setBounds (10, 10, 100, 20);
+    nameLabel.setBounds (rangeSlider.getRight() + 10, 10, getWidth() - rangeSlider.getRight() - 20, 20);
     learnButton.setBounds (10, 100, 60, 20);
     monitor.setBounds (4, 120, half - 8, 200);
     mapList.setBounds (half, 120, half - 8, 200);
@@ -224,7 +254,7 @@ void ParameterEditor::resized()
 
 void ParameterEditor::applyRange()
 {
-    auto* p = parameter.get();
+    auto* p = editedParameter();
     auto* vo = p != nullptr ? p->getValueObject() : nullptr;
 
     if (vo == nullptr || ! isMouseButtonDown (true))
@@ -244,8 +274,10 @@ void ParameterEditor::applyRange()
     if (a < b)
     {
         // Only the current range narrows; the full range, and with it the knob's scale, stays.
+        // The base value is kept within the range, not the value a modulator has moved it to this moment.
+        const auto base = p->convertFrom0to1 (vo->getHostValue());
         vo->setCurrentRange (a, b);
-        const auto kept = p->convertTo0to1 (juce::jlimit (a, b, p->getPlainValue()));
+        const auto kept = p->convertTo0to1 (juce::jlimit (a, b, base));
         p->setNormalisedValue (p->isInverted() ? 1.0f - kept : kept, true, 0.0);
         p->sendChangeMessage();
     }
@@ -255,7 +287,7 @@ void ParameterEditor::applyRange()
 
 void ParameterEditor::learnFromMonitor()
 {
-    auto* p = parameter.get();
+    auto* p = editedParameter();
     const auto picked = monitor.selectedMessage;
 
     if (p == nullptr || ! isMappable (picked))

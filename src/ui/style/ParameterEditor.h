@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/parameters/ParameterValueObject.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -54,9 +56,11 @@ private:
 /** A small panel for one parameter: narrows its current range, lists its MIDI mappings (a click toggles a
     mapping's fine mode), and adds the message picked in the monitor as a new mapping ("learn").
 
-    Holds the parameter weakly: once it is gone, the panel does nothing. Message thread only.
+    Holds the parameter weakly: once it is gone, the panel does nothing. A parameter that comes to stand for
+    another one (an effect slot's knob whose slot takes another effect) closes the panel: it was opened for the
+    value it showed then. Message thread only.
 */
-class ParameterEditor : public juce::Component
+class ParameterEditor : public juce::Component, private juce::Timer
 {
 public:
     /** The parameter's mappings, one line each, green in fine mode. */
@@ -92,8 +96,16 @@ public:
     MidiMonitor& getMonitor() noexcept { return monitor; }
     MidiMapUI& getMapList() noexcept { return mapList; }
 
+    juce::String getShownName() const { return nameLabel.getText(); }
+
 private:
+    /** The parameter, while it still stands for the value the panel was opened on. */
+    MidiParam* editedParameter() const;
+    void timerCallback() override;
+
     juce::WeakReference<MidiParam> parameter;
+    juce::WeakReference<ParameterValueObject> valueObject; // the value the panel was opened on
+    juce::Label nameLabel;
     juce::Slider rangeSlider;
     juce::TextButton learnButton { "learn" };
     MidiMonitor monitor;

@@ -22,6 +22,8 @@ struct FreshMidiRing
 
         for (int i = 0; i < MySharedData::numRecentMidiMessages; ++i)
             shared->recordRecentMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127));
+
+        shared->recentMidiReceived = 0;
     }
 
     std::shared_ptr<MySharedData> shared = getSharedData();
@@ -120,11 +122,19 @@ TEST (ParameterEditor, MonitorListsTheNewestFirstAndARowClickPicksThatMessage)
     const auto snapshot = monitor.takeSnapshot();
     ASSERT_TRUE (snapshot.receivedAny);
     EXPECT_EQ (snapshot.newestFirst.getFirst().getNoteNumber(), 56);
-    EXPECT_EQ (snapshot.newestFirst.size(),
-               MySharedData::numRecentMidiMessages - 1); // the slot being filled next is left out
+    EXPECT_EQ (snapshot.newestFirst.size(), 7) << "the ring's fillers are not listed as received";
 
     click (monitor, 20, 105); // the row drawn at 100 to 119
     EXPECT_EQ (monitor.selectedMessage.getNoteNumber(), 51);
+
+    // Below the received messages lie only fillers, which a click does not pick and learn cannot map.
+    HostedParam h ("Cutoff");
+    ParameterEditor editor (&h.param);
+    editor.getMonitor().setBounds (0, 0, 200, 200);
+    click (editor.getMonitor(), 20, 7 * MidiMonitor::rowHeight + 5);
+    EXPECT_FALSE (editor.getMonitor().selectedMessage.isNoteOn());
+    editor.learnFromMonitor();
+    EXPECT_TRUE (h.param.getMappings().isEmpty());
 
     // Long messages are never read while the audio thread may replace them.
     const juce::uint8 sysex[] = { 0xf0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xf7 };
@@ -133,7 +143,7 @@ TEST (ParameterEditor, MonitorListsTheNewestFirstAndARowClickPicksThatMessage)
     const auto withSysex = monitor.takeSnapshot();
     ASSERT_FALSE (withSysex.newestFirst.isEmpty());
     EXPECT_TRUE (withSysex.newestFirst.getFirst().isController());
-    EXPECT_EQ (withSysex.newestFirst.size(), MySharedData::numRecentMidiMessages - 2); // without the long one
+    EXPECT_EQ (withSysex.newestFirst.size(), 8); // without the long one
 }
 
 TEST (ParameterEditor, MonitorShowsTheHintUntilSomethingArrives)
@@ -294,4 +304,31 @@ TEST (ParameterEditor, MonitorCopiesTheRingSafelyWhileItIsBeingWritten)
 
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ (rested[r].getControllerNumber(), 4 - r);
+}
+
+TEST (ParameterEditor, NarrowingAModulatedParameterKeepsItsBaseValueInOneGesture)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    HostedParam h ("Mix");
+    h.param.setNormalisedValue (0.5f, true, 0.0);
+    h.param.setModulationOffset (0.3f); // heard at 0.8 this moment
+    h.ear.gestures.clear();
+
+    ParameterEditor editor (&h.param);
+    OnScreen shown (editor, { 200, 200, 420, 400 });
+    EXPECT_EQ (editor.getShownName(), "Mix");
+    auto& slider = editor.getRangeSlider();
+    PeerMouse mouse (editor);
+
+    mouse.drag (thumbPosition (slider, 1.0), thumbPosition (slider, 0.9));
+    EXPECT_NEAR (h.param.getCurrentRange().end, 0.9f, 0.03f);
+    EXPECT_NEAR (h.param.getValue(), 0.5f, 1.0e-4f) << "the base value moved to where the modulation was";
+    EXPECT_TRUE (h.heardOneGesturePair());
+
+    // Narrowed below the base value, the base comes within the range.
+    mouse.drag (thumbPosition (slider, 0.9), thumbPosition (slider, 0.3));
+    EXPECT_NEAR (h.param.convertFrom0to1 (h.param.getValue()), h.param.getCurrentRange().end, 0.01f);
+    EXPECT_TRUE (h.heardOneGesturePair());
 }
