@@ -156,6 +156,7 @@ void AutoFilterProcessor::setFilterType (int type)
 {
     band.type = type;
     refreshRanges();
+    sendChangeMessage(); // editors follow a new shape at once, audio running or not
 }
 
 void AutoFilterProcessor::setOrder (int order)
@@ -163,6 +164,7 @@ void AutoFilterProcessor::setOrder (int order)
     // The cascade has eight sections, and the order also divides the "Res" range.
     band.order = juce::jlimit (1, FilterBand::maxStages, order);
     refreshRanges();
+    sendChangeMessage();
 }
 
 void AutoFilterProcessor::refreshRanges()

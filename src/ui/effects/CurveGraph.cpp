@@ -280,14 +280,21 @@ void CurveGraph::mouseDrag (const juce::MouseEvent& e)
     if (shownBank < 0)
         return;
 
-    if (auto* point = getSelectedPoint())
     {
-        point->in_dB.setPlainValue (levelForX (e.position.x));
-        point->out_dB.setPlainValue (levelForY (e.position.y));
-    }
-    else
-    {
-        bendSegmentsAt (e.position);
+        // The point is written under the bank's lock, which a state or preset load on the load thread takes
+        // before it deletes the points: checked and written within one hold, the point cannot go in between.
+        auto& bank = processor->banks[(size_t) shownBank];
+        const juce::ScopedLock sl (bank.lock);
+
+        if (auto* point = getSelectedPoint())
+        {
+            point->in_dB.setPlainValue (levelForX (e.position.x));
+            point->out_dB.setPlainValue (levelForY (e.position.y));
+        }
+        else
+        {
+            bendSegmentsAt (e.position);
+        }
     }
 
     rebuildCurve();
@@ -348,9 +355,28 @@ void CurveGraph::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool CurveGraph::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)
-        if (auto* point = getSelectedPoint())
-            removePoint (point);
+    if ((key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey) && shownBank >= 0)
+    {
+        bool removed = false;
+        {
+            auto& bank = processor->banks[(size_t) shownBank];
+            const juce::ScopedLock sl (bank.lock);
+
+            if (auto* point = getSelectedPoint())
+            {
+                bank.points.removeObject (point);
+                removed = true;
+            }
+        }
+
+        if (removed)
+        {
+            // Laid out again without the lock: the curve takes each bank's lock in turn.
+            selected = nullptr;
+            rebuildCurve();
+            repaint();
+        }
+    }
 
     return true;
 }

@@ -357,6 +357,12 @@ OsselEditor::OsselEditor (OsselEQAP* equaliser)
     addAndMakeVisible (bandControls);
     addAndMakeVisible (graph);
     panelButton.setClickingTogglesState (true);
+    panelButton.onClick = [this]
+    {
+        // The side column follows the button at once, not at the next change of a band.
+        resized();
+        repaint();
+    };
     addAndMakeVisible (panelButton);
     addAndMakeVisible (bandSelector);
     addAndMakeVisible (outputMeter);

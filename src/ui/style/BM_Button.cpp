@@ -219,7 +219,7 @@ void BM_Button::paint (juce::Graphics& g)
         return;
 
     const auto& vo = *param->getValueObject();
-    const bool on = param->getPlainValue() > 0.0f;
+    const bool on = param->getPlainValue() > 0.0f && (isEnabled() || ! showsOffWhileDisabled);
     const auto icon = chooseIcon (vo, on);
 
     StyleSheet::paintButtonBackground (g, *this, isMouseOverOrDragging (true), isMouseButtonDown(), on);

@@ -37,6 +37,10 @@ public:
     /** The linked parameter; when none is linked (or it was deleted), a private one named "button". */
     MidiParam* getParameter();
 
+    /** Drawn as off while disabled, whatever the value: for a switch of something that is not there, such as
+        the power switch of an empty effect slot. */
+    bool showsOffWhileDisabled = false;
+
     /** Sets the component property "square" (drawn as a plain rectangle when non-zero). */
     void setSquare (int s);
 

@@ -4,6 +4,8 @@
 #include "ui/style/WidgetRig.h"
 #include "ui/style/WidgetTestRig.h"
 
+#include "support/SharedRate.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -63,4 +65,26 @@ TEST (AutoFilterUI, ASmallEditorShowsOnlyTheGraph)
     editor.setSize (549, 420);
     EXPECT_EQ (editor.graph->getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.getIndexOfChildComponent (editor.graph.get()), editor.getNumChildComponents() - 1);
+}
+
+TEST (AutoFilterUI, ChoosingAShapeFromTheGraphsSelectorShowsItWithoutAudioRunning)
+{
+    SharedRate rate (48000.0);
+    AutoFilterProcessor filter;
+    filter.setFilterType (1);
+    AutoFilterUI editor (&filter);
+    tarnwick::testing::runMessageLoop (100);
+    ASSERT_FALSE (editor.sliders[4]->isVisible());
+
+    // The user picks the peak from the type menu; no block is played.
+    auto& selector = editor.graph->typeSelector;
+    const int peak = selector.itemIds.indexOf (7);
+    ASSERT_GE (peak, 0);
+    selector.choose (peak + 1);
+    tarnwick::testing::runMessageLoop (100);
+
+    EXPECT_EQ (filter.getFilterType(), 7);
+    EXPECT_TRUE (editor.sliders[4]->isVisible());
+    EXPECT_EQ (editor.sliders[3]->getWidth(), editor.graph->getWidth() / 3);
+    EXPECT_EQ (editor.graph->yParam.get(), &filter.gainDb);
 }

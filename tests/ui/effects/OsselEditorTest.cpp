@@ -195,12 +195,17 @@ TEST (OsselEditor, LaysOutFullyFromEightHundredByFourHundredAndShowsOnlyTheGraph
     EXPECT_EQ (editor.bandControls.getBounds(), juce::Rectangle<int> (24, 376, 748, 20));
     EXPECT_EQ (editor.mixSlider.getBounds(), juce::Rectangle<int> (776, 0, 24, 74));
 
-    // The panel button takes effect at the next layout only.
-    editor.panelButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (editor.graph.getWidth(), 772);
-    editor.setSize (800, 401);
+    // A click on the panel button widens the side column at once, and a second narrows it again.
+    editor.panelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (editor.graph.getWidth(), 800 - 70 - 4);
     EXPECT_EQ (editor.panelButton.getButtonText(), ">>");
+    editor.panelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (editor.graph.getWidth(), 772);
+    EXPECT_EQ (editor.panelButton.getButtonText(), "<<");
+    editor.panelButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     editor.setSize (799, 400);
     EXPECT_EQ (editor.graph.getBounds(), editor.getLocalBounds());

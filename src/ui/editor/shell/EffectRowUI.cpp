@@ -102,6 +102,7 @@ EffectRowUI::EffectRowUI (PluginReferencer* slotToShow)
     powerButton->setColour (juce::TextButton::buttonColourId, goldenrod.withAlpha (0.0f));
     powerButton->setColour (juce::TextButton::buttonOnColourId, goldenrod.withAlpha (0.75f));
     powerButton->setAlwaysOnTop (true);
+    powerButton->showsOffWhileDisabled = true;
     addAndMakeVisible (*powerButton);
     resized();
 
@@ -174,6 +175,8 @@ void EffectRowUI::refreshRow()
     saveButton.setVisible (hasProcessor);
     browseButton.setVisible (hasProcessor);
     loadButton.setToggleState (slot->hasPlugin(), juce::dontSendNotification);
+    if (powerButton != nullptr)
+        powerButton->setEnabled (slot->hasPlugin()); // an empty slot has nothing to switch
     resized();
 }
 

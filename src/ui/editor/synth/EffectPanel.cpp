@@ -207,6 +207,7 @@ void EffectPanel::bindPowerButton()
 {
     // The button holds its parameter for life: a new slot gets a new button, placed by the next layout.
     powerButton = std::make_unique<BM_Button> (slot != nullptr ? &slot->getEffect().enabledParam : nullptr);
+    powerButton->showsOffWhileDisabled = true; // an empty slot's switch is not lit
     addAndMakeVisible (*powerButton);
 }
 

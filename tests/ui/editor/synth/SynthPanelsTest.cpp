@@ -12,12 +12,14 @@
 #include "ui/editor/synth/SynthVoiceEditor.h"
 #include "ui/editor/synth/XYSynthPad.h"
 #include "ui/style/BM_MidiKeyboardComponent.h"
+#include "ui/style/ParameterEditor.h"
 
 #include "core/hosting/HostingFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -639,4 +641,104 @@ TEST (EffectsRack, SplitsItsWidthAmongFourPanels)
     }
 
     EXPECT_EQ (rack.getTooltip(), "Effects Rack\nQuick control of an effects chain");
+}
+
+namespace
+{
+juce::Image pictureOf (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+/** Every open parameter panel on the desktop, however deep in its window. */
+std::vector<ParameterEditor*> openParameterPanels()
+{
+    std::vector<ParameterEditor*> found;
+    std::function<void (juce::Component&)> search = [&] (juce::Component& c)
+    {
+        if (auto* panel = dynamic_cast<ParameterEditor*> (&c))
+            found.push_back (panel);
+
+        for (auto* child : c.getChildren())
+            search (*child);
+    };
+
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        search (*juce::Desktop::getInstance().getComponent (i));
+
+    return found;
+}
+} // namespace
+
+TEST (EffectPanel, AnEmptySlotsPowerSwitchIsNotLit)
+{
+    SynthRig rig;
+    EffectsRack rack (rig.synth.getEffectsHost());
+    rack.setSize (317, 381);
+    auto& panel = rack.getPanel (0);
+    auto& enabled = panel.getReferencer()->getEffect().enabledParam;
+    ASSERT_GT (enabled.getPlainValue(), 0.0f) << "an empty slot is switched on, ready for its effect";
+
+    const auto empty = pictureOf (*panel.powerButton);
+    enabled.setNormalisedValue (0.0f, false, 0.0);
+    EXPECT_TRUE (tarnwick::testing::samePictures (empty, pictureOf (*panel.powerButton)));
+    enabled.setNormalisedValue (1.0f, false, 0.0);
+
+    panel.selector.handleMenuResult (itemIdNamed (panel.selector.makeMenu(), "Delay"));
+    ASSERT_TRUE (tarnwick::testing::waitUntil ([&] { return panel.getReferencer()->hasPlugin(); }));
+    ProcessorRig::dispatchPendingMessages();
+    EXPECT_FALSE (tarnwick::testing::samePictures (empty, pictureOf (*panel.powerButton))) << "a loaded one is";
+}
+
+TEST (EffectPanel, TheParameterPanelOfAKnobNamesItsParameterAndClosesWhenTheSlotTakesAnotherEffect)
+{
+    SynthRig rig;
+    EffectsRack rack (rig.synth.getEffectsHost());
+    rack.setSize (317, 381);
+    auto& panel = rack.getPanel (0);
+    const auto load = [&] (const juce::String& name)
+    {
+        panel.selector.handleMenuResult (itemIdNamed (panel.selector.makeMenu(), name));
+        ASSERT_TRUE (tarnwick::testing::waitUntil (
+            [&]
+            {
+                auto& effect = panel.getReferencer()->getEffect();
+                return effect.hasPlugin() && effect.getPluginDescription().name == name;
+            },
+            5000));
+        ProcessorRig::runMessageLoop (200ms);
+    };
+
+    load ("Delay");
+    auto* knob = panel.getSlider (0);
+    ASSERT_NE (knob, nullptr);
+    auto* timeParam = knob->getParameter();
+    const auto knobName = timeParam->getName (40);
+
+    // The knob's own menu: "Mix Mods" would find no mixer for a slot's knob, so it is not offered.
+    int mixItems = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (
+             BM_Slider::createContextMenu (timeParam, false, canShowModulationMixer (*knob, *timeParam)), true);
+         it.next();)
+        mixItems += it.getItem().itemID == BM_Slider::mixModsItem ? 1 : 0;
+
+    EXPECT_EQ (mixItems, 0);
+
+    BM_Slider::showMenuResult (BM_Slider::parameterEditorItem, knob);
+    ProcessorRig::runMessageLoop (200ms);
+    auto panels = openParameterPanels();
+    ASSERT_EQ (panels.size(), 1u);
+    EXPECT_EQ (panels[0]->getShownName(), knobName);
+    EXPECT_TRUE (knobName.isNotEmpty());
+
+    // A chorus takes the slot: the panel of the delay's parameter closes rather than narrow the chorus's.
+    const auto chorusRange = [&] { return knob->getParameter()->getCurrentRange(); };
+    load ("Chorus");
+    ProcessorRig::runMessageLoop (300ms);
+    EXPECT_TRUE (openParameterPanels().empty());
+    EXPECT_EQ (chorusRange().start, knob->getParameter()->getRange().start);
 }
