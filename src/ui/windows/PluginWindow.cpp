@@ -16,7 +16,6 @@ juce::Array<PluginWindow*>& openWindows()
     return windows;
 }
 
-constexpr int editorMargin = 10;
 } // namespace
 
 PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessor* processor, bool genericView)
@@ -54,7 +53,9 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProce
     setVisible (true);
     setAlwaysOnTop (true);
     setBroughtToFrontOnMouseClick (true);
-    centreWithSize (editor->getWidth() + editorMargin, editor->getHeight() + editorMargin);
+    // Centred at the size that fits the editor: a size of its own would resize the editor, which stores its
+    // size when it closes and so would open larger each time.
+    centreWithSize (getWidth(), getHeight());
     toFront (true);
     openWindows().add (this);
 }
@@ -105,9 +106,25 @@ PluginListWindow::PluginListWindow()
         juce::DocumentWindow::closeButton, true),
       sharedData (getSharedData())
 {
-    setContentOwned (new juce::PluginListComponent (sharedData->formatManager, sharedData->knownPluginList,
-                                                    getDeadMansPedalFile(), nullptr, true),
-                     true);
+    auto* list = new juce::PluginListComponent (sharedData->formatManager, sharedData->knownPluginList,
+                                                getDeadMansPedalFile(), nullptr, true);
+
+    // Wide enough for every column up to the manufacturer's, beside the table's scroll bar.
+    auto& table = list->getTableListBox();
+    const auto& header = table.getHeader();
+    int shownColumnsEnd = 0;
+
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        shownColumnsEnd = header.getColumnPosition (i).getRight();
+
+        if (header.getColumnName (header.getColumnIdOfIndex (i, true)) == TRANS ("Manufacturer"))
+            break;
+    }
+
+    list->setSize (juce::jmax (list->getWidth(), shownColumnsEnd + table.getViewport()->getScrollBarThickness() + 8),
+                   list->getHeight());
+    setContentOwned (list, true);
     setVisible (true);
     setAlwaysOnTop (true);
     centreWithSize (getWidth() + 20, getHeight() + 20);

@@ -39,7 +39,7 @@ TEST (PluginWindow, OneWindowPerProcessorAndKindAllClosedTogether)
     auto* plain = PluginWindow::getWindowFor (&withEditor, false);
     ASSERT_NE (plain, nullptr);
     EXPECT_EQ (PluginWindow::getWindowFor (&withEditor, false), plain);
-    EXPECT_EQ (plain->getWidth(), 310);
+    EXPECT_EQ (plain->getContentComponent()->getWidth(), 300) << "the window fits its editor";
     EXPECT_TRUE (plain->isOnDesktop() && plain->isAlwaysOnTop());
     EXPECT_EQ (withEditor.getActiveEditor(), plain->getContentComponent());
 
@@ -102,7 +102,51 @@ TEST (PluginListWindow, ShowsThePluginListAndClosesItself)
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_EQ (PluginListWindow::getDeadMansPedalFile().getFileName(), "RecentlyCrashedPluginsList");
 
+    // Every column up to the manufacturer's is shown whole, within the table's visible width.
+    auto* list = dynamic_cast<juce::PluginListComponent*> (window->getContentComponent());
+    ASSERT_NE (list, nullptr);
+    auto& table = list->getTableListBox();
+    const auto& header = table.getHeader();
+    int manufacturer = -1;
+
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+        if (header.getColumnName (header.getColumnIdOfIndex (i, true)) == "Manufacturer")
+            manufacturer = i;
+
+    ASSERT_GE (manufacturer, 0);
+    EXPECT_LE (header.getColumnPosition (manufacturer).getRight(), table.getViewport()->getViewWidth());
+    EXPECT_LE (window->getWidth(), juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth());
+
     juce::Component::SafePointer<juce::Component> watch (window);
     window->closeButtonPressed();
     EXPECT_EQ (watch.getComponent(), nullptr);
+}
+
+TEST (PluginWindow, AnEffectsWindowReopensAtTheSizeItClosedAt)
+{
+    auto synth = makeTopLevelSynth();
+    auto& slot = *synth->getEffectsHost()->getSlot (0);
+    slot.setPluginDescription (makeInternalPluginDescription (*findInternalPluginType (InternalPluginType::delay)),
+                               true);
+    ASSERT_TRUE (tarnwick::testing::waitUntil ([&] { return slot.getEffect().getInternalPlugin() != nullptr; }));
+    auto* effect = slot.getEffect().getPluginInstance();
+
+    std::vector<juce::Rectangle<int>> editorSizes, windowSizes;
+
+    for (int opening = 0; opening < 4; ++opening)
+    {
+        auto* window = PluginWindow::getWindowFor (effect, false);
+        ASSERT_NE (window, nullptr);
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (100));
+        editorSizes.push_back (window->getContentComponent()->getLocalBounds());
+        windowSizes.push_back (window->getLocalBounds());
+        window->closeButtonPressed();
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (50));
+    }
+
+    for (size_t i = 1; i < editorSizes.size(); ++i)
+    {
+        EXPECT_EQ (editorSizes[i], editorSizes[0]) << "opening " << i;
+        EXPECT_EQ (windowSizes[i], windowSizes[0]) << "opening " << i;
+    }
 }

@@ -43,6 +43,12 @@ std::unique_ptr<juce::DrawablePath> makeStar()
 }
 } // namespace
 
+AP_Layout::SharedTooltip::SharedTooltip() : window (nullptr, 700)
+{
+    window.setWantsKeyboardFocus (false);
+    window.setOpaque (false);
+}
+
 AP_Layout::AP_Layout (juce::Component* contentToOwn, InternalPlugin* pluginToShow)
     : sharedData (getSharedData()), plugin (pluginToShow), content (contentToOwn)
 {
@@ -77,9 +83,7 @@ AP_Layout::AP_Layout (juce::Component* contentToOwn, InternalPlugin* pluginToSho
     cpuMeter = std::make_unique<CPU_Monitor> (plugin);
     addAndMakeVisible (*cpuMeter);
     addChildComponent (metronome);
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
-    tooltipWindow->setWantsKeyboardFocus (false);
-    tooltipWindow->setOpaque (false);
+    tooltipWindow = std::make_unique<juce::SharedResourcePointer<SharedTooltip>>();
 
     const auto star = makeStar();
     favouritesToggle.setImages (star.get());

@@ -137,7 +137,13 @@ private:
     juce::DrawableButton refreshButton { "Refresh", juce::DrawableButton::ImageFitted };
     juce::TextButton debugButton { "DEBUG" };
     float baseWidth = 0.0f, baseHeight = 0.0f;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    /** One desktop tooltip window for every open editor: one each would show every tooltip once per editor. */
+    struct SharedTooltip
+    {
+        SharedTooltip();
+        juce::TooltipWindow window;
+    };
+    std::unique_ptr<juce::SharedResourcePointer<SharedTooltip>> tooltipWindow;
     bool miniView = false;
     juce::Component::SafePointer<ColorShifter> colourPanel;
 

@@ -66,7 +66,13 @@ void ColorShifter::applyColour()
     if (auto* sheet = findDefaultStyleSheet())
         sheet->setBaseColour (colour);
 
+    // The re-theme rebuilds parts of the editor, which can take the keyboard focus from the panel; without it
+    // the panel would take itself for left and close under the user's drag.
+    const bool hadFocus = hasKeyboardFocus (true);
     getTopLevelComponent()->sendLookAndFeelChange();
+
+    if (hadFocus && ! hasKeyboardFocus (true) && isShowing())
+        grabKeyboardFocus();
 }
 
 void ColorShifter::resized()

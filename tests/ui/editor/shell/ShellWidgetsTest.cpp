@@ -286,3 +286,125 @@ TEST (MainMenu, OffersThePanelsAndOpensThem)
     synth.reset(); // its panels go with it
     EXPECT_TRUE (SettingsWindow::getAllWindows().isEmpty());
 }
+
+// Real mouse presses and drags through the X server, which need the display's focus: see tests/CMakeLists.txt.
+TEST (DesktopFocus, ChangeColorsStaysOpenWhileItsSlidersAreDragged)
+{
+    if (! test::hasDisplay() || std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs a display and xdotool";
+
+    auto synth = makeTopLevelSynth();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (synth->createEditor());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (60, 60);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    editor->toFront (true);
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (500));
+
+    auto& shell = dynamic_cast<AP_Editor&> (*editor).getShell();
+    AP_Layout::handleMenuResult (3, &shell);
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (300));
+
+    juce::Component::SafePointer<ColorShifter> panel;
+
+    for (auto* child : shell.getChildren())
+        if (auto* found = dynamic_cast<ColorShifter*> (child))
+            panel = found;
+
+    ASSERT_NE (panel.getComponent(), nullptr);
+
+    for (auto* slider : { &panel->getHueSlider(), &panel->getSaturationSlider() })
+    {
+        const auto before = findDefaultStyleSheet()->findColour (StyleSheet::baseColourId);
+        const auto from =
+            slider->localPointToGlobal (juce::Point<int> (slider->getWidth() / 4, slider->getHeight() / 2));
+        const auto run = [] (const juce::String& command)
+        {
+            EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+            ProcessorRig::runMessageLoop (std::chrono::milliseconds (150));
+        };
+
+        run ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+
+        for (int step = 1; step <= 4; ++step)
+            run ("xdotool mousemove " + juce::String (from.x + step * slider->getWidth() / 10) + " "
+                 + juce::String (from.y));
+
+        run ("xdotool mouseup 1");
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (400)); // four ticks of the panel's focus check
+
+        ASSERT_NE (panel.getComponent(), nullptr) << "the panel closed under the drag";
+        EXPECT_NE (findDefaultStyleSheet()->findColour (StyleSheet::baseColourId), before);
+    }
+
+    // A click elsewhere in the editor still closes it.
+    const auto elsewhere = editor->localPointToGlobal (juce::Point<int> (40, editor->getHeight() - 40));
+    EXPECT_EQ (
+        std::system (("xdotool mousemove " + juce::String (elsewhere.x) + " " + juce::String (elsewhere.y) + " click 1")
+                         .toRawUTF8()),
+        0);
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (600));
+    EXPECT_EQ (panel.getComponent(), nullptr);
+    editor->removeFromDesktop();
+}
+
+TEST (DesktopFocus, TwoOpenEditorsShowATooltipOnce)
+{
+    if (! test::hasDisplay() || std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs a display and xdotool";
+
+    auto first = makeTopLevelSynth(), second = makeTopLevelSynth();
+    std::vector<std::unique_ptr<AP_Editor>> editors;
+
+    for (auto* synth : { first.get(), second.get() })
+    {
+        editors.push_back (
+            std::make_unique<AP_Editor> (new SizedContent (synthContentWidth / 2, synthContentHeight / 2), synth));
+        editors.back()->setTopLeftPosition (60 + 700 * (int) (editors.size() - 1), 60);
+        editors.back()->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editors.back()->setVisible (true);
+    }
+
+    editors[0]->toFront (true);
+    ProcessorRig::runMessageLoop (std::chrono::milliseconds (500));
+
+    // The mouse rests on an editor's "next preset" button, which has a tooltip.
+    const auto tipsShownOver = [] (AP_Editor& editor)
+    {
+        juce::Component* next = nullptr;
+
+        for (auto* child : editor.getShell().getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == ">")
+                next = button;
+
+        if (next == nullptr)
+            return -1;
+
+        const auto over = next->localPointToGlobal (next->getLocalBounds().getCentre());
+        EXPECT_EQ (std::system ("xdotool mousemove 5 5"), 0);
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (300));
+        EXPECT_EQ (
+            std::system (("xdotool mousemove " + juce::String (over.x) + " " + juce::String (over.y)).toRawUTF8()), 0);
+        ProcessorRig::runMessageLoop (std::chrono::milliseconds (1500));
+
+        int tips = 0;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (juce::Desktop::getInstance().getComponent (i));
+                tip != nullptr && tip->isVisible())
+                ++tips;
+
+        return tips;
+    };
+
+    EXPECT_EQ (tipsShownOver (*editors[0]), 1);
+
+    // The editor that stays when the other closes keeps its tooltips.
+    editors.erase (editors.begin());
+    editors[0]->toFront (true);
+    EXPECT_EQ (tipsShownOver (*editors[0]), 1);
+    EXPECT_EQ (std::system ("xdotool mousemove 5 5"), 0);
+    editors.clear();
+}
