@@ -184,8 +184,18 @@ TEST (BM_Slider, PressesThatBeginNoGestureNeitherDragNorOpenTheNameList)
     Press click (knob, { 30.0f, 35.0f });
     click.release();
     EXPECT_FALSE (closeMenus());
-    runMessages (juce::MouseEvent::getDoubleClickTimeout() + 100);
-    EXPECT_TRUE (closeMenus());
+    runMessages (juce::MouseEvent::getDoubleClickTimeout());
+    bool listed = false;
+
+    // A loaded machine delivers the timer late; the list is looked for often, since a menu of a process
+    // that is not in front may close itself soon.
+    for (int wait = 0; wait < 400 && ! listed; ++wait)
+    {
+        runMessages (5);
+        listed = closeMenus();
+    }
+
+    EXPECT_TRUE (listed);
 }
 
 TEST (BM_Slider, ChosenValueNamesLandAsChosenInvertedOrNot)

@@ -720,10 +720,9 @@ TEST (EffectPanel, TheParameterPanelOfAKnobNamesItsParameterAndClosesWhenTheSlot
 
     // The knob's own menu: "Mix Mods" would find no mixer for a slot's knob, so it is not offered.
     int mixItems = 0;
+    const auto menu = BM_Slider::createContextMenu (timeParam, false, canShowModulationMixer (*knob, *timeParam));
 
-    for (juce::PopupMenu::MenuItemIterator it (
-             BM_Slider::createContextMenu (timeParam, false, canShowModulationMixer (*knob, *timeParam)), true);
-         it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         mixItems += it.getItem().itemID == BM_Slider::mixModsItem ? 1 : 0;
 
     EXPECT_EQ (mixItems, 0);
