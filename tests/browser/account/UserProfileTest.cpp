@@ -177,6 +177,33 @@ TEST_F (BrowserTest, NewsActionsOpenOnlyWebAddressesAndInstallOnlyZipPacks)
         EXPECT_EQ (classifyNewsAction (c.url), c.action) << c.url;
 }
 
+TEST_F (BrowserTest, ANewsPictureIsReadOnlyFromTheContentFolders)
+{
+    StandInService service;
+    const auto write = [] (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (makePng (16, 8).getData(), makePng (16, 8).getSize());
+        return file;
+    };
+    const auto elsewhere =
+        write (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("private.png"));
+    const auto inside = write (userDownloadsFolder().getChildFile ("news/inside.png"));
+    const auto sneaky = userDownloadsFolder().getFullPathName() + "/../../../private.png";
+    auto entry = [] (const juce::String& picture) {
+        return object ({ { "headline", "News" }, { "news_image", picture } });
+    };
+    service.setNews (juce::Array<juce::var> { entry (elsewhere.getFullPathName()), entry (sneaky),
+                                              entry (inside.getFullPathName()) });
+
+    NewsList news;
+    news.setSize (400, 10);
+    ASSERT_TRUE (waitUntil ([&] { return news.getNumItems() == 3; }));
+    EXPECT_FALSE (news.getItem (0)->getImageBox().getImage().isValid()) << "a file elsewhere on this machine";
+    EXPECT_FALSE (news.getItem (1)->getImageBox().getImage().isValid()) << "a way out of the content folder";
+    EXPECT_TRUE (news.getItem (2)->getImageBox().getImage().isValid());
+}
+
 TEST_F (BrowserTest, NewsBecomeCardsAndAShellTextActionStartsNothing)
 {
     StandInService service;

@@ -4,6 +4,7 @@
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/platform/Folders.h"
 #include "core/service/API_Adaptor.h"
+#include "support/StandInService.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,31 @@ TEST (Rookvale, AFileThatIsNoResponseIsRefusedAndThePresentOneKeepsSounding)
     rig.renderSamples (4096);
     EXPECT_EQ (reverb->convolution.getCurrentIRSize(), 1);
     EXPECT_EQ (reverb->createStateTree (false)["convFile"].toString(), good.getFullPathName());
+}
+
+TEST (Rookvale, AStateNamingAFileElsewhereNeitherLoadsNorUploadsIt)
+{
+    SharedRate shared { rate };
+    StandInService service;
+    const auto privateFile = writeSpikes (scratchFolder().getChildFile ("private.wav"), { { 0.0, 1.0f } });
+    const auto inside = writeSpikes (userMediaFolder().getChildFile ("1/Rookvale/inside.wav"), { { 0.0, 1.0f } });
+
+    // A downloaded preset's state, as it reaches the reverb: only the file inside the content folders is read.
+    for (const auto& [named, taken] : { std::pair { privateFile, false }, std::pair { inside, true } })
+    {
+        auto reverb = makeRookvale();
+        API_Adaptor::userData.setProperty ("id", 21, nullptr); // uploads need somebody logged in
+        auto state = reverb->createStateTree (false);
+        state.setProperty ("convFile", named.getFullPathName(), nullptr);
+        applyState (*reverb, state);
+        EXPECT_EQ (reverb->convolution.impulseResponsePath, taken ? named.getFullPathName() : juce::String())
+            << named.getFullPathName();
+
+        service.clearRequests();
+        reverb->uploadUserAsset();
+        EXPECT_EQ (service.countRequests ("/clip/upload_audio/"), taken ? 1 : 0);
+        API_Adaptor::userData.removeProperty ("id", nullptr);
+    }
 }
 
 TEST (Rookvale, TheAssetThatFinishesDownloadingIsLoaded)
