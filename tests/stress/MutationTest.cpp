@@ -388,6 +388,10 @@ TEST (Mutation, DamagedArchivesWriteNothingOutsideTheirFolder)
     const auto strays = { juce::File ("/root/x.fx"),
                           juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/~x.fx"),
                           juce::File (juce::File::getCurrentWorkingDirectory().getFullPathName() + "/x.fx") };
+
+    for (const auto& stray : strays)
+        if (stray.isAChildOf (juce::File::getCurrentWorkingDirectory()))
+            stray.deleteFile(); // what an earlier, failed run left
     const auto kept = target.getChildFile ("Presets/Lead.fx");
 
     // Kept: 2513 turned an entry's name into bytes that are not UTF-8, and checking where it lands

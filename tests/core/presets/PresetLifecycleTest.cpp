@@ -181,6 +181,7 @@ TEST_F (Presets, AStrayFileNamedWithATildeStaysInsideAndNeverReplacesAPackedOne)
     const auto inFolder = [&folder] (const juce::String& path)
     { return juce::File (folder.getFullPathName() + "/" + path); };
     const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    juce::File (workingFolder.getFullPathName() + "/~x.fx").deleteFile(); // what an earlier, failed run left
 
     // Stray files as an installed pack may leave them: one named with a "~", one whose name a pack holds.
     const auto tilde = writePresetFile (inFolder ("~x.fx"), makePresetTree (processor, "~x"));
