@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 using namespace tarnwick;
@@ -131,6 +132,46 @@ TEST (SynthProcessor, TheHostSeesModWheelAndFilterFreqMoveTogetherUnderTheLfo)
 
     filterFreq.removeListener (&filterEar);
     modWheel.removeListener (&wheelEar);
+}
+
+TEST (SynthProcessor, AHostsWriteToAValueThatHostParametersShareIsHeardByEachOfTheOthers)
+{
+    TarnwickSynthAP synth;
+    std::map<ParameterValueObject*, std::vector<MidiParam*>> sharing;
+
+    for (auto* parameter : synth.getParameters())
+        if (auto* midiParam = dynamic_cast<MidiParam*> (parameter))
+            sharing[midiParam->getValueObject()].push_back (midiParam);
+
+    int pairs = 0;
+    float value = 0.1f;
+
+    for (const auto& [valueObject, group] : sharing)
+        for (auto* writer : group)
+            for (auto* other : group)
+            {
+                if (other == writer)
+                    continue;
+
+                SCOPED_TRACE (writer->getName (64) + " written, " + other->getName (64) + " heard");
+                test::HostEar ear;
+                other->addListener (&ear);
+                value += 0.1f;
+
+                {
+                    // As a host's audio thread writes it.
+                    const MidiParam::AudioCallbackScope inAudioCallback;
+                    writer->setValue (value);
+                }
+
+                EXPECT_TRUE (
+                    waitUntil ([&] { return ! ear.values.empty() && std::abs (ear.values.back() - value) < 1e-6f; }));
+                EXPECT_TRUE (ear.onMessageThread);
+                other->removeListener (&ear);
+                ++pairs;
+            }
+
+    EXPECT_GE (pairs, 2); // "Filter Freq" and "Mod Wheel", each way
 }
 
 TEST (SynthProcessor, VoicesStartWithTheProcessorsRangesAndValues)

@@ -542,6 +542,15 @@ void ParameterValueObject::notifyListenersNow()
     }
 }
 
+void ParameterValueObject::notifyHostValueSet (const Listener* setter)
+{
+    ++hostWrites;
+    const PublishedList<Listener*>::Reader calledOut (listeners);
+
+    for (auto* listener : *calledOut)
+        listener->hostValueSet (*this, setter);
+}
+
 void ParameterValueObject::handleAsyncUpdate()
 {
     notifyListenersNow();
