@@ -41,7 +41,8 @@ void replaceAsset (juce::ValueTree dest, const juce::ValueTree& source)
 }
 
 /** Puts back, when it goes, every restored host value that moved while it lived, unless a host set it
-    meanwhile: a host value comes from the restore, and from nothing else the apply loads. */
+    meanwhile: a host value comes from the restore, and from nothing else the apply loads. A value that moved
+    with a change of its range, which keeps the sound where it was, stays where the range put it. */
 class HostValueKeeper
 {
 public:
@@ -53,7 +54,7 @@ public:
                 [this] (MidiParam& param, juce::ValueTree)
                 {
                     if (auto* vo = param.getValueObject())
-                        kept.push_back ({ &param, param.getValue(), vo->getHostWrites() });
+                        kept.push_back ({ &param, param.getValue(), vo->getHostWrites(), param.getRange() });
                 });
     }
 
@@ -64,6 +65,7 @@ public:
             auto* vo = entry.param->getValueObject();
 
             if (vo != nullptr && vo->getHostWrites() == entry.hostWrites
+                && sameMapping (entry.param->getRange(), entry.range)
                 && ! juce::exactlyEqual (entry.param->getValue(), entry.value))
                 entry.param->setNormalisedValue (entry.value, true, 0.0);
         }
@@ -75,7 +77,15 @@ private:
         MidiParam* param;
         float value;
         juce::uint32 hostWrites;
+        juce::NormalisableRange<float> range;
     };
+
+    static bool sameMapping (const juce::NormalisableRange<float>& a, const juce::NormalisableRange<float>& b)
+    {
+        return juce::exactlyEqual (a.start, b.start) && juce::exactlyEqual (a.end, b.end)
+               && juce::exactlyEqual (a.skew, b.skew) && juce::exactlyEqual (a.interval, b.interval)
+               && a.symmetricSkew == b.symmetricSkew;
+    }
 
     std::vector<Entry> kept;
     JUCE_DECLARE_NON_COPYABLE (HostValueKeeper)
