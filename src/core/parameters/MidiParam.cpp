@@ -853,8 +853,8 @@ void MidiParam::notifyHost()
     if (hostNotificationPending.exchange (true))
         return;
 
-    // Off the message thread the parameter waits with its change message: posting could take the heap.
-    if (audioCallbackDepth > 0 || ! juce::MessageManager::existsAndIsCurrentThread())
+    // In an audio callback the parameter waits with its change message: posting could take the heap.
+    if (audioCallbackDepth > 0)
     {
         leaveWaiting();
         return;
