@@ -635,9 +635,19 @@ void TarnwickSynthAP::forwardToVoices (int index, float value)
 
     // Off the audio thread the voices take an oscillator setting at once as well, so that the editor's views
     // follow it with no audio running; the audio thread takes it at the start of its next block in any case.
-    if (! onAudioThread && k >= AddSynthVoice::oscVolumeParam)
-        for (int v = 0; v < getNumVoices(); ++v)
-            getVoice (v)->followSettings();
+    if (onAudioThread || k < AddSynthVoice::oscVolumeParam)
+        return;
+
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+    for (int v = 0; v < getNumVoices(); ++v)
+    {
+        auto* voice = getVoice (v);
+        voice->followSettings();
+
+        if (onMessageThread)
+            voice->startAskedRenders(); // new tables at once, rather than with the next delivery
+    }
 }
 
 void TarnwickSynthAP::setVoiceValue (int index, int voiceIndex, float value)

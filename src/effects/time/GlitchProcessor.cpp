@@ -214,7 +214,8 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
     prepareBlockBuffer (workBuffer, 2, samplesPerBlock);
 
     // Two measures, room for a slower tempo than the present one; tempi slower still grow the room.
-    ring.reserve (2, 2 * RoomyBuffer::slowerTempoRoom * sharedData->getSamplesPerBar());
+    ring.reserve (2,
+                  juce::jmax (2 * RoomyBuffer::slowerTempoRoom * sharedData->getSamplesPerBar(), 2 * samplesPerBlock));
     ring.setSize (2, 2 * samplesPerBlock);
 
     filter.loadDefaultPresetOnStart = false;
@@ -224,7 +225,11 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
 
 void GlitchProcessor::resizeRing (int samplesPerMeasure)
 {
-    ring.setSize (2, 2 * samplesPerMeasure);
+    // Until the message thread has made the room for a slower tempo the ring keeps its length, emptied as by
+    // any resize, and a later block resizes it again.
+    if (! ring.setSize (2, 2 * samplesPerMeasure))
+        ring.setSize (2, ring.getNumSamples());
+
     capture.reset (ring.getNumSamples());
 
     // The recording is gone: a glitch that was playing ends, and every position starts again.

@@ -19,23 +19,49 @@ void ReservedRing::growTo (int length)
         return;
 
     if (length > storage.getNumSamples())
-    {
-        // Twice what is needed now, so a tempo that keeps slowing reallocates only now and then.
-        juce::AudioBuffer<float> larger (2, 2 * length);
-        larger.clear();
+        takeMadeRoom();
 
-        for (int c = 0; c < 2; ++c)
-            larger.copyFrom (c, 0, storage, c, 0, used);
-
-        std::swap (storage, larger);
-    }
-    else
+    if (length > storage.getNumSamples())
     {
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::clear (storage.getWritePointer (c) + used, length - used);
+        // Twice what is needed now, so a tempo that keeps slowing asks only now and then.
+        wantedLength = 2 * length;
+        roomMaker.request();
+        return;
     }
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::clear (storage.getWritePointer (c) + used, length - used);
 
     ring.setDataToReferTo (storage.getArrayOfWritePointers(), 2, length);
+}
+
+void ReservedRing::takeMadeRoom()
+{
+    if (! roomMade.load (std::memory_order_acquire))
+        return;
+
+    if (madeRoom.getNumSamples() > storage.getNumSamples())
+    {
+        const int used = ring.getNumSamples();
+
+        for (int c = 0; c < 2; ++c)
+            madeRoom.copyFrom (c, 0, storage, c, 0, used);
+
+        std::swap (storage, madeRoom);
+        ring.setDataToReferTo (storage.getArrayOfWritePointers(), 2, used);
+    }
+
+    roomMade.store (false, std::memory_order_release);
+}
+
+void ReservedRing::makeRoom()
+{
+    if (roomMade.load (std::memory_order_acquire))
+        return;
+
+    madeRoom.setSize (2, wantedLength); // frees the storage that the audio thread left here
+    madeRoom.clear();
+    roomMade.store (true, std::memory_order_release);
 }
 
 } // namespace tarnwick

@@ -21,13 +21,12 @@ void RoomyBuffer::reserve (int channels, int samples)
     buffer.setDataToReferTo (storage.getArrayOfWritePointers(), usedChannels, length);
 }
 
-void RoomyBuffer::setSize (int channels, int samples)
+bool RoomyBuffer::setSize (int channels, int samples)
 {
     samples = juce::jmax (0, samples);
 
-    // Growth takes a quarter more than asked, so a ramp towards slower tempi does not allocate every block.
-    if (channels > roomChannels || samples > roomSamples)
-        reserve (channels, samples + samples / 4);
+    if (! makeRoomFor (channels, samples))
+        return false;
 
     if (writtenAnywhere)
         markWritten (0, buffer.getNumSamples());
@@ -39,6 +38,52 @@ void RoomyBuffer::setSize (int channels, int samples)
 
     writtenFrom = writtenTo = 0;
     buffer.setDataToReferTo (storage.getArrayOfWritePointers(), channels, samples);
+    return true;
+}
+
+bool RoomyBuffer::makeRoomFor (int channels, int samples)
+{
+    if (! hasRoomFor (channels, samples))
+        takeMadeRoom();
+
+    if (hasRoomFor (channels, samples))
+        return true;
+
+    // Growth takes a quarter more than asked, so a ramp towards slower tempi asks only now and then.
+    wantedChannels = juce::jmax (channels, roomChannels);
+    wantedSamples = juce::jmax (samples + samples / 4, roomSamples);
+    roomMaker.request();
+    return false;
+}
+
+void RoomyBuffer::takeMadeRoom()
+{
+    if (! roomMade.load (std::memory_order_acquire))
+        return;
+
+    if (madeRoom.getNumChannels() >= roomChannels && madeRoom.getNumSamples() > roomSamples)
+    {
+        // Made cleared: nothing in it is written yet, and the buffer keeps its length there, silent until the
+        // resize that asked for the room. The old storage stays behind for the message thread.
+        const int channels = buffer.getNumChannels(), length = buffer.getNumSamples();
+        std::swap (storage, madeRoom);
+        roomChannels = storage.getNumChannels();
+        roomSamples = storage.getNumSamples();
+        writtenFrom = writtenTo = 0;
+        buffer.setDataToReferTo (storage.getArrayOfWritePointers(), channels, length);
+    }
+
+    roomMade.store (false, std::memory_order_release);
+}
+
+void RoomyBuffer::makeRoom()
+{
+    if (roomMade.load (std::memory_order_acquire))
+        return;
+
+    madeRoom.setSize (wantedChannels, wantedSamples); // frees the storage that the audio thread left here
+    madeRoom.clear();
+    roomMade.store (true, std::memory_order_release);
 }
 
 juce::AudioBuffer<float>& RoomyBuffer::get() noexcept

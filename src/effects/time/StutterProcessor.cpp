@@ -157,7 +157,7 @@ void StutterProcessor::prepare (double newRate, int samplesPerBlock)
     grain.reserve (2, longestGrain);
     liveRing.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
     snapshot.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
-    sourceSpan.reserve (2, largestPitchRatio * samplesPerBlock + 3);
+    sourceSpan.reserve (2, juce::jmax (largestPitchRatio * samplesPerBlock + 3, spm / 2));
     resizeRings (spm);
     sourceSpan.setSize (2, spm / 2);
 
@@ -172,6 +172,13 @@ void StutterProcessor::prepare (double newRate, int samplesPerBlock)
 
 void StutterProcessor::resizeRings (int samplesPerMeasure)
 {
+    // All of them or none: until the message thread has made the room, the rings keep the old measure.
+    const bool roomy = liveRing.makeRoomFor (2, samplesPerMeasure) & snapshot.makeRoomFor (2, samplesPerMeasure)
+                       & grain.makeRoomFor (2, samplesPerMeasure / 2);
+
+    if (! roomy)
+        return;
+
     liveRing.setSize (2, samplesPerMeasure);
     snapshot.setSize (2, samplesPerMeasure);
     capture.reset (samplesPerMeasure);
@@ -298,7 +305,13 @@ void StutterProcessor::buildGrain (bool handOverTail)
     const bool beingWritten = writePosition >= start && writePosition <= (int) ((juce::int64) start + e);
     const auto& source = beingWritten ? snapshot.view() : liveRing.view();
 
-    grain.setSize (2, e);
+    // Longer than the room made so far: the message thread makes it, and a later block builds the grain.
+    if (! grain.setSize (2, e))
+    {
+        rebuildGrain = true;
+        return;
+    }
+
     auto& grainSamples = grain.writeAt (0, e);
 
     // A pitched grain may be longer than the ring it comes from: the copy goes round as often as needed.
@@ -425,7 +438,14 @@ void StutterProcessor::renderGrainLoop (int n)
         lastRate = rates[(size_t) n - 1];
 
     const int m = (int) std::ceil (sum + f0) + 1;
-    sourceSpan.setSize (2, m);
+
+    // A block longer than prepared may need more than the room made so far: it stays silent meanwhile.
+    if (! sourceSpan.setSize (2, m))
+    {
+        stutterBuffer.clear();
+        return;
+    }
+
     fillSourceSpan (m);
 
     reader.readWithRates (sourceSpan.view(), stutterBuffer, { rates.data(), (size_t) n }, (float) f0);

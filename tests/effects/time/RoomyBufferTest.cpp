@@ -1,4 +1,5 @@
 #include "effects/time/RoomyBuffer.h"
+#include "support/HeapCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -60,17 +61,38 @@ TEST (RoomyBuffer, EveryResizeLeavesItSilentWhereverItWasWrittenBefore)
     }
 }
 
-TEST (RoomyBuffer, GrowingPastItsRoomStartsSilentWithRoomToSpare)
+TEST (RoomyBuffer, GrowingPastItsRoomWaitsForTheMessageThreadAndStartsSilentWithRoomToSpare)
 {
     RoomyBuffer ring;
-    ring.setSize (2, 100);
+    ring.reserve (2, 100);
+    ASSERT_TRUE (ring.setSize (2, 100));
     fillAround (ring.writeAt (90, 20), 90, 20);
-    ring.setSize (2, 1000);
+
+    // The audio thread only asks for the room; the message thread makes it, and the next resize takes it.
+    const auto before = tarnwick::testing::HeapCalls::onThisThread();
+    bool grew = false;
+
+    {
+        const tarnwick::testing::HeapCounting counting;
+        EXPECT_FALSE (ring.setSize (2, 1000));
+        EXPECT_EQ (ring.getNumSamples(), 100);
+
+        DeferredCall::deliverRequested();
+        grew = ring.setSize (2, 1000);
+    }
+
+    if (tarnwick::testing::heapCallsAreCounted())
+    {
+        EXPECT_EQ ((tarnwick::testing::HeapCalls::onThisThread() - before).allocations, 1)
+            << "the message thread's room only";
+    }
+
+    EXPECT_TRUE (grew);
     EXPECT_EQ (ring.getNumSamples(), 1000);
     EXPECT_TRUE (isSilent (ring.view()));
 
     // A quarter more than asked: slightly longer rings fit without reallocating.
     const float* storage = ring.view().getReadPointer (0);
-    ring.setSize (2, 1200);
+    EXPECT_TRUE (ring.setSize (2, 1200));
     EXPECT_EQ (ring.view().getReadPointer (0), storage);
 }
