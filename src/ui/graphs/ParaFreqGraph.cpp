@@ -9,6 +9,7 @@
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,9 @@ constexpr float topDb = 36.0f, spanDb = 72.0f; // the view spans +36 dB at the t
 constexpr float hitRadius = 16.0f;
 constexpr float lengthsMs[] { 50.0f, 100.0f, 250.0f };
 constexpr int xMenuOffset = 10000, yMenuOffset = 20000;
+constexpr int gridFrequencies[] { 50, 200, 500, 1000, 2000, 5000, 10000, 15000 };
+constexpr int gridLevelRange = 24, gridLevelStep = 6;
+constexpr float gridLabelHeight = 12.0f;
 
 const juce::Identifier displayKey { "fft_display" }, colourKey { "fft_color" }, lengthKey { "fft_length" };
 
@@ -571,39 +575,67 @@ void ParaFreqGraph::paintOverlay (juce::Graphics& g)
 
     const auto text = findColour (StyleSheet::textColourId);
     const float w = (float) getWidth(), h = (float) getHeight();
-    g.setFont (12.0f);
+    g.setColour (text.withAlpha (0.15f));
 
-    // A label that would run into the one before it (a narrow graph puts 10000 and 15000 close together) is
-    // left out; its line stays.
+    for (const int hz : gridFrequencies)
+        g.drawVerticalLine ((int) frequencyToX ((float) hz), 0.0f, h);
+
+    for (int dB = -gridLevelRange; dB <= gridLevelRange; dB += gridLevelStep)
+        g.drawHorizontalLine ((int) levelToY ((float) dB), 2.0f, w - 2.0f);
+
+    g.setFont (juce::Font (juce::FontOptions (gridLabelHeight)));
+    g.setColour (text.withAlpha (0.45f));
+
+    for (const auto& label : getGridLabels())
+        g.drawText (label.text, label.box, label.justification);
+}
+
+std::vector<ParaFreqGraph::GridLabel> ParaFreqGraph::getGridLabels() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const juce::Font font { juce::FontOptions (gridLabelHeight) };
+    std::vector<GridLabel> labels;
+
+    // A narrow graph puts 10000 and 15000 close together, and the last of them past its edge.
     float labelsEnd = -1.0f;
 
-    for (const int hz : { 50, 200, 500, 1000, 2000, 5000, 10000, 15000 })
+    for (const int hz : gridFrequencies)
     {
         const float x = frequencyToX ((float) hz);
-        g.setColour (text.withAlpha (0.15f));
-        g.drawVerticalLine ((int) x, 0.0f, h);
-
         const auto label = juce::String (hz);
-        const auto labelWidth = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), label);
+        const auto labelWidth = juce::GlyphArrangement::getStringWidth (font, label);
 
-        if (x + 2.0f < labelsEnd + 4.0f)
+        if (x + 2.0f < labelsEnd + 4.0f || x + 3.0f + labelWidth > w)
             continue;
 
-        g.setColour (text.withAlpha (0.45f));
-        g.drawText (label, juce::Rectangle<float> (x + 2.0f, h - 14.0f, juce::jmax (30.0f, labelWidth + 1.0f), 12.0f),
-                    juce::Justification::centredLeft);
+        labels.push_back (
+            { label, { x + 2.0f, h - 14.0f, labelWidth + 1.0f, gridLabelHeight }, juce::Justification::centredLeft });
         labelsEnd = x + 2.0f + labelWidth;
     }
 
-    for (int dB = -24; dB <= 24; dB += 6)
-    {
-        const float y = levelToY ((float) dB);
-        g.setColour (text.withAlpha (0.15f));
-        g.drawHorizontalLine ((int) y, 2.0f, w - 2.0f);
-        g.setColour (text.withAlpha (0.45f));
-        g.drawText (juce::String (dB), juce::Rectangle<float> (2.0f, y - 14.0f, 30.0f, 12.0f),
-                    juce::Justification::centredRight);
-    }
+    // A low graph puts the levels closer together than a number is high: from 0 dB outwards, a number that
+    // would run into one already placed is left out.
+    const auto firstLevel = labels.size();
+
+    for (int step = 0; step <= gridLevelRange / gridLevelStep; ++step)
+        for (const int sign : { 1, -1 })
+        {
+            const int dB = sign * step * gridLevelStep;
+
+            if (step == 0 && sign < 0)
+                continue;
+
+            const juce::Rectangle<float> box { 2.0f, levelToY ((float) dB) - 14.0f, 30.0f, gridLabelHeight };
+            const auto runsInto = [&box] (const GridLabel& placed)
+            { return placed.box.expanded (0.0f, 1.0f).intersects (box); };
+
+            if (box.getY() < 0.0f || std::any_of (labels.begin() + (std::ptrdiff_t) firstLevel, labels.end(), runsInto))
+                continue;
+
+            labels.push_back ({ juce::String (dB), box, juce::Justification::centredRight });
+        }
+
+    return labels;
 }
 
 int ParaFreqGraph::bandHitAt (juce::Point<float> position) const

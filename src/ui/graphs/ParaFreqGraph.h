@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace tarnwick
 {
@@ -71,6 +72,18 @@ public:
 
     float frequencyToX (float hz) const;
     float levelToY (float dB) const;
+
+    /** One number of the grid and the box it is drawn in. */
+    struct GridLabel
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+        juce::Justification justification;
+    };
+
+    /** The grid's frequency and level numbers that the overlay draws at the graph's size: a number that would
+        run into the one drawn before it is left out, its line stays. */
+    std::vector<GridLabel> getGridLabels() const;
     float getBandY (int band) const;
     /** Where the band is set by hand (`setPosition`) or where modulation has it now. */
     juce::Point<float> getBandPosition (int band, bool setPosition) const;

@@ -283,3 +283,37 @@ TEST (ParaFreqGraph, ItsKeptPictureIsTheOneItWouldPaintAfreshAndFollowsEveryChan
     EXPECT_FALSE (samePictures (withoutGrid, boosted));
     EXPECT_TRUE (samePictures (withoutGrid, paintOnce (true)));
 }
+
+TEST (ParaFreqGraph, GridNumbersStayInsideTheGraphAndApartAtEverySizeItIsShownAt)
+{
+    GraphRig rig;
+    const juce::Font font (juce::FontOptions (12.0f));
+
+    // The EQ editor's graph, the same in the editor's smallest (mini) view, and the compressor's detector graph.
+    for (auto [w, h] : { std::pair { 772, 372 }, { 193, 93 }, { 150, 70 }, { 470, 140 } })
+    {
+        rig.graph.setSize (w, h);
+        const auto labels = rig.graph.getGridLabels();
+        juce::StringArray texts;
+
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            const auto& label = labels[i];
+            texts.add (label.text);
+            EXPECT_TRUE (rig.graph.getLocalBounds().toFloat().contains (label.box))
+                << w << " x " << h << " " << label.text;
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, label.text), label.box.getWidth())
+                << w << " x " << h << " " << label.text;
+
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE (label.box.intersects (labels[j].box))
+                    << w << " x " << h << ": " << label.text << " runs into " << labels[j].text;
+        }
+
+        EXPECT_TRUE (texts.contains ("0") && texts.contains ("50") && texts.contains ("1000"))
+            << w << " x " << h << ": " << texts.joinIntoString (" ");
+    }
+
+    rig.graph.setSize (772, 372);
+    EXPECT_EQ (rig.graph.getGridLabels().size(), 17u) << "at full size every number shows";
+}
