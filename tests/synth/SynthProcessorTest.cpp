@@ -1,6 +1,7 @@
 #include "SynthRig.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "core/hosting/InternalPluginTypes.h"
 #include "core/parameters/ParameterTestProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "support/ApplyState.h"
@@ -362,6 +363,37 @@ TEST (SynthProcessor, RenamesEffectProxiesAfterTheSlotsEffect)
     // The proxy shares the value of the slot's parameter.
     EXPECT_EQ (synth.getParam (30)->getValueObject(),
                synth.getEffectsHost()->getSlot (1)->getOrCreateParam (1)->getValueObject());
+}
+
+TEST (SynthState, AnEmptySlotOfARestoredStateGivesItsProxiesTheSavedValuesOnceTheEffectThereHasGone)
+{
+    const float saved[] = { 1.0f, 0.4f, 0.6f, 0.8f };
+    juce::ValueTree state;
+
+    {
+        SynthRig empty { 48000.0, 512 };
+
+        for (int p = 0; p < 4; ++p)
+            empty.synth.getParam (P::firstEffectParam + p)->setValueNotifyingHost (saved[p]);
+
+        state = empty.getState();
+    }
+
+    // The slot holds a delay when the state comes: its proxies stand for the delay's parameters until the
+    // apply has emptied the slot, and then take what the state holds for them.
+    SynthRig s { 48000.0, 512 };
+    auto* host = s.synth.getEffectsHost();
+    host->getSlot (0)->setPluginDescription (
+        makeInternalPluginDescription (*findInternalPluginType (InternalPluginType::delay)), true);
+    ASSERT_TRUE (waitUntil ([&] { return host->getPluginInstance (0) != nullptr && ! host->isLoading(); }));
+    SynthRig::waitUntilIdle (s.synth);
+
+    s.setState (state);
+    ASSERT_TRUE (waitUntil ([&] { return host->getPluginInstance (0) == nullptr && ! host->isSettling(); }));
+    ProcessorRig::runMessageLoop (50ms);
+
+    for (int p = 0; p < 4; ++p)
+        EXPECT_NEAR (s.synth.getParam (P::firstEffectParam + p)->getValue(), saved[p], 1.0e-4f) << p;
 }
 
 TEST (SynthProcessor, AcceptsOnlyStereoInAndOut)
