@@ -514,7 +514,8 @@ void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree, bool hostVal
     if (workersStopped)
         return;
 
-    loadSave->start (mode, tree, 3000, hostValuesTaken);
+    // The settings load gives a running job a shorter grace than a state or a preset does.
+    loadSave->start (mode, tree, mode == PlugLoadSave::loadSettingsMode ? 1000 : 3000, hostValuesTaken);
 }
 
 bool InternalPlugin::isLoadSaveThread() const
