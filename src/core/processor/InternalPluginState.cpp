@@ -489,9 +489,15 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
         presets = newPresets;
         juce::StringArray names;
 
+        // A searcher that is being stopped hands over what it has named so far.
         for (const auto& child : presets)
+        {
+            if (juce::Thread::currentThreadShouldExit())
+                break;
+
             if (const auto name = toDisplayName (child[nameKey].toString()); name.isNotEmpty())
                 names.add (name);
+        }
 
         // Sorted first, so that names equal but for letter case are neighbours and go in one pass.
         names.sortNatural();

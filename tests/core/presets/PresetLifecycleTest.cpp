@@ -150,6 +150,48 @@ TEST_F (Presets, StepsThroughTheListAndWrapsAround)
     EXPECT_NEAR (processor.level.getPlainValue(), 99.0f, 1e-6f);
 }
 
+TEST_F (Presets, AListHandedOverByAStoppingSearcherIsNotNamedFurther)
+{
+    PresetTestProcessor processor;
+    juce::ValueTree list ("presets");
+
+    for (const auto* name : { "b", "A", "C" })
+        list.appendChild (juce::ValueTree ("Preset").setProperty ("name", name, nullptr), nullptr);
+
+    processor.setPresetsForTest (list);
+    EXPECT_EQ (processor.getPresetNames().joinIntoString (","), "A,B,C");
+
+    // A thread that has been asked to exit stops naming at once, and the processor still hears of it.
+    struct StoppingSearcher final : juce::Thread
+    {
+        StoppingSearcher (PresetTestProcessor& p, juce::ValueTree l)
+            : juce::Thread ("stopping"), target (p), presets (l)
+        {}
+
+        void run() override
+        {
+            signalThreadShouldExit();
+            target.setPresetsForTest (presets);
+        }
+
+        PresetTestProcessor& target;
+        juce::ValueTree presets;
+    } searcher (processor, list.createCopy());
+
+    struct Counter final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
+        int messages = 0;
+    } counter;
+
+    processor.addChangeListener (&counter);
+    searcher.startThread();
+    ASSERT_TRUE (searcher.waitForThreadToExit (5000));
+    EXPECT_TRUE (waitFor ([&] { return counter.messages > 0; }));
+    processor.removeChangeListener (&counter);
+    EXPECT_TRUE (processor.getPresetNames().isEmpty());
+}
+
 TEST_F (Presets, RegisteringMovesAStrayFileIntoItsPackAndListsIt)
 {
     PresetTestProcessor processor;
