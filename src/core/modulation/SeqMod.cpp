@@ -338,11 +338,13 @@ void SeqMod::loadState (juce::ValueTree tree)
 
     {
         const juce::ScopedLock sl (gridLock);
-        grid.fill (0.0f);
 
+        // A shorter pattern fills the grid from its start and leaves the points beyond it as they were.
         if (const auto* stored = tree[gridKey].getArray())
             for (int i = 0; i < juce::jmin (gridSize, stored->size()); ++i)
                 grid[(size_t) i] = readNumber (stored->getReference (i), 0.0f, -1.0f, 1.0f);
+        else
+            grid.fill (0.0f);
     }
 
     applyShape();

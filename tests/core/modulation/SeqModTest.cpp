@@ -212,6 +212,18 @@ TEST (SeqMod, KeepsItsPatternInAStateAndTakesNoMoreThanTheGrid)
     EXPECT_EQ (grid[8], 1.0f) << "stored values are kept within -1..1";
     EXPECT_EQ (grid[127], 0.25f);
 
+    // A shorter pattern takes its own points and leaves those beyond it as they were.
+    juce::Array<juce::var> tooFew;
+
+    for (int i = 0; i < 16; ++i)
+        tooFew.add (-0.5);
+
+    saved.setProperty ("autoData", tooFew, nullptr);
+    restored.loadState (saved);
+    EXPECT_EQ (restored.getGrid()[8], -0.5f);
+    EXPECT_EQ (restored.getGrid()[16], 0.25f);
+    EXPECT_EQ (restored.getGrid()[120], 0.25f);
+
     saved.removeProperty ("autoData", nullptr);
     restored.loadState (saved);
     EXPECT_EQ (restored.getGrid()[0], 0.0f) << "no pattern stored: an empty one";
