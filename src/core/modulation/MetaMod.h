@@ -10,7 +10,7 @@ namespace tarnwick
 
     Threads: `process` reads the knob on the audio thread; the knob is a parameter like any other.
 */
-class MetaMod final : public AutoMod
+class MetaMod final : public AutoMod, public juce::ChangeListener
 {
 public:
     MetaMod();
@@ -20,6 +20,8 @@ public:
     void loadState (juce::ValueTree tree) override;
     void saveState (juce::ValueTree tree) override;
     juce::Component* createUI() override;
+    /** The knob needs no hook of its own: `process` reads it every block. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
     MidiParam meta { "Meta", { -100.0f, 100.0f } };
 
