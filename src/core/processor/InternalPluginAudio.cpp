@@ -250,8 +250,8 @@ void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (n == 0)
         return;
 
-    // The load is shown for what an editor's shell frames: the top level and the effects in slots.
-    const bool measuresLoad = (topLevel || nestedInSlot) && n > 64;
+    // Every processor measures its own load, the ones that an effect keeps inside it as well.
+    const bool measuresLoad = n > 64;
     const auto t0 = measuresLoad ? juce::Time::getHighResolutionTicks() : 0;
 
     if (getPlayHead() == nullptr)

@@ -73,6 +73,19 @@ TEST (Tremolo, TheGainSwingsBetweenHalfAndHalfLessTwiceTheDepth)
     }
 }
 
+TEST (Tremolo, TheEffectAndTheLfoItKeepsEachMeasureTheirLoad)
+{
+    SharedRate shared { rate };
+    auto tremolo = makeEffect<TremoloProcessor> (InternalPluginType::tremolo);
+    ProcessorRig rig { *tremolo, rate, 512 };
+    tremolo->lfo.generator->waitForTables();
+    rig.setInput (constant (1.0f, 0.1));
+    rig.render (Seconds (0.1));
+
+    EXPECT_GT (tremolo->getCpuLoad(), 0.0f);
+    EXPECT_GT (tremolo->lfo.getCpuLoad(), 0.0f);
+}
+
 TEST (Tremolo, KeepsItsRateAtAnyBlockLength)
 {
     SharedRate shared { rate };
