@@ -396,6 +396,27 @@ TEST (SynthState, AnEmptySlotOfARestoredStateGivesItsProxiesTheSavedValuesOnceTh
         EXPECT_NEAR (s.synth.getParam (P::firstEffectParam + p)->getValue(), saved[p], 1.0e-4f) << p;
 }
 
+TEST (SynthProcessor, NamesASlotsParametersForTheHostAfterItsEffect)
+{
+    TarnwickSynthAP synth;
+    auto* host = synth.getEffectsHost();
+    auto* effect = host->getEffect (2);
+    ASSERT_NE (effect, nullptr);
+    effect->installInternalPlugin (std::make_unique<AutoFilterProcessor>());
+    effect->getParam (0)->setDisplayName ("Mix Of The Filter");
+    static_cast<InternalPlugin&> (synth).changeListenerCallback (host);
+    auto& processor = static_cast<InternalPlugin&> (synth);
+
+    // Slot 2 holds the filter: its parameters carry its name, then ten characters of their own.
+    EXPECT_EQ (processor.getParameterName (33), "(AutoFilter) Mix Of The");
+    EXPECT_EQ (processor.getParameterName (34), "(AutoFilter) Freq");
+
+    // An empty slot and the synth's own parameters keep their plain names, cut to ten characters.
+    EXPECT_EQ (processor.getParameterName (25), "(Effect) p");
+    EXPECT_EQ (processor.getParameterName (P::filterFreqParam), "Filter Fre");
+    EXPECT_EQ (processor.getParameterName (synth.getNumParams()), "");
+}
+
 TEST (SynthProcessor, AcceptsOnlyStereoInAndOut)
 {
     TarnwickSynthAP synth;

@@ -339,22 +339,36 @@ const juce::String InternalPlugin::getParameterName (int index)
     if (param == nullptr)
         return {};
 
-    auto name = param->getName (maximumParameterNameLength).substring (0, maximumParameterNameLength);
+    const auto shortName = [] (MidiParam& p)
+    { return p.getName (maximumParameterNameLength).substring (0, maximumParameterNameLength); };
 
-    if (effectsHost != nullptr)
+    // The list holds the slots' parameters as proxies sharing their values, so a parameter belongs to a slot's
+    // plug-in when it shares its value with one of that slot's parameters. It is then named as the plug-in's own.
+    if (effectsHost != nullptr && param->getValueObject() != nullptr)
     {
-        for (int slot = 0; slot < numberOfNamedSlots; ++slot)
+        for (int s = 0; s < numberOfNamedSlots; ++s)
         {
-            if (auto* plugin = effectsHost->getPluginInstance (slot))
+            auto slot = effectsHost->getSlot (s);
+            auto* plugin = effectsHost->getPluginInstance (s);
+            auto* effect = effectsHost->getEffect (s);
+
+            if (slot == nullptr || plugin == nullptr || effect == nullptr)
+                continue;
+
+            for (int p = 0; p < slot->getNumParams(); ++p)
             {
-                for (auto* owned : plugin->getParameters())
-                    if (owned == param)
-                        return "(" + plugin->getName() + ") " + name;
+                auto* own = slot->getParam (p);
+
+                if (own == nullptr || own->getValueObject() != param->getValueObject())
+                    continue;
+
+                auto* named = effect->getParam (p) != nullptr ? effect->getParam (p) : own;
+                return "(" + plugin->getName() + ") " + shortName (*named);
             }
         }
     }
 
-    return name;
+    return shortName (*param);
 }
 
 const juce::String InternalPlugin::getInputChannelName (int channelIndex) const

@@ -267,6 +267,8 @@ public:
     juce::String defaultPresetName { "Default" };
     juce::String pendingPresetName;
     std::atomic<bool> stateLoaded { false };
+    /** The system millisecond counter when the last state blob arrived; 0 before the first. */
+    std::atomic<juce::uint32> lastStateTime { 0 };
     int oversamplingFactor = 1;
 
     /** What the editor's busy overlay frames besides loading and saving: a status text with its progress in

@@ -270,6 +270,7 @@ void InternalPlugin::receivedStateApplied()
 void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool fromHost)
 {
     stateLoaded = true;
+    lastStateTime = juce::Time::getMillisecondCounter();
 
     if (data == nullptr || sizeInBytes <= 0)
         return;

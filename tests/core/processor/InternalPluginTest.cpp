@@ -387,7 +387,11 @@ TEST (InternalPlugin, HostStateHoldsTheTreeAndRestoresWithoutAudio)
     }
 
     TestProcessor restored ("Tarnwick-Synth Test");
+    EXPECT_EQ (restored.lastStateTime.load(), 0u);
+    const auto before = juce::Time::getMillisecondCounter();
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_GE (restored.lastStateTime.load(), before) << "the time the state arrived";
+    EXPECT_LE (restored.lastStateTime.load(), juce::Time::getMillisecondCounter());
 
     // A save made straight away holds what was received, even before it is applied.
     juce::MemoryBlock again;
@@ -403,6 +407,43 @@ TEST (InternalPlugin, HostStateHoldsTheTreeAndRestoresWithoutAudio)
     EXPECT_EQ (restored.customValue, 7);
     EXPECT_EQ (restored.getNumModulators(), 10);
     EXPECT_NEAR (restored.level.getValueObject()->getModScalar (9), 0.3f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, InLiveModeEnabledFollowsWhetherAControlIsHeld)
+{
+    const auto enabledBecomes = [] (TestProcessor& p, float value)
+    {
+        for (int i = 0; i < 100 && ! juce::exactlyEqual (p.enabledParam.getPlainValue(), value); ++i)
+            runMessageLoop (10);
+
+        return juce::exactlyEqual (p.enabledParam.getPlainValue(), value);
+    };
+
+    TestProcessor processor;
+    processor.registerParameters();
+    processor.setLiveMode (true);
+
+    // The gestures reach the processor as a host's parameter listener hears them.
+    processor.level.beginGesture();
+    EXPECT_TRUE (enabledBecomes (processor, 1.0f));
+    processor.level.endGesture();
+    EXPECT_TRUE (enabledBecomes (processor, 0.0f)) << "releasing the last control switches the processor off";
+    processor.level.beginGesture();
+    EXPECT_TRUE (enabledBecomes (processor, 1.0f)) << "grabbing one switches it on";
+    processor.level.endGesture();
+    EXPECT_TRUE (enabledBecomes (processor, 0.0f));
+
+    // Out of live mode the gestures leave it alone.
+    processor.setLiveMode (false);
+    processor.level.beginGesture();
+    runMessageLoop (100);
+    EXPECT_EQ (processor.enabledParam.getPlainValue(), 0.0f);
+    processor.level.endGesture();
+    processor.enabledParam.setPlainValue (1.0f);
+    processor.level.beginGesture();
+    processor.level.endGesture();
+    runMessageLoop (100);
+    EXPECT_EQ (processor.enabledParam.getPlainValue(), 1.0f);
 }
 
 /** A processor that holds another inside, as a delay holds its taps' filters, and hands it its part of each
