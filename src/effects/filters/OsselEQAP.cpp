@@ -79,9 +79,7 @@ OsselEQAP::OsselEQAP()
         appendBandParameters (j);
     }
 
-    for (int j = 0; j < numBands; ++j)
-        updateBandRanges (j);
-
+    // The Q ranges follow the bands' shapes once the editor or a state sets them; until then Q n spans 0.1..10.
     registerParameters();
 }
 

@@ -51,6 +51,8 @@ TEST (OsselEQ, StartsWithFourPlacedPeaksAndItsParametersInOrder)
     {
         EXPECT_NEAR (eq->frequencyParameter (j).getPlainValue(), startHz[j], startHz[j] * 1e-3f) << j;
         EXPECT_NEAR (eq->qParameter (j).getPlainValue(), 2.0f, 1e-4f) << j;
+        EXPECT_EQ (eq->qParameter (j).getCurrentRange().start, 0.1f) << j;
+        EXPECT_EQ (eq->qParameter (j).getCurrentRange().end, 10.0f) << "until a shape is chosen" << j;
         EXPECT_EQ (eq->bands[(size_t) j].type, FilterBand::peakToo) << j;
         EXPECT_EQ ((bool) eq->bands[(size_t) j].enabled, j < 4) << j;
         EXPECT_EQ ((bool) eq->bands[(size_t) j].set, j < 4) << j;
