@@ -108,10 +108,22 @@ const juce::AudioBuffer<float>& WaveGenProcessor::render (int numSamples)
 {
     output.setSize (2, numSamples, false, false, true);
 
-    if (getPlayHead() == nullptr)
-        output.clear();
-    else
+    if (getPlayHead() != nullptr)
+    {
         processBlock (output, noMidi);
+    }
+    else if (getSampleRate() > 0.0)
+    {
+        // Without a transport the frame would pass nothing on: the generator goes on at the rate it was last given.
+        renderBlock (numSamples);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, 0, renderBuffer, c, 0, numSamples);
+    }
+    else
+    {
+        output.clear();
+    }
 
     noMidi.clear();
     return output;

@@ -102,6 +102,21 @@ TEST (WaveGenProcessor, ItsRateDoesNotDependOnTheBlockLength)
     EXPECT_NEAR (pitchOf (reference.section (0.2), 0, 1.0, 50.0), 5.0, 0.05);
 }
 
+TEST (WaveGenProcessor, WithoutATransportGoesOnAtTheRateItWasLastGiven)
+{
+    SharedRate shared { rate };
+    WaveGenProcessor lfo;
+    lfo.prepareToPlay (rate, 512); // and never given a play head
+    lfo.generator->setPhaseIncrement (5.0f / (float) rate * twoPi);
+    lfo.generator->waitForTables();
+
+    lfo.freq.setPlainValue (1.0f); // without a transport a new rate is not taken up
+    const auto out = renderLfo (lfo, 48000, 512);
+
+    EXPECT_GT (out.section (0.2).buffer.getMagnitude (0, 0, 9600), 0.5f);
+    EXPECT_NEAR (pitchOf (out.section (0.2), 0, 1.0, 50.0), 5.0, 0.05);
+}
+
 TEST (WaveGenProcessor, AChangeOfAmpFadesOverOneBlock)
 {
     SharedRate shared { rate };
