@@ -5,7 +5,6 @@ namespace tarnwick
 
 namespace
 {
-constexpr int firstParameterMenuItem = 30000;
 constexpr int menuTextColourId = 10006; // the look-and-feel's text colour
 const juce::String enabledName ("Enabled");
 
@@ -106,7 +105,7 @@ void ObjectWithParamArray::linkParams (ObjectWithParamArray* source)
         unlink (*params[i]);
 }
 
-juce::PopupMenu createParameterMenu (ObjectWithParamArray* owner, MidiParam* current)
+juce::PopupMenu createParameterMenu (ObjectWithParamArray* owner, MidiParam* current, int firstItemId)
 {
     juce::PopupMenu menu;
 
@@ -126,7 +125,7 @@ juce::PopupMenu createParameterMenu (ObjectWithParamArray* owner, MidiParam* cur
         auto* param = owner->getParam (i);
         const bool ticked =
             current != nullptr && param != nullptr && param->getValueObject() == current->getValueObject();
-        const auto id = firstParameterMenuItem + i;
+        const auto id = firstItemId + i;
 
         if (processor == nullptr)
         {

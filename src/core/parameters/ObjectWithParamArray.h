@@ -48,8 +48,8 @@ public:
     juce::Array<MidiParam*> params;
 };
 
-/** The parameter list that parameter widgets offer for linking: item ids 30000 + index, ticked where the
+/** The parameter list that parameter widgets offer for linking: item ids firstItemId + index, ticked where the
     parameter shares current's value. Message thread. */
-juce::PopupMenu createParameterMenu (ObjectWithParamArray* owner, MidiParam* current);
+juce::PopupMenu createParameterMenu (ObjectWithParamArray* owner, MidiParam* current, int firstItemId = 30000);
 
 } // namespace tarnwick

@@ -13,7 +13,7 @@ namespace tarnwick
 namespace
 {
 constexpr int maxNameLength = 10;
-constexpr int firstMenuItem = 30000; // the ids of the shared parameter menu
+constexpr int firstMenuItem = 10001; // the add menu's first id, parameter 0's
 
 struct Source
 {
@@ -288,13 +288,23 @@ void ModTable::buttonClicked (juce::Button*)
     if (processor == nullptr)
         return;
 
-    auto menu = createParameterMenu (processor, nullptr);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&addButton),
-                        [safe = juce::Component::SafePointer<ModTable> (this)] (int result)
-                        {
-                            if (safe != nullptr && result >= firstMenuItem)
-                                safe->addTarget (result - firstMenuItem);
-                        });
+    createAddMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&addButton),
+                                   [safe = juce::Component::SafePointer<ModTable> (this)] (int result)
+                                   {
+                                       if (safe != nullptr)
+                                           safe->addFromMenu (result);
+                                   });
+}
+
+juce::PopupMenu ModTable::createAddMenu()
+{
+    return createParameterMenu (processor, nullptr, firstMenuItem);
+}
+
+void ModTable::addFromMenu (int result)
+{
+    if (result >= firstMenuItem)
+        addTarget (result - firstMenuItem);
 }
 
 //==================================================================================================

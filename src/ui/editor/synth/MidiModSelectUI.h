@@ -44,6 +44,10 @@ public:
 
     /** Adds the parameter at index to the selected source, as a choice from the add menu does. */
     void addTarget (int parameterIndex);
+    /** The add button's menu of the processor's parameters: item 10001 + index for each. */
+    juce::PopupMenu createAddMenu();
+    /** Takes the add menu's result: a parameter's item adds it; a dismissed menu (0) does nothing. */
+    void addFromMenu (int result);
 
     int getNumRows() override { return rowNames.size(); }
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;

@@ -489,9 +489,31 @@ TEST (MidiModRouting, FollowsTheSynthAndKeepsRanges)
     routing.table.deleteKeyPressed (-1);
     EXPECT_EQ (synth.getModSourceList (aftertouchSource)->size(), 1);
 
+    // The add menu offers every parameter as item 10001 + its index; a dismissed menu adds nothing.
+    int filterFreqItem = 0, items = 0;
+
+    const auto addMenu = routing.table.createAddMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (addMenu); it.next();)
+    {
+        if (it.getItem().isSectionHeader || it.getItem().itemID == 0)
+            continue;
+
+        ++items;
+        EXPECT_EQ (it.getItem().text, synth.getParam (it.getItem().itemID - 10001)->getName (1024));
+
+        if (it.getItem().itemID == 10001 + P::filterFreqParam)
+            filterFreqItem = it.getItem().itemID;
+    }
+
+    EXPECT_GT (items, 20);
+    routing.table.addFromMenu (0);
+    EXPECT_EQ (routing.table.getNumRows(), 0);
+
     // Adding selects the new row; the amount runs from -1 to 1.
-    routing.table.addTarget (P::filterFreqParam);
+    routing.table.addFromMenu (filterFreqItem);
     ASSERT_EQ (routing.table.getNumRows(), 1);
+    EXPECT_EQ (routing.table.getSelectedEntry(), synth.getParam (P::filterFreqParam));
     EXPECT_EQ (routing.table.getSelectedRow(), 0);
     routing.table.modAmount.setNormalisedValue (0.0f, true, 0.0);
     ProcessorRig::dispatchPendingMessages();
