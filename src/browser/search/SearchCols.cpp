@@ -45,7 +45,7 @@ SearchCols::SearchCols (SearchLayout& owner, InternalPlugin* pluginToBrowse)
 
     addMouseListener (this, true);
 
-    packViewport.setScrollBarPosition (true, false);
+    packViewport.setScrollBarPosition (false, true); // the pack list scrolls by a bar on its left
     packViewport.setScrollBarsShown (true, false, false, false);
     itemViewport.setScrollBarsShown (true, false, false, false);
 

@@ -41,6 +41,7 @@ public:
 
     PackColumn& getPackColumn() noexcept { return *packColumn; }
     PresetColumn& getItemColumn() noexcept { return *itemColumn; }
+    juce::Viewport& getPackViewport() noexcept { return packViewport; }
     juce::Viewport& getItemViewport() noexcept { return itemViewport; }
 
     void mouseDown (const juce::MouseEvent&) override;

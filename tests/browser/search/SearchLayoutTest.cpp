@@ -283,6 +283,14 @@ TEST_F (BrowserTest, OfflineFivePresetsWithoutIdsInTwoPacksGiveFiveRowsAndThreeT
     EXPECT_EQ (panel.getColumns().getItemColumn().rows.size(), 5);
     EXPECT_EQ (panel.getTable().getNumRows(), 5);
 
+    // The pack list keeps its scroll bar on its left, the item list on its right.
+    const auto& packBar = panel.getColumns().getPackViewport().getVerticalScrollBar();
+    const auto& itemBar = panel.getColumns().getItemViewport().getVerticalScrollBar();
+    ASSERT_GT (packBar.getWidth(), 0);
+    ASSERT_GT (itemBar.getWidth(), 0);
+    EXPECT_EQ (packBar.getX(), 0);
+    EXPECT_GT (itemBar.getX(), panel.getColumns().getItemViewport().getWidth() / 2);
+
     // A double-click on a row loads that preset.
     auto* row = panel.getColumns().getItemColumn().rows[3];
     panel.getColumns().mouseDoubleClick (tarnwick::testing::mouseAt (*row, { 10.0f, 10.0f }, {}, 2));
