@@ -143,6 +143,18 @@ PresetBrowserLayout::PresetBrowserLayout (InternalPlugin* pluginToBrowse)
     startTimer (timerMs);
     setAlwaysOnTop (true);
     setRepaintsOnMouseActivity (true);
+    toFront (true);
+
+    // The browser is made before the window that shows it: once that is up, it comes to the front with the focus.
+    juce::MessageManager::callAsync (
+        [safe = SafePointer<PresetBrowserLayout> (this)]
+        {
+            if (safe == nullptr || ! safe->isShowing())
+                return;
+
+            safe->getTopLevelComponent()->toFront (true);
+            safe->toFront (true);
+        });
 }
 
 PresetBrowserLayout::~PresetBrowserLayout()

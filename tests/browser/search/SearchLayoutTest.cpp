@@ -1,7 +1,9 @@
 #include "browser/search/SearchLayout.h"
 #include "browser/BrowserFixture.h"
 #include "browser/account/AccountUI.h"
+#include "browser/search/PresetBrowserLayout.h"
 #include "ui/style/WidgetRig.h"
+#include "ui/windows/SettingsWindow.h"
 
 #include <map>
 
@@ -379,6 +381,27 @@ TEST_F (BrowserTest, ATileAsksForMissingArtworkOncePerLinkHoweverOftenItPaints)
 
     EXPECT_EQ (service.countRequests ("/media/art.png"), 1);
     EXPECT_TRUE (tile.imagePath.isEmpty());
+}
+
+TEST_F (BrowserTest, ThePresetBrowserOpensInFrontWithTheKeyboardFocus)
+{
+    unsetenv ("TARNWICK_SERVICE_URL");
+    BrowsedProcessor processor;
+    auto* elsewhere = new juce::TextEditor();
+    elsewhere->setSize (200, 20);
+    auto* before = showPanelWindow ("Elsewhere", elsewhere, nullptr);
+    elsewhere->grabKeyboardFocus();
+
+    auto* browser = new PresetBrowserLayout (&processor);
+    auto* window = showPanelWindow (processor.getName() + " Presets", browser, &processor);
+    ASSERT_NE (window, nullptr);
+
+    EXPECT_TRUE (waitUntil ([&] { return browser->hasKeyboardFocus (true); }));
+    EXPECT_FALSE (elsewhere->hasKeyboardFocus (true));
+
+    delete window;
+    delete before;
+    waitUntil ([] { return SettingsWindow::getAllWindows().isEmpty(); });
 }
 
 } // namespace tarnwick::test
