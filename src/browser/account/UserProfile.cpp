@@ -247,7 +247,8 @@ void UserImageBox::paint (juce::Graphics& g)
         g.drawImageWithin (image, 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::centred);
     }
 
-    paintPanelBorder (g, *this);
+    // The picture's frame lights up under the mouse, and more while the picture itself has the focus.
+    paintGradientFrame (g, *this, isMouseOver(), hasKeyboardFocus (false));
 }
 
 //==================================================================================================

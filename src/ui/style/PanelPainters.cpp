@@ -349,6 +349,11 @@ void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Col
 
 void paintPanelBorder (juce::Graphics& g, juce::Component& component)
 {
+    paintGradientFrame (g, component, component.isMouseButtonDown (true), component.hasKeyboardFocus (true));
+}
+
+void paintGradientFrame (juce::Graphics& g, juce::Component& component, bool brightened, bool focused)
+{
     const auto w = (float) component.getWidth();
     const auto h = (float) component.getHeight();
 
@@ -359,13 +364,13 @@ void paintPanelBorder (juce::Graphics& g, juce::Component& component)
     auto dark = background.withMultipliedBrightness (0.5f);
     auto light = background.withRotatedHue (w / 15000.0f);
 
-    if (component.isMouseButtonDown (true))
+    if (brightened)
     {
         dark = dark.withMultipliedBrightness (1.2f);
         light = light.withMultipliedBrightness (1.25f);
     }
 
-    if (component.hasKeyboardFocus (true))
+    if (focused)
     {
         dark = dark.withMultipliedBrightness (1.4f);
         light = light.withMultipliedBrightness (1.5f);

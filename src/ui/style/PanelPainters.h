@@ -66,5 +66,8 @@ void paintRaisedPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Col
     brighter while a mouse button is down on the component or it holds the keyboard focus. Nothing below
     8 x 8 pixels. */
 void paintPanelBorder (juce::Graphics& g, juce::Component& component);
+/** The panel border's frame: a 1-pixel outline in a radial gradient of the background colour, brighter while
+    brightened, brighter still while focused; nothing below 8 x 8. */
+void paintGradientFrame (juce::Graphics& g, juce::Component& component, bool brightened, bool focused);
 
 } // namespace tarnwick

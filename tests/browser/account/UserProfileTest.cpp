@@ -156,6 +156,33 @@ TEST_F (BrowserTest, ThePictureChooserOpensInsideTheAlwaysOnTopPanelWindow)
     window.removeFromDesktop();
 }
 
+TEST_F (BrowserTest, ThePicturesFrameLightsUpUnderTheMouse)
+{
+    juce::Component window;
+    window.setBounds (300, 300, 200, 200);
+    UserImageBox box;
+    box.setBounds (60, 60, 80, 80);
+    window.addAndMakeVisible (box);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    turn (50);
+
+    // The frame's left edge, half way down, drawn over the picture's dark grey.
+    const auto frame = [&box] { return box.createComponentSnapshot (box.getLocalBounds()).getPixelAt (0, 40); };
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+
+    mouse.setScreenPosition ({ 5.0f, 5.0f });
+    ASSERT_TRUE (waitUntil ([&] { return ! box.isMouseOver(); }));
+    const auto away = frame();
+
+    mouse.setScreenPosition (box.getScreenBounds().getCentre().toFloat());
+    ASSERT_TRUE (waitUntil ([&] { return box.isMouseOver(); }));
+    EXPECT_GT (frame().getBrightness(), away.getBrightness());
+
+    mouse.setScreenPosition ({ 5.0f, 5.0f });
+    window.removeFromDesktop();
+}
+
 TEST_F (BrowserTest, NewsActionsOpenOnlyWebAddressesAndInstallOnlyZipPacks)
 {
     const struct
