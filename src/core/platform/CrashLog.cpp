@@ -492,6 +492,30 @@ void writeCrashLog (int signal, siginfo_t* info, void* context)
     passOn (signal, info, context);
 }
 
+/** A thread that overflows its stack has none left to run the handler on: the thread that installs the handler
+    gets a stack of its own for signals, unless it has one already. The memory is never given back, so the stack
+    stays valid for as long as the thread lives, even once the bundle is unloaded. */
+void ensureSignalStack()
+{
+    stack_t current {};
+
+    if (::sigaltstack (nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+        return;
+
+    constexpr size_t stackSize = 256 * 1024;
+    void* memory = ::mmap (nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (memory == MAP_FAILED)
+        return;
+
+    stack_t ours {};
+    ours.ss_sp = memory;
+    ours.ss_size = stackSize;
+
+    if (::sigaltstack (&ours, nullptr) != 0)
+        ::munmap (memory, stackSize);
+}
+
 bool isOurs (const struct sigaction& action)
 {
     return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == writeCrashLog;
@@ -504,6 +528,7 @@ void install (const juce::File& logFile)
     // The first back-trace loads the unwinder, which allocates: do that now rather than in the handler.
     void* warmUp[4];
     ::backtrace (warmUp, 4);
+    ensureSignalStack();
 
     struct sigaction ours
     {

@@ -184,6 +184,20 @@ TEST_F (CrashLog, AFaultWithNoEarlierHandlerStillEndsTheProcessAsAFault)
     EXPECT_GT (log.getSize(), 0);
 }
 
+TEST_F (CrashLog, AStackOverflowOnTheThreadThatTookTheSharedDataLeavesALog)
+{
+    const auto result = runCrashChild ({ "overflow", "none", "/dev/null" });
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_TRUE (! result.exited || result.status != 0);
+#else
+    EXPECT_FALSE (result.exited);
+    EXPECT_EQ (result.signal, SIGSEGV);
+    EXPECT_GT (log.getSize(), 0) << "the handler ran on a stack of its own";
+    EXPECT_TRUE (hasOnlyCrlfBreaksAndNoByteOrderMark (bytesOf (log)));
+#endif
+}
+
 // Enabled once the plug-in's entry makes a processor that takes the shared data, as every processor does.
 TEST_F (CrashLog, AHostThatLoadsTheBundleAndFaultsLeavesALog)
 {

@@ -1,8 +1,9 @@
 // A stand-in host for the crash-log test: it may install a fault handler of its own, then either takes
 // the plug-in's shared data in-process or loads the built bundle, and then touches memory it does not own.
 //
-// Usage: TarnwickCrashChild shared|bundle own|none <marker file> [bundle]
-// With "own", its handler writes "ran" to the marker file and exits with status 42.
+// Usage: TarnwickCrashChild shared|overflow|bundle own|none <marker file> [bundle]
+// With "own", its handler writes "ran" to the marker file and exits with status 42. "overflow" takes the shared
+// data and then runs out of stack instead.
 
 #include "core/shared/MySharedData.h"
 
@@ -16,6 +17,17 @@ namespace
 {
 const char* markerPath = nullptr;
 volatile std::uintptr_t faultAddress = 16; // read at run time, so the compiler cannot see the fault coming
+
+volatile int depth = 0;
+
+/** Calls itself until the stack runs out; the volatile array keeps each frame large and its own. */
+int recurse (int n)
+{
+    volatile char frame[4096];
+    frame[0] = (char) n;
+    depth = depth + 1;
+    return depth > 0 ? recurse (n + 1) + frame[0] : 0;
+}
 
 void earlierHandler (int)
 {
@@ -74,6 +86,9 @@ int main (int argc, char** argv)
     {
         shared = tarnwick::getSharedData();
     }
+
+    if (std::strcmp (argv[1], "overflow") == 0)
+        return recurse (0);
 
     *reinterpret_cast<volatile int*> (faultAddress) = 1;
     return 5;
