@@ -8,7 +8,7 @@ namespace tarnwick
 namespace
 {
 // A finished render reaches the message thread a moment before its renderer reports itself idle.
-constexpr int renderSettleMs = 200;
+constexpr int lookAgainMs = 5;
 
 /** One and a half cycles of the table across the width, starting three quarters into the cycle, with the
     table's full scale spanning twice the height. */
@@ -70,10 +70,29 @@ void WaveformComboBox::renderPreviews()
 
 void WaveformComboBox::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // Once the renderer is idle the installed tables are those of the type last asked for. A render that
-    // outlasts the wait announces itself again when it ends.
-    if (typeBeingRendered >= numDrawnWaves || ! preview.waitForTables (renderSettleMs))
+    if (! lookingAgain)
+        takeFinishedRender();
+}
+
+void WaveformComboBox::takeFinishedRender()
+{
+    lookingAgain = false;
+
+    if (typeBeingRendered >= numDrawnWaves)
         return;
+
+    // Once the renderer is idle the installed tables are those of the type last asked for.
+    if (! preview.waitForTables (0))
+    {
+        lookingAgain = true;
+        juce::Timer::callAfterDelay (lookAgainMs,
+                                     [safe = SafePointer<WaveformComboBox> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->takeFinishedRender();
+                                     });
+        return;
+    }
 
     previewTables[(size_t) typeBeingRendered] = preview.getTables();
 

@@ -37,6 +37,9 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Keeps the tables of a finished render and asks for the next type; while the renderer is still busy it
+        looks again a moment later instead of waiting on the message thread. */
+    void takeFinishedRender();
 
     /** Renders the previews of all drawn types again, starting with the first. */
     void renderPreviews();
@@ -44,6 +47,7 @@ private:
 
     std::array<WaveTables::Ptr, numDrawnWaves> previewTables;
     int typeBeingRendered = 0; // numDrawnWaves once every table is in
+    bool lookingAgain = false; // a later look at the renderer is on its way
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformComboBox)
 };
