@@ -962,7 +962,8 @@ void BM_Slider::paintFader (juce::Graphics& g)
         return;
     }
 
-    const auto labelHeight = nameLabel.isVisible() ? nameLabel.getHeight() : 0;
+    // The track starts below the name's place, whether the name is shown or not.
+    const auto labelHeight = nameLabel.getHeight();
     const auto length = (float) (h - 4 - labelHeight);
     const auto top = (float) (labelHeight + 2);
 

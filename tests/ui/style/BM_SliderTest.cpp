@@ -111,6 +111,27 @@ TEST (BM_Slider, FaderSetsFromTheHeightAndShowsTheParametersOwnDirection)
     EXPECT_NEAR (h.param.getValue(), 0.75f, 0.005f);
 }
 
+TEST (BM_Slider, AFaderKeepsItsNamesPlaceAboveTheTrackWhenTheNameIsHidden)
+{
+    HostedParam h ("Level");
+    h.param.setNormalisedValue (1.0f, true, 0.0);
+    BM_Slider fader (&h.param);
+    fader.style = juce::Slider::LinearVertical;
+    fader.setSize (30, 200);
+    fader.hideNameLabel();
+
+    // At the top of its travel the thumb sits just below the name's 15 pixels, which stay empty.
+    const auto image = fader.createComponentSnapshot (fader.getLocalBounds());
+    int drawnAbove = 0;
+
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 30; ++x)
+            drawnAbove += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    EXPECT_EQ (drawnAbove, 0);
+    EXPECT_GT (image.getPixelAt (15, 21).getAlpha(), 0) << "the thumb";
+}
+
 TEST (BM_Slider, DoubleClickRestoresTheDefaultInvertedOrNot)
 {
     for (bool inverted : { false, true })
