@@ -308,21 +308,9 @@ void MidiParam::setValue (float newValue)
 
     setNormalisedValue (newValue, false, 0.0);
 
-    // The host knows what it set. The host parameters that share the value hear of it from the message thread,
-    // each with the value it has when the message goes: a value read here could reach the host after a newer
-    // one that it sets through the other, and undo it.
+    // The host knows what it set. Parameters linked to this one are not told of it: the host may be sending
+    // one of them at the same moment, and each would undo the other.
     valueHostHeard = getValue();
-
-    if (auto* vo = getValueObject())
-        vo->notifyHostValueSet (this);
-}
-
-void MidiParam::hostValueSet (ParameterValueObject& changed, const ParameterValueObject::Listener* setter)
-{
-    // Marked as a change not yet told, so that until the host has heard the new value it sends back the one it
-    // was told before as an echo, which is not taken.
-    if (setter != this && &changed == getValueObject() && ! juce::exactlyEqual (getValue(), valueHostHeard.load()))
-        notifyHost();
 }
 
 float MidiParam::getDefaultValue() const
@@ -549,11 +537,6 @@ void MidiParam::announceChange()
         return;
     }
 
-    leaveWaiting();
-}
-
-void MidiParam::leaveWaiting()
-{
     // Posting a message can take the heap, so audio and other threads push the parameter on the waiting
     // stack instead, once until the message thread has sent it.
     if (changeWaiting.exchange (true))
@@ -578,7 +561,6 @@ void MidiParam::deliverWaitingChanges()
         param->changeWaiting = false;
         param->syncSharedValues();
         param->sendChangeMessage();
-        param->tellHostIfWaiting();
         param = next;
     }
 }
@@ -853,13 +835,6 @@ void MidiParam::notifyHost()
     if (hostNotificationPending.exchange (true))
         return;
 
-    // In an audio callback the parameter waits with its change message: posting could take the heap.
-    if (audioCallbackDepth > 0)
-    {
-        leaveWaiting();
-        return;
-    }
-
     const bool posted = juce::MessageManager::callAsync (
         [weak = juce::WeakReference<MidiParam> (this)]
         {
@@ -1116,29 +1091,6 @@ void MidiParam::loadDepths (const juce::ValueTree& child)
 
 void MidiParam::loadState (juce::ValueTree parent)
 {
-    loadHostValue (parent);
-    loadModulationDepths (parent);
-}
-
-void MidiParam::loadModulationDepths (juce::ValueTree parent)
-{
-    if (getValueObject() == nullptr || ! parent.isValid() || isMeta || juce::Thread::currentThreadShouldExit())
-        return;
-
-    // A parameter saved without a value has no depths either: they stay as they are.
-    if (const auto child = parent.getChildWithName (getIdentifier()); child.hasProperty (key::value))
-        loadDepths (child);
-}
-
-void MidiParam::hostReadsValueNow()
-{
-    const auto value = getValue();
-    valueHostHeard = value;
-    valueToldHost = value;
-}
-
-void MidiParam::loadHostValue (juce::ValueTree parent)
-{
     auto* vo = getValueObject();
 
     if (vo == nullptr || ! parent.isValid() || isMeta || juce::Thread::currentThreadShouldExit())
@@ -1193,6 +1145,8 @@ void MidiParam::loadHostValue (juce::ValueTree parent)
 
     const auto plain = readNumber<float> (child, key::value, getPlainValue());
     setNormalisedValue (toNormalised (getRange(), plain), true, 0.0);
+
+    loadDepths (child);
 
     notifyHost();
     announceChange();

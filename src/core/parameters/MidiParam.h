@@ -141,15 +141,7 @@ public:
 
     //==============================================================================
     void saveState (juce::ValueTree parent);
-    /** loadHostValue, then loadModulationDepths. */
     void loadState (juce::ValueTree parent);
-    /** What the host sees of the saved parameter: its value with the ranges, modes and units it is read
-        through. */
-    void loadHostValue (juce::ValueTree parent);
-    /** The saved parameter's depths for the modulators. */
-    void loadModulationDepths (juce::ValueTree parent);
-    /** The host reads the value as it stands now, as a VST 3 host does the moment a restore returns. */
-    void hostReadsValueNow();
     void saveToSettings (juce::ValueTree settingsTree);
     void loadFromSettings (juce::ValueTree settingsTree);
 
@@ -183,7 +175,6 @@ protected:
 
 private:
     void valueObjectChanged (ParameterValueObject& changed) override;
-    void hostValueSet (ParameterValueObject& changed, const ParameterValueObject::Listener* setter) override;
     void valueChanged (juce::Value& value) override;
     void timerCallback() override;
 
@@ -214,8 +205,6 @@ private:
     /** Gives the value object's gesture and active values, and a colour set on another thread, what the
         parameter holds now. Message thread. */
     void syncSharedValues();
-    /** Leaves the change message, and the host's notification when one waits, for the message thread. */
-    void leaveWaiting();
     /** Sends the host the value, when a notification waits. Message thread. */
     void tellHostIfWaiting();
     static void startDeliveringWaitingChanges();

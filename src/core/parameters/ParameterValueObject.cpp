@@ -542,15 +542,6 @@ void ParameterValueObject::notifyListenersNow()
     }
 }
 
-void ParameterValueObject::notifyHostValueSet (const Listener* setter)
-{
-    ++hostWrites;
-    const PublishedList<Listener*>::Reader calledOut (listeners);
-
-    for (auto* listener : *calledOut)
-        listener->hostValueSet (*this, setter);
-}
-
 void ParameterValueObject::handleAsyncUpdate()
 {
     notifyListenersNow();

@@ -34,8 +34,6 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void valueObjectChanged (ParameterValueObject& changed) = 0;
-        /** A host has set the value through setter, one of the listeners. */
-        virtual void hostValueSet (ParameterValueObject&, const Listener* setter) { juce::ignoreUnused (setter); }
     };
 
     /** The range, units and default of one quantisation mode. */
@@ -182,10 +180,6 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
     void notifyListeners (bool synchronous);
-    /** Tells every listener that a host has set the value through setter, and counts the write. */
-    void notifyHostValueSet (const Listener* setter);
-    /** How many times a host has set the value. */
-    juce::uint32 getHostWrites() const noexcept { return hostWrites.load(); }
 
     //==============================================================================
     juce::Path offIconPath, onIconPath;
@@ -225,7 +219,6 @@ private:
     int offIconId = -1, onIconId = -1;
 
     std::atomic<float> hostValue { 0.0f };
-    std::atomic<juce::uint32> hostWrites { 0 };
     std::atomic<float> modulationOffset { 0.0f };
     std::atomic<float> plainValue { 0.0f };
 

@@ -140,11 +140,7 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (topLevel && isNonRealtime())
         waitForReceivedState();
 
-    // A block of no samples, which hosts send to hand over parameters, moves no fade: it does not count as
-    // audio for the apply's wait.
-    if (buffer.getNumSamples() > 0)
-        lastBlockTime = juce::Time::getMillisecondCounter();
-
+    lastBlockTime = juce::Time::getMillisecondCounter();
     juce::ScopedNoDenormals noDenormals;
     const MidiParam::AudioCallbackScope inAudioCallback;
 
@@ -203,9 +199,6 @@ void InternalPlugin::waitForReceivedState()
 
     while (busy() && juce::Time::getMillisecondCounter() - start < longestOfflineStateWaitMs)
     {
-        // No step runs while this block waits: the word the apply waits for.
-        ++stepSkippedBlocks;
-
         if (onMessageThread)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (offlineStatePollMs);
         else
@@ -304,16 +297,13 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
     for (int c = 0; c < channels; ++c)
         dryBuffer.copyFrom (c, 0, workBuffer, c, 0, drySamples);
 
-    const bool stepSkipped = isLoading();
-
-    if (stepSkipped)
+    if (isLoading())
     {
         loadRamp.setTargetValue (silenceDb);
         workBuffer.clear();
     }
     else
     {
-        ownStepRunning = true;
         loadRamp.setTargetValue (0.0f);
         copy.clear();
         copy.addEvents (midi, 0, -1, 0);
@@ -321,15 +311,9 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
 
         if (mixWhenNested || topLevel)
             applyDryWetMix (workBuffer);
-
-        ownStepRunning = false;
     }
 
     applyLoadFade (n);
-
-    // After the fade's value: the load/save thread reads this word first.
-    if (stepSkipped)
-        ++stepSkippedBlocks;
 
     // Nothing that is not a number leaves a processor, nor reaches its slots: it becomes silence.
     silenceNonFinite (workBuffer, n);
