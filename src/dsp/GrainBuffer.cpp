@@ -26,6 +26,15 @@ void GrainBuffer::setGrainLength (int samples)
     dryGainDb.setCurrentAndTargetValue (0.0f);
 }
 
+namespace
+{
+/** A grain's starting level in decibels; it fades from there to -100 dB over its length. */
+float levelDbOf (float level)
+{
+    return level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
+}
+} // namespace
+
 void GrainBuffer::addGrain (double start, const juce::AudioBuffer<float>& source, float level, float rate, int offset)
 {
     // The dry signal is ducked and recovers over a grain, whether or not a grain is written.
@@ -43,28 +52,8 @@ void GrainBuffer::addGrain (double start, const juce::AudioBuffer<float>& source
     if (length < 50 || ringSize == 0)
         return;
 
-    const auto levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
-    const auto channels = std::min (source.getNumChannels(), ring.getNumChannels());
     auto readPosition = start;
-
-    for (int i = 0; i < length; ++i)
-    {
-        readPosition += rate;
-
-        if (readPosition < 0.0 || readPosition > sourceLength - 2)
-            continue;
-
-        const auto index = (int) readPosition;
-        const auto fraction = (float) (readPosition - index);
-        const auto gain = gainOf (levelDb + (-100.0f - levelDb) * (float) i / (float) length);
-        const auto target = (((position + i + offset) % ringSize) + ringSize) % ringSize;
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* in = source.getReadPointer (c);
-            ring.setSample (c, target, gain * (in[index] + fraction * (in[index + 1] - in[index])));
-        }
-    }
+    writeSamples (source, readPosition, rate, 0, length - 1, length, levelDbOf (level), offset);
 }
 
 namespace
@@ -124,7 +113,7 @@ void GrainBuffer::addGrains (std::span<const Grain> grains, const juce::AudioBuf
     if (level < 0.0001f || ringSize == 0)
         return;
 
-    const auto levelDb = level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
+    const auto levelDb = levelDbOf (level);
     claimed.clear();
 
     for (auto grain = grains.rbegin(); grain != grains.rend(); ++grain)
