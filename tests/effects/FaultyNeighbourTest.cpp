@@ -5,6 +5,7 @@
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/shared/MySharedData.h"
+#include "support/Vst3Bundle.h"
 #include "synth/SynthRig.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,6 @@ std::vector<int> builtInEffects()
             ids.push_back (type.typeId);
 
     return ids;
-}
-
-juce::PluginDescription testEffectDescription()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, TARNWICK_TEST_EFFECT_BUNDLE);
-    return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
 
 bool waitUntil (const std::function<bool()>& condition)
@@ -55,7 +48,7 @@ double meanOf (const Signal& signal, int channel)
 /** A held note through the test effect in slot 1, its fault switched on or off, and the effect in slot 2. */
 Signal playThroughChain (int effectType, bool faulty)
 {
-    const auto description = testEffectDescription();
+    const auto description = describeVst3Bundle (TARNWICK_TEST_EFFECT_BUNDLE);
     EXPECT_TRUE (description.name.isNotEmpty());
 
     // Known once the synth has loaded its settings, which bring the list of plug-ins found before.

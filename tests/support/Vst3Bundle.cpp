@@ -27,6 +27,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::String& b
     return instance;
 }
 
+juce::PluginDescription describeVst3Bundle (const juce::String& bundlePath)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+    return found.isEmpty() ? juce::PluginDescription() : *found[0];
+}
+
 namespace
 {
 const char* const hostStateTag = "VST3PluginState";

@@ -13,6 +13,9 @@ namespace tarnwick
 std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::String& bundlePath, double sampleRate = 48000.0,
                                                            int blockSize = 512);
 
+/** The description of a VST3 bundle's first plug-in, as a host's scan finds it; empty when it holds none. */
+juce::PluginDescription describeVst3Bundle (const juce::String& bundlePath);
+
 /** A state as JUCE's VST3 hosting stores it (the plug-in's own blob inside the host's record) from the
     plug-in's own blob, and back; back gives an empty block when the record holds none. */
 juce::MemoryBlock toVst3HostState (const juce::MemoryBlock& pluginState);

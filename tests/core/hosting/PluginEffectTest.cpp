@@ -1,6 +1,7 @@
 #include "HostingFixtures.h"
 
 #include "core/shared/MySharedData.h"
+#include "support/Vst3Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ FakeHostedPlugin& installFake (PluginEffect& effect, juce::AudioChannelSet layou
     auto& plugin = *fake;
     effect.installHostedPlugin (std::move (fake), "VST3-Fake Effect-0-7e57", false);
     return plugin;
-}
-
-juce::PluginDescription testEffectDescription()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, TARNWICK_TEST_EFFECT_BUNDLE);
-    return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
 
 juce::AudioProcessorParameter* gainOfTestEffect (juce::AudioPluginInstance* plugin)
@@ -145,7 +138,7 @@ TEST (PluginEffect, AnEntryWithoutStateRestoresOnlyTheSwitches)
 
 TEST (PluginEffect, HostsARealVst3PlugInAndKeepsItWhenAnotherFailsToLoad)
 {
-    const auto description = testEffectDescription();
+    const auto description = describeVst3Bundle (TARNWICK_TEST_EFFECT_BUNDLE);
     ASSERT_TRUE (description.name.isNotEmpty());
     auto shared = getSharedData();
     shared->knownPluginList.addType (description);
