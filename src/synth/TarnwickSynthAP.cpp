@@ -423,6 +423,8 @@ void TarnwickSynthAP::renameEffectProxies()
             // would set the new effect's parameter with it.
             proxy->notifyHost();
         }
+
+        loadPendingProxyValues (s);
     }
 
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));

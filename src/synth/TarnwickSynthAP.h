@@ -150,6 +150,7 @@ private:
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void loadCustomState (juce::ValueTree state) override;
     void saveCustomState (juce::ValueTree state) override;
+    void loadCustomHostValues (juce::ValueTree state) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void parameterValueChanged (int parameterIndex, float newValue) override;
 
@@ -188,12 +189,20 @@ private:
     // State (TarnwickSynthAPState.cpp)
     /** Gives the filter LFO the "LFO" child that an older state's voice held; an invalid tree changes nothing. */
     void loadFilterLfo (juce::ValueTree lfoTree);
+    /** A slot's proxies take their host values from a restored state when the slot's effect does not give
+        them: at once when the slot is empty and stays so, or holds the effect the state names (whose own
+        state brings the same values later); once it is emptied when it holds another. */
+    void loadEffectProxyValues (juce::ValueTree state);
+    void loadPendingProxyValues (int slot);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
     // What every voice is built from. A host's background save replaces it while the load or message thread
     // builds voices from it, so it is only touched under its lock, and it never shares a tree with a state.
     juce::ValueTree voiceTemplate { "voice" };
     juce::CriticalSection voiceTemplateLock;
+    // States whose empty slots' proxy values wait for the slot's effect to go; under their lock.
+    std::array<juce::ValueTree, numEffectSlots> pendingProxyStates;
+    juce::CriticalSection pendingProxyLock;
     SimpleLimiter limiter;
 
     std::array<ModSourceList, numModSourceTypes> sourceLists;

@@ -10,7 +10,7 @@ namespace tarnwick
 namespace
 {
 const juce::Identifier polyKey ("poly"), voiceTreeKey ("voiceTree"), lfoKey ("LFO"), waveGenKey ("WaveGenProcessor"),
-    nameKey ("name"), amountKey ("amount");
+    nameKey ("name"), amountKey ("amount"), effectsChainKey ("effectsChain"), pluginNameKey ("pluginName");
 
 /** The state key of each source list, in the order in which they are loaded. */
 struct ListKey
@@ -128,6 +128,77 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     }
 
     sendChangeMessage();
+}
+
+void TarnwickSynthAP::loadCustomHostValues (juce::ValueTree tree)
+{
+    // Where the apply leaves the fixed ranges, and the older resonance range scaled: it then moves none of them.
+    applyFixedSettings();
+    loadEffectProxyValues (tree);
+}
+
+void TarnwickSynthAP::loadEffectProxyValues (juce::ValueTree tree)
+{
+    const auto chain = tree.getChildWithName (effectsChainKey);
+
+    for (int s = 0; s < numEffectSlots; ++s)
+    {
+        const auto named = chain.getChildWithName ("effect" + juce::String (s))[pluginNameKey].toString();
+        auto slot = effectsHost->getSlot (s);
+        auto* effect = effectsHost->getEffect (s);
+
+        {
+            const juce::ScopedLock sl (pendingProxyLock);
+            pendingProxyStates[(size_t) s] = {};
+        }
+
+        if (slot == nullptr || effect == nullptr)
+            continue;
+
+        const bool holds = effect->hasPlugin();
+
+        if (! slot->isReloadPending()
+            && (holds ? named.isNotEmpty() && effect->getIdentifier() == named : named.isEmpty()))
+        {
+            for (int p = 0; p < paramsPerEffectSlot; ++p)
+            {
+                if (auto* proxy = getParam (firstEffectParam + paramsPerEffectSlot * s + p))
+                {
+                    proxy->loadHostValue (tree);
+                    proxy->hostReadsValueNow();
+                }
+            }
+        }
+        else if (named.isEmpty())
+        {
+            const juce::ScopedLock sl (pendingProxyLock);
+            pendingProxyStates[(size_t) s] = tree;
+        }
+    }
+}
+
+void TarnwickSynthAP::loadPendingProxyValues (int s)
+{
+    juce::ValueTree pending;
+
+    {
+        const juce::ScopedLock sl (pendingProxyLock);
+        pending = pendingProxyStates[(size_t) s];
+    }
+
+    auto slot = effectsHost->getSlot (s);
+
+    if (! pending.isValid() || slot == nullptr || slot->isReloadPending() || slot->hasPlugin())
+        return;
+
+    for (int p = 0; p < paramsPerEffectSlot; ++p)
+        if (auto* proxy = getParam (firstEffectParam + paramsPerEffectSlot * s + p))
+            proxy->loadHostValue (pending);
+
+    const juce::ScopedLock sl (pendingProxyLock);
+
+    if (pendingProxyStates[(size_t) s] == pending)
+        pendingProxyStates[(size_t) s] = {};
 }
 
 void TarnwickSynthAP::loadFilterLfo (juce::ValueTree lfoTree)

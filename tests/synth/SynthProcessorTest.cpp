@@ -1,6 +1,7 @@
 #include "SynthRig.h"
 
 #include "core/hosting/EffectsHost.h"
+#include "core/hosting/InternalPluginTypes.h"
 #include "core/parameters/ParameterTestProcessor.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "support/ApplyState.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 using namespace tarnwick;
@@ -131,6 +133,46 @@ TEST (SynthProcessor, TheHostSeesModWheelAndFilterFreqMoveTogetherUnderTheLfo)
 
     filterFreq.removeListener (&filterEar);
     modWheel.removeListener (&wheelEar);
+}
+
+TEST (SynthProcessor, AHostsWriteToAValueThatHostParametersShareIsHeardByEachOfTheOthers)
+{
+    TarnwickSynthAP synth;
+    std::map<ParameterValueObject*, std::vector<MidiParam*>> sharing;
+
+    for (auto* parameter : synth.getParameters())
+        if (auto* midiParam = dynamic_cast<MidiParam*> (parameter))
+            sharing[midiParam->getValueObject()].push_back (midiParam);
+
+    int pairs = 0;
+    float value = 0.1f;
+
+    for (const auto& [valueObject, group] : sharing)
+        for (auto* writer : group)
+            for (auto* other : group)
+            {
+                if (other == writer)
+                    continue;
+
+                SCOPED_TRACE (writer->getName (64) + " written, " + other->getName (64) + " heard");
+                test::HostEar ear;
+                other->addListener (&ear);
+                value += 0.1f;
+
+                {
+                    // As a host's audio thread writes it.
+                    const MidiParam::AudioCallbackScope inAudioCallback;
+                    writer->setValue (value);
+                }
+
+                EXPECT_TRUE (
+                    waitUntil ([&] { return ! ear.values.empty() && std::abs (ear.values.back() - value) < 1e-6f; }));
+                EXPECT_TRUE (ear.onMessageThread);
+                other->removeListener (&ear);
+                ++pairs;
+            }
+
+    EXPECT_GE (pairs, 2); // "Filter Freq" and "Mod Wheel", each way
 }
 
 TEST (SynthProcessor, VoicesStartWithTheProcessorsRangesAndValues)
@@ -321,6 +363,37 @@ TEST (SynthProcessor, RenamesEffectProxiesAfterTheSlotsEffect)
     // The proxy shares the value of the slot's parameter.
     EXPECT_EQ (synth.getParam (30)->getValueObject(),
                synth.getEffectsHost()->getSlot (1)->getOrCreateParam (1)->getValueObject());
+}
+
+TEST (SynthState, AnEmptySlotOfARestoredStateGivesItsProxiesTheSavedValuesOnceTheEffectThereHasGone)
+{
+    const float saved[] = { 1.0f, 0.4f, 0.6f, 0.8f };
+    juce::ValueTree state;
+
+    {
+        SynthRig empty { 48000.0, 512 };
+
+        for (int p = 0; p < 4; ++p)
+            empty.synth.getParam (P::firstEffectParam + p)->setValueNotifyingHost (saved[p]);
+
+        state = empty.getState();
+    }
+
+    // The slot holds a delay when the state comes: its proxies stand for the delay's parameters until the
+    // apply has emptied the slot, and then take what the state holds for them.
+    SynthRig s { 48000.0, 512 };
+    auto* host = s.synth.getEffectsHost();
+    host->getSlot (0)->setPluginDescription (
+        makeInternalPluginDescription (*findInternalPluginType (InternalPluginType::delay)), true);
+    ASSERT_TRUE (waitUntil ([&] { return host->getPluginInstance (0) != nullptr && ! host->isLoading(); }));
+    SynthRig::waitUntilIdle (s.synth);
+
+    s.setState (state);
+    ASSERT_TRUE (waitUntil ([&] { return host->getPluginInstance (0) == nullptr && ! host->isSettling(); }));
+    ProcessorRig::runMessageLoop (50ms);
+
+    for (int p = 0; p < 4; ++p)
+        EXPECT_NEAR (s.synth.getParam (P::firstEffectParam + p)->getValue(), saved[p], 1.0e-4f) << p;
 }
 
 TEST (SynthProcessor, NamesASlotsParametersForTheHostAfterItsEffect)

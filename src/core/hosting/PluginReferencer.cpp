@@ -332,6 +332,7 @@ void PluginReferencer::unloadPlugin()
             auto* proxy = params.getUnchecked (i);
             proxy->setDisplayName ("p." + juce::String (i));
             proxy->setRange (0.0f, 1.0f);
+            proxy->setSkewFactor (1.0); // a plain 0..1, with nothing of the effect that has gone
             proxy->setCurrentRange (0.0f, 1.0f);
             proxy->setUnits ({});
             proxy->sendChangeMessage();

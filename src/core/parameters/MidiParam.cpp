@@ -301,16 +301,40 @@ void MidiParam::setValue (float newValue)
         return;
 
     // A VST 3 host hands what the editor side told it back to the processor in its next block. When the value
-    // has moved on since (a state applied on the load thread) and the new value is still on its way to the
-    // host, that is no change of the host's: taking it would undo ours.
-    if (isRegistered() && changeNotYetTold && juce::exactlyEqual (newValue, valueToldHost.load()))
+    // has moved on since (a state applied on the load thread, or a host write to a parameter that shares the
+    // value) and the new value is still on its way to the host, that is no change of the host's: taking it
+    // would undo ours.
+    if (isRegistered() && changeNotYetTold
+        && (juce::exactlyEqual (newValue, valueToldHost.load())
+            || juce::exactlyEqual (newValue, valueBeforeSharedWrite.load())))
         return;
+
+    auto* vo = getValueObject();
+    const auto hostValueBefore = vo != nullptr ? vo->getHostValue() : 0.0f;
 
     setNormalisedValue (newValue, false, 0.0);
 
-    // The host knows what it set. Parameters linked to this one are not told of it: the host may be sending
-    // one of them at the same moment, and each would undo the other.
+    // The host knows what it set. The host parameters that share the value hear of it from the message thread,
+    // each with the value it has when the message goes: a value read here could reach the host after a newer
+    // one that it sets through the other, and undo it.
     valueHostHeard = getValue();
+    valueBeforeSharedWrite = -1.0f;
+
+    if (vo != nullptr)
+        vo->notifyHostValueSet (this, hostValueBefore);
+}
+
+void MidiParam::hostValueSet (ParameterValueObject& changed, const ParameterValueObject::Listener* setter,
+                              float hostValueBefore)
+{
+    if (setter == this || &changed != getValueObject() || juce::exactlyEqual (getValue(), valueHostHeard.load()))
+        return;
+
+    // Marked as a change not yet told, so that until the host has heard the new value it sends back what it held
+    // before as an echo, which is not taken: the value it was told last, or the one it read before this write
+    // (a host refreshes its view of every parameter after a save, and sends that view back with the next block).
+    valueBeforeSharedWrite = isInverted() ? 1.0f - hostValueBefore : hostValueBefore;
+    notifyHost();
 }
 
 float MidiParam::getDefaultValue() const
@@ -537,6 +561,11 @@ void MidiParam::announceChange()
         return;
     }
 
+    leaveWaiting();
+}
+
+void MidiParam::leaveWaiting()
+{
     // Posting a message can take the heap, so audio and other threads push the parameter on the waiting
     // stack instead, once until the message thread has sent it.
     if (changeWaiting.exchange (true))
@@ -561,6 +590,7 @@ void MidiParam::deliverWaitingChanges()
         param->changeWaiting = false;
         param->syncSharedValues();
         param->sendChangeMessage();
+        param->tellHostIfWaiting();
         param = next;
     }
 }
@@ -835,6 +865,13 @@ void MidiParam::notifyHost()
     if (hostNotificationPending.exchange (true))
         return;
 
+    // In an audio callback the parameter waits with its change message: posting could take the heap.
+    if (audioCallbackDepth > 0)
+    {
+        leaveWaiting();
+        return;
+    }
+
     const bool posted = juce::MessageManager::callAsync (
         [weak = juce::WeakReference<MidiParam> (this)]
         {
@@ -859,6 +896,7 @@ void MidiParam::tellHostIfWaiting()
     const auto value = getValue();
     valueHostHeard = value;
     valueToldHost = value;
+    valueBeforeSharedWrite = -1.0f;
 
     sendValueChangedMessageToListeners (value);
 }
@@ -1091,6 +1129,30 @@ void MidiParam::loadDepths (const juce::ValueTree& child)
 
 void MidiParam::loadState (juce::ValueTree parent)
 {
+    loadHostValue (parent);
+    loadModulationDepths (parent);
+}
+
+void MidiParam::loadModulationDepths (juce::ValueTree parent)
+{
+    if (getValueObject() == nullptr || ! parent.isValid() || isMeta || juce::Thread::currentThreadShouldExit())
+        return;
+
+    // A parameter saved without a value has no depths either: they stay as they are.
+    if (const auto child = parent.getChildWithName (getIdentifier()); child.hasProperty (key::value))
+        loadDepths (child);
+}
+
+void MidiParam::hostReadsValueNow()
+{
+    const auto value = getValue();
+    valueHostHeard = value;
+    valueToldHost = value;
+    valueBeforeSharedWrite = -1.0f;
+}
+
+void MidiParam::loadHostValue (juce::ValueTree parent)
+{
     auto* vo = getValueObject();
 
     if (vo == nullptr || ! parent.isValid() || isMeta || juce::Thread::currentThreadShouldExit())
@@ -1145,8 +1207,6 @@ void MidiParam::loadState (juce::ValueTree parent)
 
     const auto plain = readNumber<float> (child, key::value, getPlainValue());
     setNormalisedValue (toNormalised (getRange(), plain), true, 0.0);
-
-    loadDepths (child);
 
     notifyHost();
     announceChange();

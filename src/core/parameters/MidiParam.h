@@ -141,7 +141,15 @@ public:
 
     //==============================================================================
     void saveState (juce::ValueTree parent);
+    /** loadHostValue, then loadModulationDepths. */
     void loadState (juce::ValueTree parent);
+    /** What the host sees of the saved parameter: its value with the ranges, modes and units it is read
+        through. */
+    void loadHostValue (juce::ValueTree parent);
+    /** The saved parameter's depths for the modulators. */
+    void loadModulationDepths (juce::ValueTree parent);
+    /** The host reads the value as it stands now, as a VST 3 host does the moment a restore returns. */
+    void hostReadsValueNow();
     void saveToSettings (juce::ValueTree settingsTree);
     void loadFromSettings (juce::ValueTree settingsTree);
 
@@ -175,6 +183,8 @@ protected:
 
 private:
     void valueObjectChanged (ParameterValueObject& changed) override;
+    void hostValueSet (ParameterValueObject& changed, const ParameterValueObject::Listener* setter,
+                       float hostValueBefore) override;
     void valueChanged (juce::Value& value) override;
     void timerCallback() override;
 
@@ -205,6 +215,8 @@ private:
     /** Gives the value object's gesture and active values, and a colour set on another thread, what the
         parameter holds now. Message thread. */
     void syncSharedValues();
+    /** Leaves the change message, and the host's notification when one waits, for the message thread. */
+    void leaveWaiting();
     /** Sends the host the value, when a notification waits. Message thread. */
     void tellHostIfWaiting();
     static void startDeliveringWaitingChanges();
@@ -227,6 +239,9 @@ private:
     std::atomic<float> valueHostHeard { -1.0f };  // the value the host last set or was told; none at first
     std::atomic<float> valueToldHost { -1.0f };   // the value the host was last told; none at first
     std::atomic<bool> changeNotYetTold { false }; // the value moved after that, and the host is yet to hear it
+    // What the host's editor side still holds of a value that a host write to another parameter moved: the
+    // value before that write. None once the host has been told.
+    std::atomic<float> valueBeforeSharedWrite { -1.0f };
     bool hostGestureOpen = false; // message thread: a gesture begun through the message thread awaits its end
 
     // A colour set off the message thread, for the message thread to put in place.

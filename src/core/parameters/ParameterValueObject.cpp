@@ -542,6 +542,15 @@ void ParameterValueObject::notifyListenersNow()
     }
 }
 
+void ParameterValueObject::notifyHostValueSet (const Listener* setter, float hostValueBefore)
+{
+    ++hostWrites;
+    const PublishedList<Listener*>::Reader calledOut (listeners);
+
+    for (auto* listener : *calledOut)
+        listener->hostValueSet (*this, setter, hostValueBefore);
+}
+
 void ParameterValueObject::handleAsyncUpdate()
 {
     notifyListenersNow();

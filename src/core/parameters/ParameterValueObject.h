@@ -34,6 +34,12 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void valueObjectChanged (ParameterValueObject& changed) = 0;
+        /** A host has set the value through setter, one of the listeners; before, the host value was
+            hostValueBefore. */
+        virtual void hostValueSet (ParameterValueObject&, const Listener* setter, float hostValueBefore)
+        {
+            juce::ignoreUnused (setter, hostValueBefore);
+        }
     };
 
     /** The range, units and default of one quantisation mode. */
@@ -180,6 +186,10 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
     void notifyListeners (bool synchronous);
+    /** Tells every listener that a host has set the value through setter, and counts the write. */
+    void notifyHostValueSet (const Listener* setter, float hostValueBefore);
+    /** How many times a host has set the value. */
+    juce::uint32 getHostWrites() const noexcept { return hostWrites.load(); }
 
     //==============================================================================
     juce::Path offIconPath, onIconPath;
@@ -219,6 +229,7 @@ private:
     int offIconId = -1, onIconId = -1;
 
     std::atomic<float> hostValue { 0.0f };
+    std::atomic<juce::uint32> hostWrites { 0 };
     std::atomic<float> modulationOffset { 0.0f };
     std::atomic<float> plainValue { 0.0f };
 

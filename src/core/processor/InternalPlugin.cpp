@@ -299,6 +299,7 @@ void InternalPlugin::handleDownloadResponse (const APIResponse&) {}
 void InternalPlugin::loadCustomState (juce::ValueTree) {}
 void InternalPlugin::saveCustomState (juce::ValueTree) {}
 void InternalPlugin::loadSession (juce::ValueTree) {}
+void InternalPlugin::loadCustomHostValues (juce::ValueTree) {}
 void InternalPlugin::saveSession (juce::ValueTree) {}
 
 //==================================================================================================
@@ -404,7 +405,16 @@ void InternalPlugin::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &stateChanged)
     {
         const auto posted = postedStates.load(); // read first: a state posted after the copy waits its turn
-        startLoadSave (PlugLoadSave::applyStateMode, copyReceivedState());
+        juce::ValueTree received;
+        bool valuesTaken = false;
+
+        {
+            const juce::ScopedLock sl (stateLock);
+            received = state.createCopy();
+            valuesTaken = receivedHostValuesTaken;
+        }
+
+        startLoadSave (PlugLoadSave::applyStateMode, received, valuesTaken);
         startedStates = posted;
     }
     else if (source == &savePresetRequested)

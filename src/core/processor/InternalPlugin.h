@@ -11,6 +11,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarnwick
@@ -113,6 +114,10 @@ public:
     virtual void saveCustomState (juce::ValueTree state);
     virtual void loadSession (juce::ValueTree session);
     virtual void saveSession (juce::ValueTree session);
+    /** A host restores a state: what the subclass keeps of its own that the host reads back at once (fixed
+        ranges, values that stand for others) is set from it here, before the restore returns. Everything
+        else waits for loadCustomState on the load/save thread, which must then move no host value. */
+    virtual void loadCustomHostValues (juce::ValueTree state);
 
     //==============================================================================================
     // JUCE processor (InternalPlugin.cpp, InternalPluginAudio.cpp, InternalPluginState.cpp)
@@ -171,6 +176,9 @@ public:
     juce::var getStateProperty (const juce::String& name, const juce::var& defaultValue) const;
     void setStateProperty (const juce::String& name, const juce::var& value);
     void setPresetsTree (juce::ValueTree presets);
+    /** Every parameter that an apply of the tree loads, with the tree it loads from, in the apply's order. */
+    void forEachRestoredParameter (juce::ValueTree tree,
+                                   const std::function<void (MidiParam&, juce::ValueTree)>& visit);
     /** The type of this processor's state tree: its name without blanks and punctuation. */
     juce::String getStateType() const;
     /** The keys of a preset's description that travel with a nested processor's state. */
@@ -330,14 +338,16 @@ private:
     void copyBack (juce::AudioBuffer<float>& buffer, int numSamples);
     /** Message thread: loads the default preset when no preset or state has come yet. */
     void loadDefaultPresetIfNone();
-    void startLoadSave (int mode, juce::ValueTree tree);
+    void startLoadSave (int mode, juce::ValueTree tree, bool hostValuesTaken = false);
     bool isLoadSaveThread() const;
     bool isApplyRunning() const;
     juce::ValueTree copyReceivedState() const;
     void setReceivedState (juce::ValueTree tree);
     void receivedStateApplied();
     bool isNestedApplyRunning();
-    void applyState (juce::ValueTree tree);
+    void applyState (juce::ValueTree tree, bool hostValuesTaken);
+    /** Sets what the host reads back of a state it restores, before the restore returns. */
+    void takeHostValues (juce::ValueTree tree);
     void loadModulators (juce::ValueTree tree);
     void writeSettingsFile();
     void stepPresetFromProgramChange (int programNumber);
@@ -347,8 +357,12 @@ private:
     int preparedBlockSize = 0;
     bool automationRecording = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> loadRamp;
-    std::atomic<juce::uint32> lastBlockTime { 0 }; // millisecond counter at the last audio block
+    std::atomic<juce::uint32> lastBlockTime { 0 }; // millisecond counter at the last block with samples
     std::atomic<float> loadRampDb { -100.0f };     // loadRamp's current value, for the load/save thread
+    // The audio thread's word to the load/save thread: blocks with samples that ran without the own step, and
+    // whether the own step runs now.
+    std::atomic<juce::uint32> stepSkippedBlocks { 0 };
+    std::atomic<bool> ownStepRunning { false };
     float midiInActivity = 0.0f, midiOutActivity = 0.0f;
     std::unique_ptr<PresetSearcher> presetSearcher;
     std::atomic<float> cpuLoad { 0.0f };
@@ -370,6 +384,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
     std::atomic<bool> receivedStatePending { false }; // a received state is not yet applied
+    bool receivedHostValuesTaken = false; // the received state's host values are set already; under stateLock
     // Received states posted for their apply, and how many of them the last apply started stands for: while
     // they differ, a received state waits for its apply to start.
     std::atomic<juce::uint32> postedStates { 0 }, startedStates { 0 };
@@ -420,10 +435,11 @@ public:
     ~PlugLoadSave() override;
 
     /** Stops a running job, then starts the given one. Message thread or the host's thread. */
-    void start (int mode, juce::ValueTree tree, int graceMs);
+    void start (int mode, juce::ValueTree tree, int graceMs, bool hostValuesTaken = false);
     void run() override;
 
     std::atomic<int> mode { applyStateMode };
+    std::atomic<bool> hostValuesTaken { false }; // the tree to apply has had its host values set already
     /** The state being applied; a save made meanwhile returns it. Guarded by pendingLock. */
     juce::ValueTree pending;
     juce::CriticalSection pendingLock;

@@ -140,7 +140,11 @@ void InternalPlugin::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (topLevel && isNonRealtime())
         waitForReceivedState();
 
-    lastBlockTime = juce::Time::getMillisecondCounter();
+    // A block of no samples, which hosts send to hand over parameters, moves no fade: it does not count as
+    // audio for the apply's wait.
+    if (buffer.getNumSamples() > 0)
+        lastBlockTime = juce::Time::getMillisecondCounter();
+
     juce::ScopedNoDenormals noDenormals;
     const MidiParam::AudioCallbackScope inAudioCallback;
 
@@ -199,6 +203,9 @@ void InternalPlugin::waitForReceivedState()
 
     while (busy() && juce::Time::getMillisecondCounter() - start < longestOfflineStateWaitMs)
     {
+        // No step runs while this block waits: the word the apply waits for.
+        ++stepSkippedBlocks;
+
         if (onMessageThread)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (offlineStatePollMs);
         else
@@ -297,13 +304,16 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
     for (int c = 0; c < channels; ++c)
         dryBuffer.copyFrom (c, 0, workBuffer, c, 0, drySamples);
 
-    if (isLoading())
+    const bool stepSkipped = isLoading();
+
+    if (stepSkipped)
     {
         loadRamp.setTargetValue (silenceDb);
         workBuffer.clear();
     }
     else
     {
+        ownStepRunning = true;
         loadRamp.setTargetValue (0.0f);
         copy.clear();
         copy.addEvents (midi, 0, -1, 0);
@@ -311,9 +321,15 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
 
         if (mixWhenNested || topLevel)
             applyDryWetMix (workBuffer);
+
+        ownStepRunning = false;
     }
 
     applyLoadFade (n);
+
+    // After the fade's value: the load/save thread reads this word first.
+    if (stepSkipped)
+        ++stepSkippedBlocks;
 
     // Nothing that is not a number leaves a processor, nor reaches its slots: it becomes silence.
     silenceNonFinite (workBuffer, n);

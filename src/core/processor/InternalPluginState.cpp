@@ -40,6 +40,57 @@ void replaceAsset (juce::ValueTree dest, const juce::ValueTree& source)
     dest.addChild (asset.createCopy(), 0, nullptr);
 }
 
+/** Puts back, when it goes, every restored host value that moved while it lived, unless a host set it
+    meanwhile: a host value comes from the restore, and from nothing else the apply loads. A value that moved
+    with a change of its range, which keeps the sound where it was, stays where the range put it. */
+class HostValueKeeper
+{
+public:
+    HostValueKeeper (InternalPlugin& processor, juce::ValueTree tree, bool active)
+    {
+        if (active)
+            processor.forEachRestoredParameter (
+                tree,
+                [this] (MidiParam& param, juce::ValueTree)
+                {
+                    if (auto* vo = param.getValueObject())
+                        kept.push_back ({ &param, param.getValue(), vo->getHostWrites(), param.getRange() });
+                });
+    }
+
+    ~HostValueKeeper()
+    {
+        for (const auto& entry : kept)
+        {
+            auto* vo = entry.param->getValueObject();
+
+            if (vo != nullptr && vo->getHostWrites() == entry.hostWrites
+                && sameMapping (entry.param->getRange(), entry.range)
+                && ! juce::exactlyEqual (entry.param->getValue(), entry.value))
+                entry.param->setNormalisedValue (entry.value, true, 0.0);
+        }
+    }
+
+private:
+    struct Entry
+    {
+        MidiParam* param;
+        float value;
+        juce::uint32 hostWrites;
+        juce::NormalisableRange<float> range;
+    };
+
+    static bool sameMapping (const juce::NormalisableRange<float>& a, const juce::NormalisableRange<float>& b)
+    {
+        return juce::exactlyEqual (a.start, b.start) && juce::exactlyEqual (a.end, b.end)
+               && juce::exactlyEqual (a.skew, b.skew) && juce::exactlyEqual (a.interval, b.interval)
+               && a.symmetricSkew == b.symmetricSkew;
+    }
+
+    std::vector<Entry> kept;
+    JUCE_DECLARE_NON_COPYABLE (HostValueKeeper)
+};
+
 /** The type that a saved modulator without "modType" had, told by the parameters it saved. */
 int inferModulatorType (const juce::ValueTree& child)
 {
@@ -159,6 +210,7 @@ void InternalPlugin::setReceivedState (juce::ValueTree tree)
 {
     const juce::ScopedLock sl (stateLock);
     state = tree;
+    receivedHostValuesTaken = false;
     receivedStatePending = true;
 }
 
@@ -236,7 +288,7 @@ void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool f
         setStateTree (tree, fromHost);
 }
 
-void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
+void InternalPlugin::setStateTree (juce::ValueTree tree, bool fromHost)
 {
     if (! tree.isValid())
         return;
@@ -281,8 +333,13 @@ void InternalPlugin::setStateTree (juce::ValueTree tree, bool)
         }
     }
 
-    if (! isLoadSaveThread())
-        stateChanged.sendChangeMessage();
+    if (isLoadSaveThread())
+        return;
+
+    if (fromHost)
+        takeHostValues (tree);
+
+    stateChanged.sendChangeMessage();
 }
 
 void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost)
@@ -315,7 +372,56 @@ void InternalPlugin::setStateFromXml (const juce::XmlElement* xml, bool fromHost
         && ! juce::exactlyEqual ((float) tree[productVersionKey], getProductVersion()))
         requestPresetUpdate (false);
 
+    if (fromHost && ! isLoadSaveThread())
+        takeHostValues (tree);
+
     stateChanged.sendChangeMessage();
+}
+
+void InternalPlugin::takeHostValues (juce::ValueTree received)
+{
+    // A host that reads a parameter the moment its restore returns must read the restored value. An apply
+    // still running for an earlier state would go on setting that state's values.
+    if (isApplyRunning() && ! isLoadSaveThread())
+        loadSave->stopThread (3000);
+
+    // A tree without children is not applied.
+    if (received.getNumChildren() == 0)
+        return;
+
+    // Loading creates the children that are missing: on a copy, which no save reads meanwhile.
+    auto tree = received.createCopy();
+    forEachRestoredParameter (tree, [] (MidiParam& param, juce::ValueTree parent) { param.loadHostValue (parent); });
+    loadCustomHostValues (tree);
+    forEachRestoredParameter (tree, [] (MidiParam& param, juce::ValueTree) { param.hostReadsValueNow(); });
+
+    const juce::ScopedLock sl (stateLock);
+
+    if (state == received)
+        receivedHostValuesTaken = true;
+}
+
+void InternalPlugin::forEachRestoredParameter (juce::ValueTree tree,
+                                               const std::function<void (MidiParam&, juce::ValueTree)>& visit)
+{
+    // A top-level processor ignores the saved "intPlugEnabled".
+    if (! topLevel)
+        visit (enabledParam, tree);
+
+    const bool session = tree.getChildWithName (sessionKey).isValid();
+
+    for (int i = 0; i < getNumParams(); ++i)
+        if (auto* param = getParam (i); param != nullptr && ! param->restoredBySource
+                                        && (param->saveMode == 0 || (param->saveMode == 1 && session)))
+            visit (*param, tree);
+
+    for (auto [node, key] : { std::pair (&inputNode, inNodeKey), std::pair (&outputNode, outNodeKey) })
+    {
+        const auto child = tree.getOrCreateChildWithName (key, nullptr);
+
+        for (auto* param : { &node->volume, &node->pan, &node->mute, &node->solo })
+            visit (*param, child);
+    }
 }
 
 void InternalPlugin::readNestedState (juce::ValueTree parent)
@@ -409,14 +515,14 @@ void InternalPlugin::setPresetsTree (juce::ValueTree newPresets)
 
 //==================================================================================================
 
-void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree)
+void InternalPlugin::startLoadSave (int mode, juce::ValueTree tree, bool hostValuesTaken)
 {
     // Once stopped, a processor that is about to go starts no new job, even for a state posted before.
     if (workersStopped)
         return;
 
     // The settings load gives a running job a shorter grace than a state or a preset does.
-    loadSave->start (mode, tree, mode == PlugLoadSave::loadSettingsMode ? 1000 : 3000);
+    loadSave->start (mode, tree, mode == PlugLoadSave::loadSettingsMode ? 1000 : 3000, hostValuesTaken);
 }
 
 bool InternalPlugin::isLoadSaveThread() const
@@ -429,13 +535,21 @@ bool InternalPlugin::isApplyRunning() const
     return loadSave->isThreadRunning() && loadSave->mode.load() == PlugLoadSave::applyStateMode;
 }
 
-void InternalPlugin::applyState (juce::ValueTree tree)
+void InternalPlugin::applyState (juce::ValueTree tree, bool hostValuesTaken)
 {
     const juce::ScopedValueSetter<InternalPlugin*> applying (applyingProcessor, this);
-    // The audio thread fades the processor out while it sees isLoading(). A host that stopped sending
-    // blocks never finishes the fade, so the apply goes ahead once no block has arrived for a while.
-    while (! juce::exactlyEqual (loadRampDb.load(), -100.0f) && ! isSuspended()
-           && juce::Time::getMillisecondCounter() - lastBlockTime.load() < stalledAudioMs)
+
+    // The audio thread fades the processor out while it sees isLoading(); the apply waits for its word that a
+    // whole block has run without the own step and with the fade at its end, so that no block is still inside
+    // the step. A host that stopped sending blocks with samples never finishes the fade, so the apply goes
+    // ahead once none has arrived for a while and no step is running.
+    const auto skippedBefore = stepSkippedBlocks.load();
+    const auto faded = [&]
+    { return stepSkippedBlocks.load() != skippedBefore && juce::exactlyEqual (loadRampDb.load(), -100.0f); };
+    const auto stalled = [&]
+    { return juce::Time::getMillisecondCounter() - lastBlockTime.load() >= stalledAudioMs && ! ownStepRunning.load(); };
+
+    while (! faded() && ! isSuspended() && ! stalled())
     {
         if (loadSave->threadShouldExit())
             return;
@@ -452,28 +566,36 @@ void InternalPlugin::applyState (juce::ValueTree tree)
         return;
     }
 
-    if (! topLevel)
-        enabledParam.loadState (tree);
-
     auto session = tree.getChildWithName (sessionKey);
 
-    loadModulators (tree);
+    {
+        // A restore set the host's values already: a step of the apply that moves one as it loads something
+        // else (a modulator's own parameter that a host parameter stands for) leaves it as it found it.
+        const HostValueKeeper keeper (*this, tree, hostValuesTaken);
+        loadModulators (tree);
+    }
 
-    for (int i = 0; i < getNumParams(); ++i)
-        if (auto* param = getParam (i); param != nullptr && ! param->restoredBySource
-                                        && (param->saveMode == 0 || (param->saveMode == 1 && session.isValid())))
-            param->loadState (tree);
+    // In the order of the restore, which took the values and ranges; the depths follow the modulators.
+    forEachRestoredParameter (tree,
+                              [hostValuesTaken] (MidiParam& param, juce::ValueTree parent)
+                              {
+                                  if (hostValuesTaken)
+                                      param.loadModulationDepths (parent);
+                                  else
+                                      param.loadState (parent);
+                              });
 
     if (loadSave->threadShouldExit())
         return;
 
-    inputNode.loadFromTree (tree.getOrCreateChildWithName (inNodeKey, nullptr));
-    outputNode.loadFromTree (tree.getOrCreateChildWithName (outNodeKey, nullptr));
+    {
+        const HostValueKeeper keeper (*this, tree, hostValuesTaken);
 
-    if (session.isValid())
-        loadSession (session);
+        if (session.isValid())
+            loadSession (session);
 
-    loadCustomState (tree);
+        loadCustomState (tree);
+    }
 
     if (loadSave->threadShouldExit())
         return;
@@ -547,7 +669,7 @@ InternalPlugin::PlugLoadSave::~PlugLoadSave()
     stopThread (10000);
 }
 
-void InternalPlugin::PlugLoadSave::start (int newMode, juce::ValueTree newTree, int graceMs)
+void InternalPlugin::PlugLoadSave::start (int newMode, juce::ValueTree newTree, int graceMs, bool valuesTaken)
 {
     if (isThreadRunning())
     {
@@ -559,6 +681,7 @@ void InternalPlugin::PlugLoadSave::start (int newMode, juce::ValueTree newTree, 
 
     mode = newMode;
     tree = newTree;
+    hostValuesTaken = valuesTaken;
     startThread();
 }
 
@@ -568,7 +691,7 @@ void InternalPlugin::PlugLoadSave::run()
 
     switch (mode.load())
     {
-        case applyStateMode: owner.applyState (tree); break;
+        case applyStateMode: owner.applyState (tree, hostValuesTaken); break;
 
         case saveUserPresetMode: owner.saveUserPreset(); break;
 

@@ -545,9 +545,9 @@ TEST (MidiParam, TheHostSeesAProxyOfAModulatedParameterMoveWithIt)
     EXPECT_TRUE (heard (sourceEar, 0.8f));
     EXPECT_TRUE (heard (proxyEar, 0.8f));
 
-    // The host's own automation, the host sending back what it heard and the LFO moving the sound tell it
-    // nothing: the host may be sending the proxy meanwhile, and the two would undo each other.
-    const auto sourceCount = sourceEar.values.size(), proxyCount = proxyEar.values.size();
+    // The host's own automation of the source is told to the proxy, once, from the message thread; the host
+    // sending the proxy the same value and the LFO moving the sound tell it nothing.
+    const auto sourceCount = sourceEar.values.size(), proxyCount = proxyEar.values.size() + 1;
     onAudioThread (
         [&]
         {
@@ -560,7 +560,8 @@ TEST (MidiParam, TheHostSeesAProxyOfAModulatedParameterMoveWithIt)
     runMessages (100);
     EXPECT_FLOAT_EQ (proxy.getValue(), 0.6f);
     EXPECT_EQ (sourceEar.values.size(), sourceCount);
-    EXPECT_EQ (proxyEar.values.size(), proxyCount);
+    ASSERT_EQ (proxyEar.values.size(), proxyCount);
+    EXPECT_FLOAT_EQ (proxyEar.values.back(), 0.6f);
     EXPECT_TRUE (sourceEar.onMessageThread && proxyEar.onMessageThread);
 
     source.removeListener (&sourceEar);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace tarnwick;
 
@@ -70,10 +71,20 @@ public:
 
     void processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        inStep = true;
+
+        if (holdStep.exchange (false))
+        {
+            stepEntered.signal();
+            stepReleased.wait (5000);
+        }
+
         lastBlockLength = buffer.getNumSamples();
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), output, buffer.getNumSamples());
+
+        inStep = false;
     }
 
     juce::Component* createUI() override { return nullptr; }
@@ -84,6 +95,8 @@ public:
     {
         if (holdApply)
             released.wait (5000);
+
+        appliedInsideStep = appliedInsideStep || inStep;
 
         customValue = tree.getProperty ("custom", 0);
     }
@@ -105,6 +118,8 @@ public:
     int customValue = 0;
     std::atomic<bool> holdApply { false };
     juce::WaitableEvent released;
+    std::atomic<bool> holdStep { false }, inStep { false }, appliedInsideStep { false };
+    juce::WaitableEvent stepEntered, stepReleased;
 };
 
 /** A modulator whose output is a constant. */
@@ -622,6 +637,77 @@ TEST (InternalPlugin, FadesToDryWhileAStateIsApplied)
     rig.settle();
     buffer = rig.process (0.1f, 2);
     EXPECT_NEAR (buffer.getSample (0, 479), 0.5f, 1.0e-4f);
+}
+
+TEST (InternalPlugin, AStateSentDuringTheProcessorsOwnStepIsNeverAppliedInsideIt)
+{
+    // Sent in the first block after a prepare, and in a step that runs longer than the apply waits for a host
+    // that has stopped sending blocks.
+    for (int heldMs : { 50, 800 })
+    {
+        SCOPED_TRACE ("own step held for " + juce::String (heldMs) + " ms");
+        TestProcessor processor;
+        Rig rig (processor);
+
+        if (heldMs > 500)
+            rig.process (0.1f, 10); // heard: the fade stands at full
+
+        std::atomic<bool> playing { true };
+        processor.holdStep = true;
+        std::thread audio (
+            [&]
+            {
+                while (playing)
+                {
+                    rig.process (0.1f);
+                    juce::Thread::sleep (2);
+                }
+            });
+
+        ASSERT_TRUE (processor.stepEntered.wait (5000));
+        auto tree = processor.createStateTree (true);
+        tree.setProperty ("custom", 3, nullptr);
+        processor.setStateTree (tree, true);
+        runMessageLoop (heldMs); // the load/save thread starts meanwhile
+        processor.stepReleased.signal();
+
+        for (int i = 0; i < 200 && processor.customValue != 3; ++i)
+            runMessageLoop (10);
+
+        playing = false;
+        audio.join();
+        EXPECT_EQ (processor.customValue, 3);
+        EXPECT_FALSE (processor.appliedInsideStep);
+    }
+}
+
+TEST (InternalPlugin, BlocksOfNoSamplesAloneStillLetAReceivedStateApplyWithinASecond)
+{
+    TestProcessor processor;
+    Rig rig (processor);
+    rig.process (0.1f, 10);
+
+    auto tree = processor.createStateTree (true);
+    tree.setProperty ("custom", 4, nullptr);
+    processor.setStateTree (tree, true);
+
+    // A host that flushes parameters sends blocks without samples, here every 10 ms.
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (processor.customValue != 4 && juce::Time::getMillisecondCounter() - start < 3000)
+    {
+        processor.processBlock (empty, midi);
+        runMessageLoop (10);
+    }
+
+    EXPECT_EQ (processor.customValue, 4);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+
+    // Blocks with samples bring the processor back in.
+    rig.process (0.1f, 2);
+    EXPECT_NEAR (rig.process (0.1f).getSample (0, 479), 0.5f, 1.0e-4f);
 }
 
 TEST (InternalPlugin, AnApplyCutShortByAPresetLoadNoLongerStandsInForLaterSaves)
