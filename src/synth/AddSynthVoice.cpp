@@ -94,6 +94,7 @@ void AddSynthVoice::setUpFilter()
 
     filter.fft.enabledParam.setNormalisedValue (0.0f, true, 0.0);
     filter.loadDefaultPresetOnStart = false;
+    filter.startsAtTargets = true;
 }
 
 MidiParam* AddSynthVoice::linkedSourceFor (int index)

@@ -83,7 +83,9 @@ private:
 
 int TarnwickSynthAP::voiceIndexFor (int i) noexcept
 {
-    if ((i >= 1 && i <= 20) || (i >= 22 && i <= 24))
+    // "Pan" is the output node's and pans once, there: the voices' own pan stays centred.
+    if (i == voiceGainParam || (i >= attackParam && i <= filterEnvReleaseParam)
+        || (i >= filterAttackSlopeParam && i <= filterReleaseSlopeParam))
         return i - 1;
 
     if (i >= detuneEnvParam && i <= oscOvertonesParam + 2)
@@ -134,6 +136,7 @@ TarnwickSynthAP::TarnwickSynthAP()
     polyMode = true;
     buildVoices();
     copySettingsToVoices();
+    followFilterType();
     setMPEEnabled (false);
     effectsHost->addChangeListener (this);
 
@@ -740,11 +743,22 @@ void TarnwickSynthAP::setFilterType (int type, int order)
         filter.setOrder (order);
     }
 
-    getParam (filterGainParam)->setActive (type != 1 && type != 2);
-    filterType = type;
+    followFilterType();
 
     // The filter narrows the voices' resonance range to its own: the processor's range holds.
     copySettingsToVoices();
+}
+
+int TarnwickSynthAP::getFilterType() const
+{
+    auto* voice = getDisplayVoice();
+    return voice != nullptr ? voice->filter.getFilterType() : FilterBand::lowPass;
+}
+
+void TarnwickSynthAP::followFilterType()
+{
+    const int type = getFilterType();
+    getParam (filterGainParam)->setActive (type != FilterBand::lowPass && type != FilterBand::highPass);
 }
 
 void TarnwickSynthAP::setOscWaveType (int oscillator, int type)

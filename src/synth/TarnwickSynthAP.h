@@ -108,7 +108,8 @@ public:
     int getNumVoices() const;
     AddSynthVoice* getDisplayVoice() const;
     void setFilterType (int type, int order);
-    int getFilterType() const noexcept { return filterType; }
+    /** The voices' filter type, whether a setter or a state gave it. */
+    int getFilterType() const;
     void setOscWaveType (int oscillator, int type);
     int getOscWaveType (int oscillator) const;
     void setOscStereo (int oscillator, bool on);
@@ -176,6 +177,8 @@ private:
     /** Audio thread: gives the voices every value again after a change it could not forward to them. */
     void catchUpMissedVoiceChanges();
     void setVoiceBendRange();
+    /** "Filter Gain" is active exactly for the filter types that use it. */
+    void followFilterType();
 
     // Audio (TarnwickSynthAPAudio.cpp)
     void copyModulationToVoices (int numSamples);
@@ -228,7 +231,6 @@ private:
     juce::MidiBuffer heldBackMidi; // audio thread; sized in prepare
     std::atomic<bool> polyMode { true };
     std::atomic<bool> mpeEnabled { false };
-    int filterType = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TarnwickSynthAP)
 };

@@ -106,6 +106,7 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     loadFilterLfo (olderLfoTree);
     applyFixedSettings();
     copySettingsToVoices();
+    followFilterType();
 
     getParam (filterFreqParam)->getValueObject()->setModScalar (0, 0.5f);
     keyboardState.allNotesOff (0);

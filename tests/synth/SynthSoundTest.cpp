@@ -483,3 +483,86 @@ TEST (SynthSound, NoDamagedStateMakesItPutOutStrangeSamplesOrHoldANote)
                                  s.rig.noteOff (64);
                              });
 }
+
+TEST (SynthSound, HostPanPansTheHeldNoteOnceByThePanLaw)
+{
+    // The law of the output node, with c the pan as a host value clamped to 0.01 .. 0.99: left 6 - 3 / (1 - c)
+    // and right 6 - 3 / c dB. At -50 % (c 0.25) that is +2 and -6 dB; at -100 % +2.97 dB, and the right side
+    // falls below the -100 dB floor.
+    const auto held = [] (float panPercent)
+    {
+        SynthRig s;
+        s.setPlain (P::panParam, panPercent);
+        return s.rig.hold (69, 1.2s).section (0.6, 0.5);
+    };
+
+    const auto centre = held (0.0f);
+
+    for (const auto& [pan, leftDb, rightDb] : { std::tuple { -50.0f, 2.0, -6.0 }, { -100.0f, 2.97, -300.0 } })
+    {
+        const auto heard = held (pan);
+        EXPECT_NEAR (rmsDb (heard, 0) - rmsDb (centre, 0), leftDb, 0.05) << pan;
+
+        if (rightDb > -100.0)
+            EXPECT_NEAR (rmsDb (heard, 1) - rmsDb (centre, 1), rightDb, 0.05) << pan;
+        else
+            EXPECT_LT (peakDb (heard, 1), -200.0) << pan;
+    }
+}
+
+TEST (SynthSound, ANewInstancesFirstNotesSoundAsItsLaterOnes)
+{
+    // Rendered from the very first block: a chord on voices that never played, then, after a second, on voices
+    // that only one of them played, and again on voices that all played.
+    SynthRig s;
+    const int chord[] = { 72, 76, 79, 83 };
+    const auto play = [&] (int numNotes)
+    {
+        for (int i = 0; i < numNotes; ++i)
+            s.rig.noteOn (chord[i]);
+
+        const auto heard = s.rig.render (0.2s);
+
+        for (int i = 0; i < numNotes; ++i)
+            s.rig.noteOff (chord[i]);
+
+        s.rig.render (1.5s);
+        return heard;
+    };
+
+    const auto first = play (2);
+    const auto later = play (2);
+    const auto mixed = play (4); // voices 2 and 3 start their first note here
+    const auto settled = play (4);
+
+    for (const double ms : { 0.0, 5.0, 40.0, 80.0, 150.0 })
+    {
+        const auto window = [ms] (const Signal& signal) { return rmsDb (signal.section (ms / 1000.0, 0.005)); };
+        EXPECT_NEAR (window (first), window (later), 0.5) << ms << " ms";
+        EXPECT_NEAR (window (mixed), window (settled), 0.5) << ms << " ms";
+    }
+}
+
+TEST (SynthSound, AStoredFilterTypeItDoesNotKnowPlaysAsALowPass)
+{
+    const auto levelWithType = [] (const juce::var& type)
+    {
+        SynthRig saved;
+        saved.synth.setFilterType (3, 1);
+        auto state = saved.getState();
+        state.getChildWithName ("voiceTree").setProperty ("filterType", type, nullptr);
+
+        SynthRig s;
+        s.setState (state);
+        EXPECT_EQ (s.synth.getFilterType(), type.isInt() && (int) type >= 1 && (int) type <= 8 ? (int) type : 1)
+            << type.toString();
+        EXPECT_EQ (s.synth.getVoice (7)->filter.getFilterType(), s.synth.getFilterType());
+        return rmsDb (s.rig.hold (69, 1.0s).section (0.5));
+    };
+
+    const double lowPass = levelWithType (1);
+    ASSERT_GT (lowPass, -30.0);
+
+    for (const juce::var& damaged : { juce::var (0), juce::var (9), juce::var (99), juce::var (-3), juce::var ("x") })
+        EXPECT_NEAR (levelWithType (damaged), lowPass, 0.1) << damaged.toString();
+}

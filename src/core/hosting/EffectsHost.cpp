@@ -203,21 +203,20 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
-    const bool cleared = buffer.hasBeenCleared();
+    const bool dryCleared = buffer.hasBeenCleared();
 
     dryBuffer.setSize (numChannels, numSamples, false, false, true);
 
-    if (cleared)
+    if (dryCleared)
         dryBuffer.clear();
     else
         dryBuffer.makeCopyOf (buffer, true);
 
-    forEachSlot (
-        [&] (PluginReferencer& slot)
-        {
-            slot.processMidiLearn (midi);
-            slot.getEffect().process (buffer, midi);
-        });
+    // The slots' proxies have had this block's MIDI learn already (handleMidiLearn).
+    forEachSlot ([&] (PluginReferencer& slot) { slot.getEffect().process (buffer, midi); });
+
+    // A slot that adds a tail to a silent block unflags it: the mix is applied to what the slots left.
+    const bool cleared = buffer.hasBeenCleared();
 
     mixRamp.setTargetValue (enabled ? fxMix.getNormalisedValue() : 0.0f);
     const auto start = mixRamp.getCurrentValue();
@@ -229,7 +228,9 @@ void EffectsHost::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         if (! cleared)
             buffer.applyGainRamp (channel, 0, numSamples, start, end);
 
-        buffer.addFromWithRamp (channel, 0, dryBuffer.getReadPointer (channel), numSamples, 1.0f - start, 1.0f - end);
+        if (! dryCleared)
+            buffer.addFromWithRamp (channel, 0, dryBuffer.getReadPointer (channel), numSamples, 1.0f - start,
+                                    1.0f - end);
     }
 }
 

@@ -659,6 +659,13 @@ void PluginEffect::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (source == &enabledParam)
     {
+        // A built-in effect's parameters are its own, and so is which of them are active (a filter's Gain, a
+        // morph switch): only a hosted plug-in's mirrors follow the power switch.
+        const juce::ScopedLock sl (lock);
+
+        if (internalPlugin != nullptr)
+            return;
+
         const bool on = ! juce::exactlyEqual (enabledParam.getNormalisedValue(), 0.0f);
 
         for (auto* param : params)

@@ -232,8 +232,9 @@ void PluginReferencer::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         reloadPlugin();
     }
-    else if (source == effect.get())
+    else if (source == effect.get() && effect->getInternalPlugin() == nullptr)
     {
+        // Linked to a built-in effect, the proxies share its parameters, whose active flags are the effect's.
         const bool on = ! juce::exactlyEqual (effect->enabledParam.getNormalisedValue(), 0.0f) && effect->hasPlugin();
 
         for (auto* param : params)

@@ -113,25 +113,34 @@ void AudioNode::updateGains()
         && juce::exactlyEqual (volumeDb, lastVolumeDb))
         return;
 
+    // A node that never had targets starts at its first ones: what it first passes sounds as everything later.
+    const bool first = std::isnan (lastMute);
     lastMute = muted;
     lastPan = panned;
     lastVolumeDb = volumeDb;
 
-    if (! juce::exactlyEqual (muted, 0.0f))
+    float left = 0.0f, right = 0.0f;
+
+    if (juce::exactlyEqual (muted, 0.0f))
     {
-        leftGain.setTargetValue (0.0f);
-        rightGain.setTargetValue (0.0f);
+        // Centre is 0 dB on both sides; the far side falls to silence while the near side rises to +2.97 dB.
+        const float position = juce::jlimit (0.01f, 0.99f, panned);
+        const float leftDb = 6.0f - 3.0f / (1.0f - position);
+        const float rightDb = 6.0f - 3.0f / position;
+        const float level = gainFromDb (volumeDb);
+        left = level * gainFromDb (leftDb);
+        right = level * gainFromDb (rightDb);
+    }
+
+    if (first)
+    {
+        leftGain.setCurrentAndTargetValue (left);
+        rightGain.setCurrentAndTargetValue (right);
         return;
     }
 
-    // Centre is 0 dB on both sides; the far side falls to silence while the near side rises to +2.97 dB.
-    const float position = juce::jlimit (0.01f, 0.99f, panned);
-    const float leftDb = 6.0f - 3.0f / (1.0f - position);
-    const float rightDb = 6.0f - 3.0f / position;
-    const float level = gainFromDb (volumeDb);
-
-    leftGain.setTargetValue (level * gainFromDb (leftDb));
-    rightGain.setTargetValue (level * gainFromDb (rightDb));
+    leftGain.setTargetValue (left);
+    rightGain.setTargetValue (right);
 }
 
 void AudioNode::applyRamp (juce::AudioBuffer<float>& buffer, int channel, float startGain, float endGain)

@@ -363,6 +363,7 @@ private:
     // whether the own step runs now.
     std::atomic<juce::uint32> stepSkippedBlocks { 0 };
     std::atomic<bool> ownStepRunning { false };
+    bool hasRendered = false; // audio thread: a block has been rendered
     float midiInActivity = 0.0f, midiOutActivity = 0.0f;
     std::unique_ptr<PresetSearcher> presetSearcher;
     std::atomic<float> cpuLoad { 0.0f };

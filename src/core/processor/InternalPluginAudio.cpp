@@ -313,6 +313,10 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
     }
     else
     {
+        // Nothing was heard before the first block, so it has nothing to fade in from.
+        if (! hasRendered)
+            loadRamp.setCurrentAndTargetValue (0.0f);
+
         ownStepRunning = true;
         loadRamp.setTargetValue (0.0f);
         copy.clear();
@@ -325,6 +329,7 @@ void InternalPlugin::renderWorkBuffer (juce::MidiBuffer& midi, juce::MidiBuffer&
         ownStepRunning = false;
     }
 
+    hasRendered = true;
     applyLoadFade (n);
 
     // After the fade's value: the load/save thread reads this word first.
@@ -377,6 +382,10 @@ void InternalPlugin::applyDryWetMix (juce::AudioBuffer<float>& work)
     const bool enabled = ! juce::exactlyEqual (enabledParam.getPlainValue(), 0.0f);
     const float target = enabled ? mixParam.getPlainValue() / 100.0f : 0.0f;
     const int n = juce::jmin (work.getNumSamples(), dryBuffer.getNumSamples());
+
+    // The first block starts at the mix it is set to, as a later change ramps from where the mix stood.
+    if (! hasRendered)
+        mixSmoother.setCurrentAndTargetValue (target);
 
     mixSmoother.setTargetValue (target);
     const float m0 = mixSmoother.getCurrentValue();

@@ -154,7 +154,7 @@ void AutoFilterProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 void AutoFilterProcessor::setFilterType (int type)
 {
-    band.type = type;
+    band.type = FilterBand::knownType (type, FilterBand::lowPass);
     refreshRanges();
     sendChangeMessage(); // editors follow a new shape at once, audio running or not
 }
@@ -171,9 +171,6 @@ void AutoFilterProcessor::refreshRanges()
 {
     if (! (getSharedSampleRate() > 0.0))
         return;
-
-    if (band.type == 0)
-        band.type = FilterBand::lowPass;
 
     const float top = narrowsRes (band.type) ? highestRes / (float) band.order : highestRes;
     res.setRange (lowestRes, top);
@@ -240,6 +237,18 @@ void AutoFilterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juc
     band.frequency.setTargetValue (freq.getPlainValue());
     band.gain.setTargetValue (targetGain());
     band.q.setTargetValue (targetQ());
+
+    const bool jumps = startsAtTargets && ! hasProcessed;
+    hasProcessed = true;
+
+    if (jumps)
+    {
+        for (auto* smoother : { &band.frequency, &band.gain, &band.q })
+            smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+
+        updateCoefficients();
+        band.jumpToTargets();
+    }
 
     if (band.frequency.isSmoothing() || band.gain.isSmoothing() || band.q.isSmoothing()
         || designPending.exchange (false))
@@ -335,7 +344,7 @@ const juce::Path& AutoFilterProcessor::getResponsePath()
 
 void AutoFilterProcessor::loadCustomState (juce::ValueTree tree)
 {
-    band.type = readNumber<int> (tree, filterTypeKey, FilterBand::lowPass);
+    band.type = FilterBand::knownType (readNumber<int> (tree, filterTypeKey, FilterBand::lowPass), FilterBand::lowPass);
     band.order = readNumber<int> (tree, orderKey, 1, 1, FilterBand::maxStages);
 
     res.setRange (loadedResMin, loadedResMax);

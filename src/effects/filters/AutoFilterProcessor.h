@@ -58,6 +58,10 @@ public:
     void updateResponseCurve (int numPoints);
     const juce::Path& getResponsePath();
 
+    /** Set by an owner that plays its first block at once (a synth voice): the band starts at the design of
+        that block instead of gliding up from silence and from 0 Hz. */
+    bool startsAtTargets = false;
+
     FilterBand band;
     SimpleLimiter limiter;
     FFTProcessor fft;
@@ -78,6 +82,7 @@ private:
     float targetQ() const;
 
     std::atomic<bool> designPending { true }; // the next block designs the band even when nothing glides
+    bool hasProcessed = false;                // audio thread
 };
 
 } // namespace tarnwick

@@ -411,8 +411,13 @@ void CompressorProcessor::prepare (double rate, int samplesPerBlock)
     const double shared = getSharedSampleRate() > 0.0 ? getSharedSampleRate() : rate;
     const int meterWindow =
         (int) (2.0 * shared / juce::jlimit (lowestHistoryRate, highestHistoryRate, historyRate.load()));
-    inputHistory.setSize (meterWindow);
-    outputHistory.setSize (meterWindow);
+
+    // Room for two periods of the slowest meter zoom, so the editor's zoom never needs more.
+    for (auto* history : { &inputHistory, &outputHistory })
+    {
+        history->setCapacity ((int) (2.0 * juce::jmax (shared, rate) / lowestHistoryRate));
+        history->setSize (meterWindow);
+    }
     detectorMidi.ensureSize (256);
 
     setLatencySamples ((int) (lookahead.getPlainValue() * shared / 1000.0));

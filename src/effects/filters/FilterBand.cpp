@@ -112,6 +112,14 @@ void FilterBand::setTargets (const Coefficients& mainSet, const Coefficients& al
     responseDirty = true;
 }
 
+void FilterBand::jumpToTargets()
+{
+    for (auto* cascade : { &main, &allpass })
+        for (auto& stage : cascade->ramps)
+            for (auto& ramp : stage)
+                ramp.setCurrentAndTargetValue (ramp.getTargetValue());
+}
+
 double FilterBand::magnitudeOf (const Coefficients& c, double hz, double sampleRate)
 {
     const double w = juce::MathConstants<double>::twoPi * hz / sampleRate;

@@ -35,6 +35,13 @@ public:
         peakToo = 8
     };
 
+    /** A type read from a file or given by a caller: one outside 1..8 has no design, and a band of it would
+        stay silent, so it reads as the fallback. */
+    static int knownType (int type, int fallback) noexcept
+    {
+        return type >= lowPass && type <= peakToo ? type : fallback;
+    }
+
     static constexpr int maxStages = 8;
     static constexpr int numCoefficients = 6; // room for a second-order set; one holds five once normalised
     static constexpr double lowestHz = 20.0;
@@ -65,6 +72,9 @@ public:
     /** Gives every stage's ramps these targets (JUCE's setTargetValue: an unchanged target is ignored) and
         marks the response dirty. Call under `lock`. */
     void setTargets (const Coefficients& main, const Coefficients& allpass);
+
+    /** Ends every coefficient glide at its target at once. Audio thread, or while no audio runs. */
+    void jumpToTargets();
 
     /** The magnitude at hz of one section with these coefficients. */
     static double magnitudeOf (const Coefficients& section, double hz, double sampleRate);

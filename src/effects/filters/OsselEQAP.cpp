@@ -468,7 +468,8 @@ void OsselEQAP::loadCustomState (juce::ValueTree tree)
         band.order = readNumber<int> (tree, keyFor (orderKey, j), 1, 1, FilterBand::maxStages);
         band.useLeft = readNumber<int> (tree, keyFor (useLeftKey, j), 1) != 0;
         band.useRight = readNumber<int> (tree, keyFor (useRightKey, j), 1) != 0;
-        band.type = readNumber<int> (tree, keyFor (filterTypeKey, j), FilterBand::peakToo);
+        band.type = FilterBand::knownType (readNumber<int> (tree, keyFor (filterTypeKey, j), FilterBand::peakToo),
+                                           FilterBand::peakToo);
         band.prepare (loadedRampRate);
         coefficientGlide[(size_t) j] = (int) (loadedRampRate / 100.0);
         gainParameter (j).setSkewFactor (1.0);

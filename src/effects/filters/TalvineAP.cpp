@@ -563,8 +563,9 @@ void TalvineAP::computeGains (juce::AudioBuffer<float>& band, bool playing)
     const double sharedRate = getSharedSampleRate();
     const int dotStep = (int) (sharedRate / historyResolution.load());
 
+    // The heard value, with its modulation, not the host's.
     const bool morphActive = morph.isActive() || morph.isGestureInProgress();
-    const float morphAmount = morphActive ? morph.getValue() : (isBankB() ? 1.0f : 0.0f);
+    const float morphAmount = morphActive ? morph.getNormalisedValue() : (isBankB() ? 1.0f : 0.0f);
 
     const double attackCoefficient = coefficientFor (attack.getPlainValue(), sharedRate);
     double releaseCoefficient = coefficientFor (release.getPlainValue(), sharedRate);

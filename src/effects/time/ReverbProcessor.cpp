@@ -68,6 +68,9 @@ ReverbProcessor::ReverbProcessor()
 {
     typeId = InternalPluginType::reverb;
 
+    // The reverb hears its settings from the first block, not JUCE's own levels; setting the rate after them
+    // puts its level ramps at them at once.
+    applyChangedSettings();
     reverb.setSampleRate (reverbTuningRate);
     mixParam.setSkewForCentre (20.0f);
     mixParam.setDefaultValue (0.5f, true);
@@ -82,7 +85,6 @@ ReverbProcessor::ReverbProcessor()
     filter.mixWhenNested = true;
     mixWhenNested = true;
 
-    appliedValues = { size.getPlainValue(), damping.getPlainValue(), width.getPlainValue(), freeze.getPlainValue() };
     registerParameters();
 }
 

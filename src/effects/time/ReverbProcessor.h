@@ -62,8 +62,8 @@ private:
 
     juce::Reverb reverb;
     juce::Reverb::Parameters reverbParameters;
-    std::array<float, 4> appliedValues {}; // Size, Damping, Width, Freeze as last compared
-    std::atomic<bool> settingsChanged { false };
+    std::array<float, 4> appliedValues {};      // Size, Damping, Width, Freeze as last compared
+    std::atomic<bool> settingsChanged { true }; // nothing handed to the reverb yet
     juce::AudioBuffer<float> wetBuffer { 2, 0 };
     PreDelay preDelay;
 };

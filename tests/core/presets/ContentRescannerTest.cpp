@@ -5,6 +5,7 @@
 #include "core/platform/ArchiveUnpacker.h"
 #include "core/presets/Preset_Scanner.h"
 #include "core/shared/MySharedData.h"
+#include "support/ApplyState.h"
 #include "support/StandInService.h"
 #include "synth/AddSynthVoice.h"
 #include "synth/TarnwickSynthAP.h"
@@ -170,6 +171,29 @@ TEST_F (ContentRescanner, TamesAResonantLowPassOfTheSynth)
 
     for (int v = 0; v < synth.getNumVoices(); ++v)
         EXPECT_EQ (synth.getVoice (v)->filter.getOrder(), 2) << v;
+}
+
+TEST_F (ContentRescanner, TamesAResonantLowPassThatAStateBrought)
+{
+    // The type comes with the state only, as from a preset file: the repair reads what the voices play.
+    juce::ValueTree state;
+
+    {
+        TarnwickSynthAP saved;
+        saved.setFilterType (1, 4);
+        saved.getParam (TarnwickSynthAP::filterResParam)->setNormalisedValue (0.8f, false, 0.0);
+        state = saved.createStateTree (false);
+    }
+
+    TarnwickSynthAP synth;
+    synth.setFilterType (3, 1);
+    applyState (synth, state);
+    ASSERT_EQ (synth.getVoice (0)->filter.getFilterType(), 1);
+
+    InternalPlugin::Preset_Scanner scanner (synth);
+    EXPECT_TRUE (scanner.fixupPresetSettings());
+    EXPECT_NEAR (synth.getParam (TarnwickSynthAP::filterResParam)->getValue(), 0.4f, 1e-6f);
+    EXPECT_EQ (synth.getVoice (0)->filter.getOrder(), 2);
 }
 
 TEST_F (ContentRescanner, RepairsOnlyTheListedPresetsThatLoad)

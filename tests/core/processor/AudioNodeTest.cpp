@@ -66,19 +66,23 @@ float last (const juce::AudioBuffer<float>& block, int channel)
 
 } // namespace
 
-TEST (AudioNode, FadesInFromSilenceOverItsFirst100Ms)
+TEST (AudioNode, StartsAtItsFirstGainsAndRampsOnlyLaterChanges)
 {
-    NodeRig rig;
-    auto first = rig.run (blockSize);
-    EXPECT_EQ (first.getSample (0, 0), 0.0f);
-    EXPECT_NEAR (first.getSample (1, 240), 240.0f / rampSamples, 1e-5f);
+    // A first block sounds as every later one: no fade in from silence, whatever the node was set to.
+    for (const float panPercent : { 0.0f, -50.0f })
+    {
+        NodeRig rig;
+        NodeRig::set (rig.node.pan, panPercent);
+        auto first = rig.run (blockSize);
+        const float left = panPercent < 0.0f ? 1.2589f : 1.0f, right = panPercent < 0.0f ? 0.5012f : 1.0f;
+        EXPECT_NEAR (first.getSample (0, 0), left, 1e-4f) << panPercent;
+        EXPECT_NEAR (first.getSample (1, 0), right, 1e-4f) << panPercent;
 
-    auto middle = rig.run (rampSamples / 2 - blockSize);
-    EXPECT_NEAR (last (middle, 0), 0.5f, 0.001f);
-
-    auto settled = rig.run (rampSamples);
-    EXPECT_FLOAT_EQ (last (settled, 0), 1.0f);
-    EXPECT_FLOAT_EQ (last (settled, 1), 1.0f);
+        // A change after that ramps over 100 ms.
+        NodeRig::set (rig.node.volume, -80.0f);
+        auto middle = rig.run (rampSamples / 2);
+        EXPECT_NEAR (last (middle, 0), left * 0.50005f, 0.002f) << panPercent;
+    }
 }
 
 TEST (AudioNode, PansWithABoostTowardsTheNearSideAndNoDipAtTheCentre)

@@ -87,12 +87,14 @@ TEST (Reverb, MixAndPreDelayLeaveTheReverbsDefaultsAndAutomationReachesIt)
     auto reverb = makeReverb();
     ProcessorRig rig { *reverb };
 
-    // Until one of them changes, juce::Reverb's own defaults stay.
+    // From the first block the reverb has all its settings, fully wet (not juce::Reverb's own 0.33 and 0.4, which
+    // a restored reverb would lose); Mix and PreDelay leave them as they are.
     reverb->mix.setPlainValue (80.0f);
     reverb->preDelayMs.setPlainValue (20.0f);
     rig.renderSamples (512);
-    EXPECT_NEAR (reverb->getReverbParameters().wetLevel, 0.33f, 1e-6f);
-    EXPECT_NEAR (reverb->getReverbParameters().dryLevel, 0.4f, 1e-6f);
+    EXPECT_NEAR (reverb->getReverbParameters().wetLevel, 1.0f, 1e-6f);
+    EXPECT_NEAR (reverb->getReverbParameters().dryLevel, 0.0f, 1e-6f);
+    EXPECT_NEAR (reverb->getReverbParameters().roomSize, 0.5f, 1e-4f);
 
     // Host automation notifies nobody, so the block compares the values itself.
     reverb->size.setValue (0.8f);
@@ -118,7 +120,7 @@ TEST (Reverb, AChangeOfTheFilterHandsTheReverbItsSettingsFullyWet)
         auto reverb = makeReverb();
         ProcessorRig rig { *reverb };
         rig.renderSamples (512);
-        ASSERT_NEAR (reverb->getReverbParameters().dryLevel, 0.4f, 1e-6f) << index;
+        ASSERT_NEAR (reverb->getReverbParameters().dryLevel, 0.0f, 1e-6f) << index;
 
         auto& param = *reverb->getParam (index);
         param.setValueNotifyingHost (param.getValue() > 0.5f ? 0.25f : 0.75f);

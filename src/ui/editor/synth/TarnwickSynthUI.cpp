@@ -283,6 +283,9 @@ void TarnwickSynthUI::refreshFromProcessor()
         oscButtons[(size_t) n].setToggleState (oscillatorPanel->getSelectedOscillator() == n,
                                                juce::dontSendNotification);
 
+    // A state or preset may have brought another filter type.
+    filterGraph.refreshFromProcessor();
+
     auto* gain = paramOf (processor, P::filterGainParam);
     const bool gainActive = gain != nullptr && gain->isActive();
     auto* filter = filterGraph.getProcessor();

@@ -243,6 +243,32 @@ TEST (SynthEditor, FilterSelectorsWriteOnlyTheUsersChoice)
     }
 }
 
+TEST (SynthEditor, TheFilterGraphAndTheGainSliderFollowALoadedFilterType)
+{
+    SynthRig rig;
+    TarnwickSynthUI editor (&rig.synth);
+    editor.playButton->triggerClick();
+    ProcessorRig::runMessageLoop (150ms);
+
+    // The graph's vertical axis drags Gain for the shelves and Res for the others, a peak's included.
+    for (const auto& [type, usesGain, graphGain] :
+         { std::tuple { 5, true, true }, { 1, false, false }, { 7, true, false }, { 2, false, false } })
+    {
+        SynthRig saved;
+        saved.synth.setFilterType (type, 1);
+        rig.setState (saved.getState());
+        ProcessorRig::runMessageLoop (150ms);
+
+        const auto& selector = editor.filterGraph.typeSelector;
+        ASSERT_TRUE (juce::isPositiveAndBelow (selector.selectedIndex, selector.itemIds.size())) << type;
+        EXPECT_EQ (selector.itemIds[selector.selectedIndex], type);
+        EXPECT_EQ (editor.sliderFor (P::filterGainParam)->isEnabled(), usesGain) << type;
+        EXPECT_EQ (editor.filterGraph.yParam.get(),
+                   rig.synth.getParam (graphGain ? P::filterGainParam : P::filterResParam))
+            << type;
+    }
+}
+
 TEST (SynthEditor, ThePadsVerticalAxisMovesTheFilterOfEveryVoice)
 {
     SynthRig rig;
