@@ -3,6 +3,7 @@
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
 #include "core/parameters/ParameterTestProcessor.h"
+#include "core/shared/MySharedData.h"
 #include "effects/filters/AutoFilterProcessor.h"
 #include "support/ApplyState.h"
 #include "support/StandInService.h"
@@ -308,6 +309,27 @@ TEST (SynthProcessor, TurnsFilterGainOnOnlyForTypesThatUseIt)
     }
 }
 
+TEST (SynthProcessor, ALoadedFilterTypeDecidesWhetherFilterGainIsActive)
+{
+    for (const auto& [type, active] : { std::pair { 5, true }, { 1, false }, { 2, false }, { 7, true } })
+    {
+        SynthRig saved;
+        saved.synth.setFilterType (type, 2);
+        const auto state = saved.getState();
+
+        // A new instance, and one whose own type says the opposite, both follow the state.
+        SynthRig fresh, other;
+        other.synth.setFilterType (active ? 1 : 3, 1);
+
+        for (auto* s : { &fresh, &other })
+        {
+            s->setState (state);
+            EXPECT_EQ (s->synth.getFilterType(), type);
+            EXPECT_EQ (s->synth.getParam (P::filterGainParam)->isActive(), active) << type;
+        }
+    }
+}
+
 TEST (SynthProcessor, SetsBendRangesForEachMode)
 {
     struct Case
@@ -592,6 +614,70 @@ TEST (SynthState, ScalesAnOldResonanceAndKeepsTheFilterLfoWave)
     ASSERT_NE (lfo, nullptr);
     EXPECT_EQ (lfo->generator->waveType.load(), 1);
     EXPECT_FALSE (s.getState().getChildWithName ("voiceTree").getChildWithName ("LFO").isValid());
+}
+
+TEST (SynthState, AModulatorOfAKindItDoesNotKnowStaysAsItWas)
+{
+    SynthRig s;
+    ASSERT_NE (s.synth.addModulator (AutoMod::envelopeType), nullptr);
+    const int index = s.synth.getNumModulators() - 1;
+    auto kept = s.synth.getModulator (index);
+    const auto state = s.getState();
+
+    for (const juce::var& damaged : { juce::var (99), juce::var (6), juce::var (-1) })
+    {
+        auto tree = state.createCopy();
+        auto child = tree.getChildWithName ("mod" + juce::String (index));
+        ASSERT_TRUE (child.isValid());
+        child.setProperty ("modType", damaged, nullptr);
+        s.setState (tree);
+
+        EXPECT_EQ (s.synth.getModulator (index).get(), kept.get()) << damaged.toString();
+        EXPECT_EQ (s.synth.getModulator (index)->modType.load(), AutoMod::envelopeType) << damaged.toString();
+        EXPECT_EQ (s.synth.getModulator (0)->modType.load(), AutoMod::waveGeneratorType) << "the others load";
+    }
+}
+
+TEST (SynthState, OnlyTheMessageThreadChangesThePluginsSettings)
+{
+    // Every change of the shared settings tree, wherever in it, tells its listeners on the changing thread.
+    struct Recorder final : juce::ValueTree::Listener
+    {
+        void note()
+        {
+            ++changes;
+
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+        }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { note(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { note(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { note(); }
+
+        std::atomic<int> changes { 0 }, offMessageThread { 0 };
+    } recorder;
+
+    auto shared = getSharedData();
+    auto settings = shared->getPluginSettings ("Tarnwick Synth");
+    settings.addListener (&recorder);
+
+    {
+        SynthRig s;
+        SynthRig::waitUntilIdle (s.synth);
+        ASSERT_TRUE (s.synth.getSettingsTree().hasProperty ("pluginName"));
+
+        // A state straight after creation, and one later; a MIDI map learnt meanwhile.
+        SynthRig other;
+        other.setState (s.getState());
+        s.synth.getParam (P::filterFreqParam)
+            ->addMapping (MidiMapEntry (juce::MidiMessage::controllerEvent (1, 74, 0), juce::String()));
+        s.setState (other.getState());
+    }
+
+    settings.removeListener (&recorder);
+    EXPECT_GT (recorder.changes.load(), 0);
+    EXPECT_EQ (recorder.offMessageThread.load(), 0);
 }
 
 TEST (SynthScope, FeedsEveryTenthSampleAndCarriesItsPhase)

@@ -471,6 +471,17 @@ float MidiParam::applySkew (float proportion) const
 }
 
 //==============================================================================
+float MidiParam::getDefaultNormalisedValue() const
+{
+    auto* vo = getValueObject();
+
+    if (vo == nullptr)
+        return 0.0f;
+
+    const float proportion = juce::jlimit (0.0f, 1.0f, vo->getDefaultValue());
+    return vo->isDefaultSkewed() ? proportion : applySkew (proportion);
+}
+
 float MidiParam::settle (float plain, const ParameterValueObject& vo, const ParameterValueObject::ModeSettings& mode)
 {
     plain = mode.currentRange.snapToLegalValue (plain);
@@ -1162,7 +1173,7 @@ void MidiParam::loadHostValue (juce::ValueTree parent)
 
     if (! child.hasProperty (key::value))
     {
-        setNormalisedValue (applySkew (juce::jlimit (0.0f, 1.0f, getDefaultValue())), true, 0.0);
+        setNormalisedValue (getDefaultNormalisedValue(), true, 0.0);
         return;
     }
 

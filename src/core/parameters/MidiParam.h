@@ -92,6 +92,9 @@ public:
     bool isGestureInProgress() const;
     bool isParamModActive() const noexcept { return perNoteBase >= 0.0f; }
     float applySkew (float proportion) const;
+    /** The normalised value that the parameter's default stands for: where a reset, or a state that lacks
+        the parameter, puts it. Not mirrored by inversion. */
+    float getDefaultNormalisedValue() const;
 
     //==============================================================================
     void setNormalisedValue (float value, bool notify, double time);

@@ -352,9 +352,34 @@ void ParameterValueObject::setDefaultValue (float value, bool isNormalised)
     const bool unquantised = scaleMask.load() == noScaleMask;
 
     changeSettings (
-        [=] (Settings& s) {
-            (beat ? s.beat : unquantised ? s.unquantised : s.pitch).defaultValue = value;
+        [=] (Settings& s)
+        {
+            auto& mode = beat ? s.beat : unquantised ? s.unquantised : s.pitch;
+            mode.defaultValue = value;
+            mode.defaultOnSkew = false;
         });
+}
+
+void ParameterValueObject::setSkewedDefault (float proportion)
+{
+    setDefaultValue (proportion, true);
+
+    const bool beat = beatMode.load() != beatOff;
+    const bool unquantised = scaleMask.load() == noScaleMask;
+    changeSettings (
+        [=] (Settings& s) {
+            (beat ? s.beat : unquantised ? s.unquantised : s.pitch).defaultOnSkew = true;
+        });
+}
+
+bool ParameterValueObject::isDefaultSkewed() const noexcept
+{
+    const auto pinned = readSettings();
+
+    if (beatMode.load() != beatOff)
+        return pinned->beat.defaultOnSkew;
+
+    return scaleMask.load() == noScaleMask ? pinned->unquantised.defaultOnSkew : pinned->pitch.defaultOnSkew;
 }
 
 void ParameterValueObject::setColour (juce::Colour newColour, bool solid)

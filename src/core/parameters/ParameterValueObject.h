@@ -51,7 +51,8 @@ public:
         int baseKey = 0;
         int scaleMask = 1;
         juce::String units;
-        float defaultValue = 0.0f; // a linear proportion of the full range
+        float defaultValue = 0.0f;  // a linear proportion of the full range, unless defaultOnSkew
+        bool defaultOnSkew = false; // defaultValue is a proportion of the skewed range, as a host reads it
     };
 
     /** The settings of the three modes and the units shown, changed and read as one whole. */
@@ -153,6 +154,10 @@ public:
     void setBaseKey (int key);
     void setUnits (const juce::String& text);
     void setDefaultValue (float value, bool isNormalised);
+    /** A default given as a proportion of the skewed full range, as a host reads and resets it. */
+    void setSkewedDefault (float proportion);
+    /** Whether the default of the active mode was given by setSkewedDefault. */
+    bool isDefaultSkewed() const noexcept;
     void setColour (juce::Colour newColour, bool solid);
     void copyModeSettingsFrom (const ParameterValueObject& other);
 

@@ -188,6 +188,7 @@ public:
     // Settings (InternalPluginSettings.cpp)
 
     void startSettingsLoad();
+    /** Message thread: the settings tree, which is only ever touched there (see loadSettingsOnMessageThread). */
     juce::ValueTree getSettingsTree() const { return settings; }
 
     //==============================================================================================
@@ -266,6 +267,8 @@ public:
     bool armToRec = false;
     juce::String defaultPresetName { "Default" };
     juce::String pendingPresetName;
+    std::atomic<int> hostStatesReceived { 0 };
+    int pendingPresetSince = 0; // hostStatesReceived when pendingPresetName was asked for
     std::atomic<bool> stateLoaded { false };
     /** The system millisecond counter when the last state blob arrived; 0 before the first. */
     std::atomic<juce::uint32> lastStateTime { 0 };
@@ -338,6 +341,13 @@ private:
     void copyBack (juce::AudioBuffer<float>& buffer, int numSamples);
     /** Message thread: loads the default preset when no preset or state has come yet. */
     void loadDefaultPresetIfNone();
+    /** Load/save thread: has the settings loaded on the message thread, where editors and MIDI learn write the
+        same shared tree, and waits for that when asked to. Gives false when the load could not be posted. */
+    bool loadSettingsOnMessageThread (bool wait);
+    /** Message thread: whether the preset that has just arrived is the one waited for, and no host state came
+        since it was asked for (a project restored meanwhile keeps its sound). Stops the waiting either way. */
+    bool claimPendingPreset (const juce::String& name);
+    void setPendingPreset (const juce::String& name);
     void startLoadSave (int mode, juce::ValueTree tree, bool hostValuesTaken = false);
     bool isLoadSaveThread() const;
     bool isApplyRunning() const;
@@ -364,6 +374,7 @@ private:
     std::atomic<juce::uint32> stepSkippedBlocks { 0 };
     std::atomic<bool> ownStepRunning { false };
     bool hasRendered = false; // audio thread: a block has been rendered
+    std::atomic<bool> settingsLoadStarted { false };
     float midiInActivity = 0.0f, midiOutActivity = 0.0f;
     std::unique_ptr<PresetSearcher> presetSearcher;
     std::atomic<float> cpuLoad { 0.0f };

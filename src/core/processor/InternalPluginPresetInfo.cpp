@@ -591,9 +591,8 @@ void InternalPlugin::takeDownloadedPreset (const juce::File& file)
         sendChangeMessage();
     }
 
-    if (toDisplayName (pendingPresetName) == name)
+    if (claimPendingPreset (name))
     {
-        pendingPresetName.clear();
         const auto again = findPresetFile (getName(), name);
 
         if (again.existsAsFile())
@@ -626,11 +625,8 @@ void InternalPlugin::takeRefreshedPreset (const juce::File& file)
     registerPresetFile (*target);
     sendChangeMessage();
 
-    if (toDisplayName (pendingPresetName) == name)
-    {
-        pendingPresetName.clear();
+    if (claimPendingPreset (name))
         loadPreset (name, true);
-    }
 }
 
 void InternalPlugin::refreshPresetFile (const juce::String& name)

@@ -228,7 +228,7 @@ bool InternalPlugin::loadPreset (const juce::String& requestedName, bool force)
         lastDownloadRequest().name.clear();
     }
 
-    pendingPresetName = name;
+    setPendingPreset (name);
 
     // Only this preset's own download is waited for; its reply loads pendingPresetName.
     const auto expected = file != juce::File() ? file : presetDownloadTarget (name);
@@ -371,9 +371,24 @@ void InternalPlugin::reloadCurrentPreset()
         lastDownloadRequest().name.clear();
     }
 
-    pendingPresetName = toDisplayName (name);
+    setPendingPreset (toDisplayName (name));
     refreshPresetFile (name);
     startPresetScan();
+}
+
+void InternalPlugin::setPendingPreset (const juce::String& name)
+{
+    pendingPresetName = name;
+    pendingPresetSince = hostStatesReceived.load();
+}
+
+bool InternalPlugin::claimPendingPreset (const juce::String& name)
+{
+    if (pendingPresetName.isEmpty() || toDisplayName (pendingPresetName) != name)
+        return false;
+
+    pendingPresetName.clear();
+    return pendingPresetSince == hostStatesReceived.load();
 }
 
 void InternalPlugin::clearLoadedPreset()

@@ -24,22 +24,56 @@ void InternalPlugin::startSettingsLoad()
         return;
 
     // A state that arrived while the settings were loading stopped that load: it runs again here, on the
-    // load/save thread itself when the state's apply calls this.
+    // load/save thread itself when the state's apply calls this. The tree itself is not looked at here: this
+    // may run on the host's thread while the processor is still being made.
     const bool rerun = loadSave->cancelledSettingsLoad.exchange (false);
 
-    if (! rerun && settings.getNumProperties() > 0)
+    if (settingsLoadStarted.exchange (true) && ! rerun)
         return;
 
-    settings.setProperty (loadedKey, true, nullptr);
-
+    // The apply that calls this holds the load lock, which the message thread may be waiting for: the load is
+    // posted, not waited for.
     if (isLoadSaveThread())
     {
-        loadSettings();
-        sendChangeMessage();
+        if (! loadSettingsOnMessageThread (false))
+            loadSave->cancelledSettingsLoad = true; // owed to whatever runs next
+
         return;
     }
 
     startLoadSave (PlugLoadSave::loadSettingsMode, {});
+}
+
+bool InternalPlugin::loadSettingsOnMessageThread (bool wait)
+{
+    // The shared tree has no lock of its own, so one thread writes it: the message thread.
+    struct Job
+    {
+        juce::WaitableEvent done;
+    };
+
+    auto job = std::make_shared<Job>();
+    juce::WeakReference<InternalPlugin> weak (this);
+
+    if (! juce::MessageManager::callAsync (
+            [weak, job]
+            {
+                if (auto* plugin = weak.get())
+                {
+                    plugin->loadSettings();
+                    plugin->sendChangeMessage();
+                }
+
+                job->done.signal();
+            }))
+        return false;
+
+    // Once posted, the load runs even when this thread is stopped meanwhile; it is only no longer waited for.
+    while (wait && ! job->done.wait (10))
+        if (juce::Thread::currentThreadShouldExit())
+            return true;
+
+    return true;
 }
 
 void InternalPlugin::loadSettings()

@@ -272,6 +272,10 @@ void InternalPlugin::setStateFromData (const void* data, int sizeInBytes, bool f
     stateLoaded = true;
     lastStateTime = juce::Time::getMillisecondCounter();
 
+    // A preset still downloading, such as the default one asked for by the first blocks, no longer replaces it.
+    if (fromHost)
+        ++hostStatesReceived;
+
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -563,6 +567,11 @@ void InternalPlugin::applyState (juce::ValueTree tree, bool hostValuesTaken)
     if (tree.getNumChildren() == 0)
     {
         receivedStateApplied();
+
+        // Nothing to apply, but a settings load that this state stopped still has to run.
+        if (topLevel)
+            startSettingsLoad();
+
         return;
     }
 
@@ -629,9 +638,10 @@ void InternalPlugin::loadModulators (juce::ValueTree tree)
 
         if (child.hasProperty (modTypeKey))
         {
-            const int type = readNumber (child, modTypeKey, 0, 0, AutoMod::numberOfTypes - 1);
+            // A kind that this version does not know is refused: the modulator stays as it was.
+            const int type = readNumber (child, modTypeKey, -1);
 
-            if (locked && current->modType != type)
+            if (type < 0 || type >= AutoMod::numberOfTypes || (locked && current->modType != type))
                 continue;
 
             setModulatorType (i, type);
@@ -687,23 +697,21 @@ void InternalPlugin::PlugLoadSave::start (int newMode, juce::ValueTree newTree, 
 
 void InternalPlugin::PlugLoadSave::run()
 {
+    // The settings load runs on the message thread, without the load lock, which the message thread may take.
+    if (mode.load() == loadSettingsMode)
+    {
+        if (! owner.loadSettingsOnMessageThread (true))
+            cancelledSettingsLoad = true;
+
+        return;
+    }
+
     const juce::ScopedLock sl (owner.loadLock);
 
     switch (mode.load())
     {
         case applyStateMode: owner.applyState (tree, hostValuesTaken); break;
-
         case saveUserPresetMode: owner.saveUserPreset(); break;
-
-        case loadSettingsMode:
-            owner.loadSettings();
-
-            if (threadShouldExit())
-                cancelledSettingsLoad = true;
-            else
-                owner.sendChangeMessage();
-            break;
-
         default: break;
     }
 }

@@ -10,7 +10,8 @@ namespace tarnwick
     lands exactly on it. Call once range and skew are final. */
 inline void setPlainDefault (MidiParam& param, float plain)
 {
-    param.setDefaultValue (param.convertTo0to1 (plain), true);
+    if (auto* vo = param.getValueObject())
+        vo->setSkewedDefault (param.convertTo0to1 (plain));
 }
 
 /** Sets the parameter's value once more through the normal path. A value given before beat quantisation was

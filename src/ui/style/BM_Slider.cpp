@@ -468,7 +468,7 @@ void BM_Slider::mouseDoubleClick (const juce::MouseEvent& e)
 
     // The value object's default is the parameter's own, not mirrored by inversion.
     p->beginGesture();
-    setProportionAsUser (p->applySkew (vo->getDefaultValue()));
+    setProportionAsUser (p->getDefaultNormalisedValue());
     p->endGesture();
     repaint();
 }

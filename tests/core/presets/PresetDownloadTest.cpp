@@ -1,5 +1,6 @@
 #include "PresetFixture.h"
 
+#include "support/ProcessorRig.h"
 #include "support/StandInService.h"
 
 using namespace tarnwick;
@@ -102,4 +103,38 @@ TEST_F (PresetDownloads, RefreshReplacesThePresetOnlyWithAReadableOne)
     ASSERT_TRUE (waitUntil ([&] { return local.loadFileAsString() != original; }));
     ASSERT_TRUE (waitUntil ([&] { return std::abs (processor.level.getPlainValue() - 80.0f) < 1e-6f; }));
     EXPECT_EQ (processor.getPresetName(), "Lead");
+}
+
+TEST_F (PresetDownloads, AProjectRestoredBeforeTheDefaultPresetArrivesKeepsItsSound)
+{
+    StandInService service;
+    juce::MemoryBlock project;
+
+    {
+        PresetTestProcessor saved;
+        saved.level.setPlainValue (20.0f);
+        saved.getStateInformation (project);
+        service.addPreset ({ 11, "Groovewell", saved.getName(), -1, {}, servedPreset (saved, "Groovewell", 64.0f) });
+    }
+
+    // The first blocks ask for the default preset, which takes a while to come.
+    service.setDelay (std::chrono::milliseconds (1500));
+    PresetTestProcessor processor;
+    processor.defaultPresetName = "Groovewell";
+    processor.loadDefaultPresetOnStart = true;
+    processor.setTopLevel (true);
+    ProcessorRig rig { processor };
+    rig.render (std::chrono::milliseconds (100));
+    runMessageLoop (100);
+
+    // The host restores its project meanwhile.
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_TRUE (waitUntil ([&] { return findPresetFile (processor.getName(), "Groovewell").existsAsFile(); }))
+        << "the download arrives";
+    runMessageLoop (300);
+    ASSERT_TRUE (waitUntilSettled (processor));
+    rig.render (std::chrono::milliseconds (100));
+
+    EXPECT_NEAR (processor.level.getPlainValue(), 20.0f, 1e-4f);
+    EXPECT_NE (processor.getPresetName(), "Groovewell");
 }

@@ -196,6 +196,32 @@ TEST (TopLevelProcessor, MidiMapFromTheSettingsFileDrivesTheParameter)
     EXPECT_EQ ((int) kept["number"], 7);
 }
 
+TEST (TopLevelProcessor, KeepsItsSettingsWhenAStateWithoutChildrenArrivesStraightAfterCreation)
+{
+    {
+        auto synth = makeTopLevel();
+        waitUntilIdle (*synth);
+        synth->getFavourites().set (3, "Warm Pad");
+    }
+
+    juce::MemoryOutputStream childless;
+    juce::ValueTree ("TarnwickSynth").writeToStream (childless);
+
+    for (int run = 0; run < 5; ++run)
+    {
+        // The state's apply starts at once, as a host's message thread would start it, and stops the settings
+        // load that the processor has only just begun.
+        auto synth = makeTopLevel();
+        synth->setStateInformation (childless.getData(), (int) childless.getDataSize());
+        synth->changeListenerCallback (&synth->stateChanged);
+        waitUntilIdle (*synth);
+
+        EXPECT_EQ (synth->getFavourites()[3], "Warm Pad") << run;
+        EXPECT_TRUE (synth->getSettingsTree().hasProperty ("pluginName"))
+            << run << ": this session's learning is saved";
+    }
+}
+
 TEST (TopLevelProcessor, FollowsTheHostsTempoAndMetre)
 {
     auto synth = makeTopLevel();
