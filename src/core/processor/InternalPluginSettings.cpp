@@ -31,6 +31,15 @@ void InternalPlugin::startSettingsLoad()
     if (settingsLoadStarted.exchange (true) && ! rerun)
         return;
 
+    // The shared tree has no lock of its own, so only the message thread touches it: on it, the load runs at
+    // once, even while a host makes the processor there without turning its message loop.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        loadSettings();
+        sendChangeMessage();
+        return;
+    }
+
     // The apply that calls this holds the load lock, which the message thread may be waiting for: the load is
     // posted, not waited for.
     if (isLoadSaveThread())
@@ -46,7 +55,6 @@ void InternalPlugin::startSettingsLoad()
 
 bool InternalPlugin::loadSettingsOnMessageThread (bool wait)
 {
-    // The shared tree has no lock of its own, so one thread writes it: the message thread.
     struct Job
     {
         juce::WaitableEvent done;
