@@ -48,6 +48,12 @@ InternalPlugin* insertEffect (SynthRig& s, int typeId, int slot = 0)
 /** A chord held for 0.6 s and the tail after it. */
 Signal playPhrase (SynthRig& s)
 {
+    // A restore renders the oscillators' tables anew, off the audio thread: the phrase hears the finished ones.
+    for (int v = 0; v < s.synth.getNumVoices(); ++v)
+        for (int o = 0; o < AddSynthVoice::numOscillators; ++o)
+            if (auto* oscillator = s.voice (v).getOscillator (o))
+                oscillator->waitForTables (10000);
+
     for (int note : { 57, 64, 69 })
         s.rig.noteOn (note);
 
