@@ -104,6 +104,9 @@ void RingModUI::CircleScope::renderGraph()
     feedback = juce::AffineTransform::rotation (rotation * juce::MathConstants<float>::halfPi, w / 2.0f, h / 2.0f)
                    .followedBy (juce::AffineTransform::scale (1.0f + zoom, 1.0f + zoom, w / 2.0f, h / 2.0f));
 
+    // The faded picture is drawn back in place of itself: laid over itself it would add to what is already
+    // there, so that the picture fills up instead of fading.
+    image.clear (image.getBounds());
     drawFeedbackImage (image, lastFrame, feedback);
     juce::Graphics g (image);
 

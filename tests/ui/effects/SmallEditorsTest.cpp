@@ -240,3 +240,49 @@ TEST (SmallEffectEditors, TheEnvelopeFollowersModeSwitchShowsWhetherItIsOn)
     const auto on = tarnwick::testing::snapshot (*mode);
     EXPECT_FALSE (tarnwick::testing::samePictures (off, on));
 }
+
+TEST (RingModUI, TheScopeKeepsShowingTheTraceAsItPlaysAndFadesOnceItStops)
+{
+    // Ten seconds of a playing ring modulator at sixty frames a second.
+    auto ringMod = makeEffectOfType<RingModProcessor> (InternalPluginType::ringMod);
+    RingModUI::CircleScope scope (ringMod.get());
+    scope.setSize (413, 387);
+
+    const auto alphas = [&scope]
+    {
+        std::pair<int, juce::uint8> litAndStrongest {};
+        const auto& picture = scope.getPicture();
+
+        for (int y = 0; y < picture.getHeight(); y += 2)
+            for (int x = 0; x < picture.getWidth(); x += 2)
+            {
+                const auto alpha = picture.getPixelAt (x, y).getAlpha();
+                litAndStrongest.first += alpha > 128 ? 1 : 0;
+                litAndStrongest.second = juce::jmax (litAndStrongest.second, alpha);
+            }
+
+        return litAndStrongest;
+    };
+
+    float phase = 0.0f;
+
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        for (int i = 0; i < 800; ++i, phase += 0.05f)
+            ringMod->scopeQueue->pushSample (0.8f * std::sin (phase) * std::sin (phase * 0.013f));
+
+        scope.renderGraph();
+    }
+
+    // The newest trace stands out against a picture that stays mostly clear.
+    const auto [lit, strongest] = alphas();
+    const int sampled = ((413 + 1) / 2) * ((387 + 1) / 2);
+    EXPECT_GT (strongest, 200);
+    EXPECT_LT (lit, sampled / 10) << "the old traces have filled the picture";
+
+    // Without a signal nothing new is drawn and what was there fades away.
+    for (int frame = 0; frame < 60; ++frame)
+        scope.renderGraph();
+
+    EXPECT_LT (alphas().second, 5);
+}
