@@ -701,7 +701,10 @@ void TarnwickSynthAP::parameterValueChanged (int index, float value)
     }
     else if (index == bendAmountParam)
     {
-        setVoiceBendRange();
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            setVoiceBendRange();
+        else
+            bendRangeLater.request();
     }
     else if (index == portamentoParam)
     {

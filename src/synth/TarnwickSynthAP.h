@@ -231,6 +231,8 @@ private:
     juce::MidiBuffer heldBackMidi; // audio thread; sized in prepare
     std::atomic<bool> polyMode { true };
     std::atomic<bool> mpeEnabled { false };
+    // A new bend range frees and takes the note list's storage: off the message thread it waits for it.
+    DeferredCall bendRangeLater { [this] { setVoiceBendRange(); } };
 
     JUCE_DECLARE_NON_COPYABLE (TarnwickSynthAP)
 };

@@ -77,6 +77,7 @@ void AudioThread::run()
         {
             const HeapCounting counting;
             const juce::ScopedLock callbackLock (processor.getCallbackLock());
+            rig.writeHostValues();
             processor.processBlock (*buffer, *midi);
         }
 

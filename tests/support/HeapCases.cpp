@@ -3,6 +3,10 @@
 #include "AudioThread.h"
 #include "ProcessorRig.h"
 
+#include "core/hosting/EffectsHost.h"
+#include "core/hosting/InternalPluginTypes.h"
+#include "core/processor/InternalPlugin.h"
+
 // createPluginFilter(), the plug-in's entry, is declared by JUCE and defined in src/plugin.
 
 namespace tarnwick::testing
@@ -67,6 +71,53 @@ void playAtANewRate (ProcessorRig& rig)
     rig.prepareAgain (96000.0, 512);
     playChord (rig, 1s);
 }
+
+/** Every built-in effect that the menus offer, four at a time in the synth's slots, each set playing a chord
+    while the host moves every parameter before each block, as a VST 3 host hands automation over. */
+void automateEveryParameterWithEffectsInTheSlots (ProcessorRig& rig)
+{
+    auto* host = dynamic_cast<InternalPlugin&> (rig.getProcessor()).getEffectsHost();
+    std::vector<const InternalPluginTypeInfo*> listed;
+
+    for (const auto& type : getInternalPluginTypes())
+        if (type.listPosition > 0 && type.madeByFactory)
+            listed.push_back (&type);
+
+    juce::Random random (7);
+
+    const auto slots = (size_t) host->getNumSlots();
+
+    for (size_t first = 0; first < listed.size(); first += slots)
+    {
+        for (size_t slot = 0; slot < slots; ++slot)
+            if (first + slot < listed.size())
+                host->getSlot ((int) slot)
+                    ->setPluginDescription (makeInternalPluginDescription (*listed[first + slot]), true);
+
+        // The slots load on the message thread, while blocks go on.
+        for (int wait = 0; wait < 100 && (host->isLoading() || host->hasPendingReloads()); ++wait)
+            rig.render (20ms);
+
+        rig.render (200ms);
+
+        for (int note : chord)
+            rig.noteOn (note, 0.8f);
+
+        rig.setHostWrites (
+            [&random] (juce::AudioProcessor& synth)
+            {
+                for (auto* parameter : synth.getParameters())
+                    parameter->setValueNotifyingHost (random.nextFloat());
+            });
+        rig.render (500ms);
+        rig.setHostWrites ({});
+
+        for (int note : chord)
+            rig.noteOff (note);
+
+        rig.render (300ms);
+    }
+}
 } // namespace
 
 const std::vector<HeapCase>& audioThreadHeapCases()
@@ -76,6 +127,8 @@ const std::vector<HeapCase>& audioThreadHeapCases()
         { "the first chord after a state is loaded", loadStateThenPlay },
         { "160 notes starting and ending, four at a time", startAndEndNotes },
         { "the first chord after a new sample rate", playAtANewRate },
+        { "every parameter automated, with each built-in effect in a slot",
+          automateEveryParameterWithEffectsInTheSlots },
     };
 
     return cases;

@@ -145,6 +145,7 @@ void ProcessorRig::processWithInput (juce::AudioBuffer<float>& buffer, juce::Mid
     else
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
+        writeHostValues();
         processor.processBlock (buffer, midi);
     }
 

@@ -75,6 +75,16 @@ public:
     using BlockRunner = std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
     void setBlockRunner (BlockRunner runner) { blockRunner = std::move (runner); }
 
+    /** Called on the thread that runs each block, just before its processBlock call: a host hands parameter
+        values over there, in its audio callback. An empty function writes nothing (from the start). */
+    using HostWrites = std::function<void (juce::AudioProcessor&)>;
+    void setHostWrites (HostWrites writes) { hostWrites = std::move (writes); }
+    void writeHostValues()
+    {
+        if (hostWrites)
+            hostWrites (processor);
+    }
+
     /** Whether the message loop turns after each block (from the start). A host that bounces offline renders
         block after block without it. */
     void setDeliversMessages (bool shouldDeliver) { deliversMessages = shouldDeliver; }
@@ -108,6 +118,7 @@ private:
     Signal input;
     juce::int64 inputStart = 0;
     BlockRunner blockRunner;
+    HostWrites hostWrites;
     bool deliversMessages = true;
 };
 

@@ -64,6 +64,10 @@ bool EffectsHost::addSlot()
 
     PluginReferencer::Ptr slot = new PluginReferencer (this, getNumSlots() + 1);
 
+    // Its buffers are sized before the audio thread sees it.
+    if (preparedBlockSize > 0)
+        slot->getEffect().prepare (preparedRate, preparedBlockSize);
+
     {
         const juce::ScopedLock sl (slots.getLock());
         slots.add (slot);
@@ -185,6 +189,9 @@ bool EffectsHost::isSettling() const
 
 void EffectsHost::prepare (double sampleRate, int blockSize)
 {
+    preparedRate = sampleRate;
+    preparedBlockSize = blockSize;
+
     for (int i = 0; i < getNumSlots(); ++i)
         if (auto* slot = getSlotForAudio (i))
             slot->getEffect().prepare (sampleRate, blockSize);

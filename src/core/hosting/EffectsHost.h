@@ -114,6 +114,9 @@ private:
     std::shared_ptr<MySharedData> sharedData;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixRamp { 1.0f };
     juce::AudioBuffer<float> dryBuffer;
+    // The set-up of the last prepare, which a slot added later is prepared with before it plays. Message thread.
+    double preparedRate = 0.0;
+    int preparedBlockSize = 0;
     juce::ReferenceCountedArray<PluginReferencer, juce::CriticalSection> slots;
     // The same slots, for look-ups that take no lock. Slots are never removed, so the pointers stay valid.
     Published<std::vector<PluginReferencer*>> slotsForAudio;

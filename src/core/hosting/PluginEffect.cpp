@@ -194,6 +194,7 @@ void PluginEffect::installInternalPlugin (std::unique_ptr<InternalPlugin> proces
     internalPlugin = processor.get();
     holdsHostedPlugin = false;
     plugin = std::move (processor);
+    sizeForAudio (sharedData->deviceSetup.bufferSize);
     plugin->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
     syncParameters();
 }
@@ -257,6 +258,7 @@ void PluginEffect::installHostedPlugin (std::unique_ptr<juce::AudioPluginInstanc
     const juce::ScopedLock audioOut (audioLock);
     instance->addListener (this);
     plugin = std::move (instance);
+    sizeForAudio (sharedData->deviceSetup.bufferSize);
     internalPlugin = nullptr;
     holdsHostedPlugin = true;
     identifier = newIdentifier;
@@ -426,6 +428,12 @@ void PluginEffect::prepare (double sampleRate, int blockSize)
     if (plugin != nullptr)
         plugin->prepareToPlay (sampleRate, blockSize);
 
+    sizeForAudio (blockSize);
+}
+
+void PluginEffect::sizeForAudio (int blockSize)
+{
+    updateSizes();
     const auto channels =
         plugin != nullptr ? juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()) : 2;
     workBuffer.setSize (channels, blockSize, false, false, true);

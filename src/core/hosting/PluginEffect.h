@@ -122,6 +122,9 @@ private:
     void mirrorHostedParameters();
     void rememberSentValues();
     void passChangedValuesToPlugin();
+    /** Sizes the work buffer, the MIDI copy and the meter for the plug-in held now; under audioLock or before
+        the audio thread sees the slot. */
+    void sizeForAudio (int blockSize);
     void runPlugin (int numSamples, int blockChannels);
     void mixIntoBlock (juce::AudioBuffer<float>& buffer, float target);
     bool enterLockPatiently();

@@ -128,6 +128,15 @@ float toNormalised (const juce::NormalisableRange<float>& range, float plain)
 
 constexpr int waitingChangesIntervalMs = 10;
 thread_local int audioCallbackDepth = 0;
+// Whether the thread has run an audio callback. A VST 3 host hands parameter values over on its audio thread
+// just before each callback, outside it, where no message may be posted either.
+thread_local bool runsAudioCallbacks = false;
+
+/** Whether a message posted now could take the heap or a lock on an audio thread. */
+bool mustNotPost()
+{
+    return audioCallbackDepth > 0 || (runsAudioCallbacks && ! juce::MessageManager::existsAndIsCurrentThread());
+}
 
 /** Held while the message thread delivers waiting change messages and while a parameter is destroyed, so
     that no parameter goes while its message is being sent. */
@@ -557,6 +566,7 @@ void MidiParam::applyNormalisedValue (float value, bool notify, double time)
 MidiParam::AudioCallbackScope::AudioCallbackScope() noexcept
 {
     ++audioCallbackDepth;
+    runsAudioCallbacks = true;
 }
 
 MidiParam::AudioCallbackScope::~AudioCallbackScope()
@@ -876,8 +886,8 @@ void MidiParam::notifyHost()
     if (hostNotificationPending.exchange (true))
         return;
 
-    // In an audio callback the parameter waits with its change message: posting could take the heap.
-    if (audioCallbackDepth > 0)
+    // On an audio thread the parameter waits with its change message: posting could take the heap.
+    if (mustNotPost())
     {
         leaveWaiting();
         return;

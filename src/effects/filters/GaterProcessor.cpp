@@ -45,6 +45,7 @@ void GaterProcessor::prepare (double rate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, rate, samplesPerBlock);
     envelope.setSampleRate ((int) rate);
+    gateNode.updateSizes();
 }
 
 void GaterProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -221,6 +221,8 @@ void GlitchProcessor::prepare (double rateHz, int samplesPerBlock)
     filter.loadDefaultPresetOnStart = false;
     filter.prepareToPlay (rateHz, samplesPerBlock);
     envelope.setSampleRate ((int) rateHz);
+    dryNode.updateSizes();
+    wetNode.updateSizes();
 }
 
 void GlitchProcessor::resizeRing (int samplesPerMeasure)

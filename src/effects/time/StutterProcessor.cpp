@@ -158,6 +158,8 @@ void StutterProcessor::prepare (double newRate, int samplesPerBlock)
     liveRing.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
     snapshot.reserve (2, RoomyBuffer::slowerTempoRoom * spm);
     sourceSpan.reserve (2, juce::jmax (largestPitchRatio * samplesPerBlock + 3, spm / 2));
+    thruNode.updateSizes();
+    stutterNode.updateSizes();
     resizeRings (spm);
     sourceSpan.setSize (2, spm / 2);
 
