@@ -5,6 +5,7 @@
 
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/parameters/MidiParam.h"
 #include "core/processor/InternalPlugin.h"
 
 // createPluginFilter(), the plug-in's entry, is declared by JUCE and defined in src/plugin.
@@ -17,7 +18,7 @@ namespace
 using namespace std::chrono_literals;
 
 constexpr int chord[] = { 48, 55, 60, 64 };
-constexpr int filterFreqIndex = 10;
+constexpr int panIndex = 2, filterFreqIndex = 10;
 
 std::unique_ptr<juce::AudioProcessor> newInstance()
 {
@@ -118,6 +119,30 @@ void automateEveryParameterWithEffectsInTheSlots (ProcessorRig& rig)
         rig.render (300ms);
     }
 }
+/** A controller mapped to "Pan" turned while a chord holds and automation records: each controller event is a
+    gesture that starts and ends on the audio thread. */
+void turnAMappedControllerWhileAutomationRecords (ProcessorRig& rig)
+{
+    auto& synth = dynamic_cast<InternalPlugin&> (rig.getProcessor());
+    auto* pan = dynamic_cast<MidiParam*> (synth.getParameters()[panIndex]);
+    pan->addMapping (MidiMapEntry (juce::MidiMessage::controllerEvent (1, 10, 0), juce::String()));
+    synth.setAutomationRecording (true);
+
+    for (int note : chord)
+        rig.noteOn (note, 0.8f);
+
+    for (int step = 0; step < 100; ++step)
+    {
+        rig.addMidi (juce::MidiMessage::controllerEvent (1, 10, (step * 13) % 128));
+        rig.render (10ms);
+    }
+
+    for (int note : chord)
+        rig.noteOff (note);
+
+    rig.render (300ms);
+    synth.setAutomationRecording (false);
+}
 } // namespace
 
 const std::vector<HeapCase>& audioThreadHeapCases()
@@ -129,6 +154,7 @@ const std::vector<HeapCase>& audioThreadHeapCases()
         { "the first chord after a new sample rate", playAtANewRate },
         { "every parameter automated, with each built-in effect in a slot",
           automateEveryParameterWithEffectsInTheSlots },
+        { "a mapped controller turned while automation records", turnAMappedControllerWhileAutomationRecords },
     };
 
     return cases;

@@ -436,6 +436,35 @@ void InternalPlugin::parameterValueChanged (int, float) {}
 
 void InternalPlugin::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyGesture (parameterIndex, gestureIsStarting);
+        return;
+    }
+
+    // A full list drops the gesture rather than wait: a recording then misses that one start.
+    if (const auto write = waitingGesturesFifo.write (1); write.blockSize1 > 0)
+        waitingGestures[(size_t) write.startIndex1] = parameterIndex * 2 + (gestureIsStarting ? 1 : 0);
+
+    gesturesLater.request();
+}
+
+void InternalPlugin::takeWaitingGestures()
+{
+    for (;;)
+    {
+        const auto read = waitingGesturesFifo.read (1);
+
+        if (read.blockSize1 == 0)
+            return;
+
+        const auto entry = waitingGestures[(size_t) read.startIndex1];
+        applyGesture (entry / 2, entry % 2 == 1);
+    }
+}
+
+void InternalPlugin::applyGesture (int parameterIndex, bool gestureIsStarting)
+{
     {
         const juce::ScopedLock sl (gestureLock);
 

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -332,6 +333,8 @@ private:
     void configureBaseParameters();
     void updateLiveGate();
     void recordGesture (int parameterIndex);
+    void applyGesture (int parameterIndex, bool gestureIsStarting);
+    void takeWaitingGestures();
     void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     /** Offline only: holds the block until a state received just before it, and the loads it starts, are done. */
     void waitForReceivedState();
@@ -410,6 +413,12 @@ private:
     // Asked for by the audio thread, which must not post a message, until a preset or state has come.
     DeferredCall defaultPresetCheck { [this] { loadDefaultPresetIfNone(); } };
     DeferredCall modulatorsChangedLater { [this] { modulatorsChanged.sendChangeMessage(); } };
+    // Gestures that began or ended on the thread that runs the audio (a mapped controller), for the message
+    // thread: the gesture list, its lock and a recording's new modulator are not for the audio thread. Each
+    // entry is a parameter index times two, plus one for a start; one writer, the message thread reads.
+    std::array<int, 256> waitingGestures {};
+    juce::AbstractFifo waitingGesturesFifo { (int) std::tuple_size_v<decltype (waitingGestures)> };
+    DeferredCall gesturesLater { [this] { takeWaitingGestures(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InternalPlugin)
     JUCE_DECLARE_NON_COPYABLE (InternalPlugin)
