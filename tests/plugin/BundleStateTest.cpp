@@ -1,10 +1,13 @@
 #include "core/hosting/EffectsHost.h"
 #include "core/hosting/InternalPluginTypes.h"
+#include "core/platform/SafePath.h"
+#include "effects/time/RookvaleProcessor.h"
 #include "support/HostProcess.h"
 #include "support/StandInService.h"
 #include "support/StateDifference.h"
 #include "support/Vst3Bundle.h"
 #include "synth/SynthRig.h"
+#include "ui/effects/RookvaleUI.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,96 @@ juce::ValueTree treeOfHostState (const juce::MemoryBlock& hostState)
     return juce::ValueTree::readFromData (state.getData(), state.getSize());
 }
 
+/** An impulse response of a click and its echo half a second later. */
+juce::File writeEchoResponse (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::AudioBuffer<float> samples (1, (int) rate / 2 + 1);
+    samples.clear();
+    samples.setSample (0, 0, 1.0f);
+    samples.setSample (0, samples.getNumSamples() - 1, 1.0f);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
+    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    return file;
+}
+
+/** Hands the state of every effect in a synth state that names a response file (a slot keeps its effect's
+    state as hexadecimal text) to the edit, and keeps what it made of it; gives how many there were. */
+int editResponseStates (juce::ValueTree tree, const std::function<void (juce::ValueTree&)>& edit)
+{
+    int count = 0;
+
+    if (juce::MemoryBlock data; tree.hasProperty ("state"))
+    {
+        data.loadFromHexString (tree["state"].toString());
+
+        if (auto effect = juce::ValueTree::readFromData (data.getData(), data.getSize());
+            effect.hasProperty ("convFile"))
+        {
+            edit (effect);
+            data.reset();
+            juce::MemoryOutputStream stream (data, false);
+            effect.writeToStream (stream);
+            stream.flush();
+            tree.setProperty ("state", juce::String::toHexString (data.getData(), (int) data.getSize(), 1), nullptr);
+            ++count;
+        }
+    }
+
+    for (auto child : tree)
+        count += editResponseStates (child, edit);
+
+    return count;
+}
+
+struct NewProcess
+{
+    Signal heard;
+    juce::ValueTree saved; // the synth's state as that process saved it after the render
+};
+
+/** Where the note begins: the response that a restore names reaches the convolution on a thread of its own,
+    and an offline render does not wait for it. */
+constexpr double noteStart = 1.0;
+
+/** The stand-in host, a process of its own, restores a synth state, renders one short note and saves. */
+NewProcess renderNoteInNewProcess (const juce::ValueTree& synthState)
+{
+    juce::TemporaryFile state, saved, midi (".mid"), wav (".wav");
+    juce::MemoryBlock plain;
+    {
+        juce::MemoryOutputStream stream (plain, false);
+        synthState.writeToStream (stream);
+    }
+    const auto forHost = toVst3HostState (plain);
+    state.getFile().replaceWithData (forHost.getData(), forHost.getSize());
+
+    juce::MidiMessageSequence note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (noteStart));
+    note.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (noteStart + 0.1));
+    note.updateMatchedPairs();
+    writeMidiFile (note, midi.getFile());
+
+    const auto outcome =
+        runHost ({ "--state", state.getFile().getFullPathName(), "--save-state", saved.getFile().getFullPathName(),
+                   "--render", wav.getFile().getFullPathName(), midi.getFile().getFullPathName() });
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
+
+    juce::MemoryBlock savedState;
+    saved.getFile().loadFileAsData (savedState);
+    return { readWav (wav.getFile()), treeOfHostState (savedState) };
+}
+
+/** The level of what follows a note by half a second, against the note's own, in dB. */
+double echoAgainstNote (const Signal& heard)
+{
+    return rmsDb (heard.section (noteStart + 0.5, 0.1)) - rmsDb (heard.section (noteStart, 0.1));
+}
+
 } // namespace
 
 TEST (BundleState, AFullSoundPlaysTheSameThroughTheBundleAndComesBackWholeInANewProcess)
@@ -227,4 +320,63 @@ TEST (BundleState, AFastRenderRightAfterARestoreHasTheRestoredSoundFromItsFirstN
                                     wav.getFile().getFullPathName(), midi.getFile().getFullPathName() });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("\n");
     EXPECT_LT (largestDifferenceDb (sound.heard, readWav (wav.getFile())), 0.1);
+}
+
+TEST (BundleState, AResponseTheUserPickedComesBackWithTheProjectInANewProcessButNotWithAPresetNamingIt)
+{
+    // The user's own recordings, outside the content folders.
+    const auto recordings = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Recordings");
+    const auto picked = writeEchoResponse (recordings.getChildFile ("Cellar.wav"));
+    const auto other = writeEchoResponse (recordings.getChildFile ("Vault.wav"));
+    ASSERT_FALSE (liesInsideContentFolders (picked));
+
+    juce::ValueTree project;
+    {
+        SynthRig s { rate, blockSize };
+        s.setPlain (P::releaseParam, 20.0f);
+        auto& slot = *s.synth.getEffectsHost()->getSlot (0);
+        slot.setPluginDescription (
+            makeInternalPluginDescription (*findInternalPluginType (InternalPluginType::rookvale)), true);
+        ASSERT_TRUE (tarnwick::waitUntil ([&] { return slot.getEffect().getInternalPlugin() != nullptr; }));
+        auto* reverb = dynamic_cast<RookvaleProcessor*> (slot.getEffect().getInternalPlugin());
+        ASSERT_NE (reverb, nullptr);
+
+        // The file dialog of the reverb's editor hands the pick to this.
+        const std::unique_ptr<juce::Component> editor (reverb->createUI());
+        dynamic_cast<RookvaleUI&> (*editor).onImpulseResponsePicked (picked);
+        ASSERT_EQ (reverb->convolution.impulseResponsePath, picked.getFullPathName());
+        SynthRig::waitUntilIdle (s.synth);
+        juce::MemoryBlock state;
+        s.synth.getStateInformation (state);
+        project = juce::ValueTree::readFromData (state.getData(), state.getSize());
+    }
+
+    // The project reopened after a restart: the note, then its echo from the picked response. Saved there, it
+    // brings the response back after the next restart too.
+    const auto reopened = renderNoteInNewProcess (project);
+    ASSERT_GT (reopened.heard.getLengthSeconds(), noteStart + 1.0);
+    EXPECT_GT (rmsDb (reopened.heard.section (noteStart, 0.1)), -40.0);
+    EXPECT_GT (echoAgainstNote (reopened.heard), -12.0);
+
+    const auto again = renderNoteInNewProcess (reopened.saved);
+    EXPECT_GT (echoAgainstNote (again.heard), -12.0);
+
+    // Presets from outside that name the user's files: the picked one without the token its pick was given,
+    // and another one with that token. Each plays the note without an echo.
+    const std::function<void (juce::ValueTree&)> presets[] = {
+        [] (juce::ValueTree& reverb) { reverb.removeProperty ("convFileToken", nullptr); },
+        [&] (juce::ValueTree& reverb) { reverb.setProperty ("convFile", other.getFullPathName(), nullptr); },
+    };
+
+    for (const auto& edit : presets)
+    {
+        auto preset = project.createCopy();
+        ASSERT_EQ (editResponseStates (preset, edit), 1);
+        const auto refused = renderNoteInNewProcess (preset);
+        ASSERT_GT (refused.heard.getLengthSeconds(), noteStart + 1.0);
+        EXPECT_GT (rmsDb (refused.heard.section (noteStart, 0.1)), -40.0);
+        EXPECT_LT (echoAgainstNote (refused.heard), -60.0);
+    }
+
+    recordings.deleteRecursively();
 }

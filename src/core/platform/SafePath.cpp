@@ -1,7 +1,11 @@
 #include "core/platform/SafePath.h"
 
 #include "core/platform/Folders.h"
+#include "core/platform/StoredTree.h"
 #include "core/platform/Utf8Check.h"
+
+#include <map>
+#include <random>
 
 #if ! JUCE_WINDOWS
     #include <climits>
@@ -118,10 +122,62 @@ bool liesInsideContentFolders (const juce::File& file)
 
 namespace
 {
+const juce::Identifier chosenFilesType ("ChosenFiles"), chosenFileType ("File"), pathKey ("path"), tokenKey ("token");
+constexpr int tokenLength = 32; // hexadecimal digits: 128 bits
+
+// Kept with the user's settings, which no content pack may replace.
+juce::File chosenFilesRecord()
+{
+    return userSettingsFolder().getChildFile ("Chosen Files");
+}
+
+juce::String makeToken()
+{
+    // From the system's source of randomness: whoever writes a preset must not be able to guess it.
+    std::random_device source;
+    juce::String token;
+
+    while (token.length() < tokenLength)
+        token << juce::String::toHexString ((juce::int64) source()).paddedLeft ('0', 8);
+
+    return token;
+}
+
+/** The files the user picked: those of this process, and the token of every file picked in this process or
+    an earlier one, which the record in the settings folder keeps. */
 struct ChosenFiles
 {
     juce::CriticalSection lock;
-    juce::Array<juce::File> files;
+    juce::Array<juce::File> usable;
+    std::map<juce::String, juce::String> tokens; // by full path
+    bool recordRead = false;
+
+    /** Takes in what the record holds now, which other host processes may have added to. */
+    void readRecord()
+    {
+        recordRead = true;
+
+        for (const auto& entry : readStoredTree (chosenFilesRecord()))
+            if (const auto path = entry[pathKey].toString(), token = entry[tokenKey].toString();
+                entry.hasType (chosenFileType) && juce::File::isAbsolutePath (path) && token.length() == tokenLength)
+                tokens.emplace (path, token);
+    }
+
+    juce::String tokenOf (const juce::File& file) const
+    {
+        const auto found = tokens.find (file.getFullPathName());
+        return found != tokens.end() ? found->second : juce::String();
+    }
+
+    void writeRecord() const
+    {
+        juce::ValueTree record (chosenFilesType);
+
+        for (const auto& [path, token] : tokens)
+            record.appendChild (juce::ValueTree (chosenFileType, { { pathKey, path }, { tokenKey, token } }), nullptr);
+
+        writeStoredTree (chosenFilesRecord(), record);
+    }
 };
 
 ChosenFiles& chosenFiles()
@@ -133,9 +189,29 @@ ChosenFiles& chosenFiles()
 
 void rememberUserChosenFile (const juce::File& file)
 {
+    if (file == juce::File())
+        return;
+
     auto& chosen = chosenFiles();
     const juce::ScopedLock sl (chosen.lock);
-    chosen.files.addIfNotAlreadyThere (file);
+    chosen.usable.addIfNotAlreadyThere (file);
+
+    // Another process may have given the file its token already: a state saved there names it with that one.
+    chosen.readRecord();
+
+    if (chosen.tokens.emplace (file.getFullPathName(), makeToken()).second)
+        chosen.writeRecord();
+}
+
+juce::String userChoiceToken (const juce::File& file)
+{
+    auto& chosen = chosenFiles();
+    const juce::ScopedLock sl (chosen.lock);
+
+    if (! chosen.recordRead)
+        chosen.readRecord();
+
+    return chosen.tokenOf (file);
 }
 
 bool mayUseLocalFile (const juce::File& file)
@@ -148,7 +224,30 @@ bool mayUseLocalFile (const juce::File& file)
 
     auto& chosen = chosenFiles();
     const juce::ScopedLock sl (chosen.lock);
-    return chosen.files.contains (file);
+    return chosen.usable.contains (file);
+}
+
+bool mayUseLocalFile (const juce::File& file, const juce::String& token)
+{
+    if (mayUseLocalFile (file))
+        return true;
+
+    if (file == juce::File() || token.length() != tokenLength)
+        return false;
+
+    auto& chosen = chosenFiles();
+    const juce::ScopedLock sl (chosen.lock);
+
+    // A file picked in another process since this one last looked is in the record by now.
+    if (chosen.tokenOf (file) != token)
+        chosen.readRecord();
+
+    if (chosen.tokenOf (file) != token)
+        return false;
+
+    // The user's own state hands the pick back, as if it had been made again.
+    chosen.usable.addIfNotAlreadyThere (file);
+    return true;
 }
 
 bool isPlainName (const juce::String& name)

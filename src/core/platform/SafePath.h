@@ -25,12 +25,22 @@ bool liesInside (const juce::File& folder, const juce::File& file);
 /** True when such a file lies inside the user's or the shared content folder. */
 bool liesInsideContentFolders (const juce::File& file);
 
-/** Remembers, for the rest of the process, a file that the user picked in a file dialog: such a file may be
-    used wherever it lies, while one that data from outside names must lie inside the content folders. */
+/** Remembers a file that the user picked in a file dialog: for the rest of the process such a file may be
+    used wherever it lies, while one that data from outside names must lie inside the content folders. The
+    record in the user's settings folder also gives it a random token, which a state naming the file keeps
+    beside it (userChoiceToken), so that the user's own project or preset brings it back after a restart;
+    a preset from outside cannot know the token. Not for the audio thread. */
 void rememberUserChosenFile (const juce::File& file);
+
+/** The token of a file that the user picked, in this process or an earlier one; empty for any other. */
+juce::String userChoiceToken (const juce::File& file);
 
 /** True for a file inside the content folders, or one that the user picked in a file dialog. */
 bool mayUseLocalFile (const juce::File& file);
+
+/** The same, or when the token is the one that the user's pick of the file was given: the file may then be
+    used for the rest of the process, as if it had been picked again. */
+bool mayUseLocalFile (const juce::File& file, const juce::String& token);
 
 /** True for a name that is one plain file or folder name: not empty, not "." or "..", and without a
     separator, a NUL or a colon (a drive or stream on Windows). For names that a reply or a file supplies

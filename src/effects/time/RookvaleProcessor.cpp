@@ -14,7 +14,7 @@ namespace tarnwick
 namespace
 {
 constexpr float silenceDb = -100.0f;
-const juce::Identifier convFileKey { "convFile" }, assetKey { "asset" };
+const juce::Identifier convFileKey { "convFile" }, convFileTokenKey { "convFileToken" }, assetKey { "asset" };
 
 } // namespace
 
@@ -90,11 +90,20 @@ void RookvaleProcessor::saveCustomState (juce::ValueTree tree)
 {
     equaliser.writeNestedState (tree);
 
-    // The user's own response travels with the state; with none loaded the key goes.
-    if (const auto& path = convolution.impulseResponsePath; path.isNotEmpty() && juce::File (path).existsAsFile())
+    // The user's own response travels with the state, with the token of the user's pick when it was one;
+    // with none loaded the keys go.
+    const auto& path = convolution.impulseResponsePath;
+    const auto token = path.isNotEmpty() ? userChoiceToken (juce::File (path)) : juce::String();
+
+    if (path.isNotEmpty() && juce::File (path).existsAsFile())
         tree.setProperty (convFileKey, path, nullptr);
     else
         tree.removeProperty (convFileKey, nullptr);
+
+    if (tree.hasProperty (convFileKey) && token.isNotEmpty())
+        tree.setProperty (convFileTokenKey, token, nullptr);
+    else
+        tree.removeProperty (convFileTokenKey, nullptr);
 }
 
 void RookvaleProcessor::loadCustomState (juce::ValueTree tree)
@@ -104,10 +113,11 @@ void RookvaleProcessor::loadCustomState (juce::ValueTree tree)
         pendingPresetName.clear();
 
     // A preset from the service names this file too: only one of the content folders, or one that the
-    // user picked, is loaded (and so may later be uploaded).
+    // user picked, is loaded (and so may later be uploaded). A pick of an earlier process comes back with
+    // the user's own state, which carries its token.
     const juce::File ownFile (juce::File::isAbsolutePath (tree[convFileKey].toString()) ? tree[convFileKey].toString()
                                                                                         : juce::String());
-    const bool mayUseOwnFile = mayUseLocalFile (ownFile);
+    const bool mayUseOwnFile = mayUseLocalFile (ownFile, tree[convFileTokenKey].toString());
     const auto asset = localAssetFile();
 
     convolution.reset();
