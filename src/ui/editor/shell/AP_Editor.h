@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/shell/AP_Layout.h"
+#include "ui/editor/shell/ClickedFocus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,6 +52,7 @@ private:
     juce::TextButton d2dButton { "D2D" };
     InternalPlugin* plugin;
     juce::Point<int> lastScreenPosition;
+    ClickedFocus clickedFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AP_Editor)
 };
