@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 using namespace tarnwick;
 using namespace std::chrono_literals;
 using P = TarnwickSynthAP;
@@ -86,6 +89,21 @@ std::pair<double, size_t> largestDifferenceDb (const Signal& reference, const Si
             largest = { std::abs (a[i] - b[i]), i };
 
     return largest;
+}
+
+/** Hands the own state of the effect in a slot of a saved synth state to edit, and stores it back there. */
+void editSlotState (juce::ValueTree state, int slot, const std::function<void (juce::ValueTree)>& edit)
+{
+    auto entry = state.getChildWithName ("effectsChain").getChildWithName ("effect" + juce::String (slot));
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (entry["state"].toString());
+    auto own = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (own.isValid());
+    edit (own);
+
+    juce::MemoryOutputStream stream;
+    own.writeToStream (stream);
+    entry.setProperty ("state", juce::String::toHexString (stream.getData(), (int) stream.getDataSize(), 1), nullptr);
 }
 
 std::vector<int> listedEffects()
@@ -231,7 +249,23 @@ TEST (SynthSlots, MasterFxMixAtHalfHalvesATailThatTheSynthRendersNothingUnder)
         s.rig.noteOn (69);
         s.rig.render (0.3s);
         s.rig.noteOff (69);
-        return s.rig.render (1.5s).section (0.5, 1.0); // the voice has ended: the synth's blocks are empty
+        s.rig.render (0.5s);
+
+        // While another thread holds the voices (as a state load does), the synth renders nothing: its blocks
+        // reach the slots flagged as cleared, and only the reverb's tail is heard.
+        juce::WaitableEvent held, done;
+        std::thread holder (
+            [&]
+            {
+                const juce::ScopedLock sl (s.synth.getSynthesiser().getVoicesLock());
+                held.signal();
+                done.wait();
+            });
+        held.wait();
+        const auto heard = s.rig.render (1.0s);
+        done.signal();
+        holder.join();
+        return heard;
     };
 
     const auto full = tail (100.0f), half = tail (50.0f);
@@ -257,7 +291,8 @@ TEST (SynthSlots, AFineMappingOnASlotsProxyMovesOnceAnEvent)
     proxy->addMapping (entry);
     lone.addMapping (entry);
 
-    for (const int controllerValue : { 76, 20, 127 })
+    // The ends of the controller's travel too, where a second pass over the same event moves the value again.
+    for (const int controllerValue : { 76, 20, 127, 127, 0, 0, 64, 127, 0, 1 })
     {
         lone.setValue (proxy->getValue());
         const auto event = juce::MidiMessage::controllerEvent (1, 40, controllerValue);
@@ -317,21 +352,15 @@ TEST (SynthSlots, ACompressorStateWithoutSomeValuesLoadsThemAtTheirDefaults)
 
     // The slot's entry holds the compressor's own state: take "PostGain", "Release" and "Attack" out of it.
     auto state = saving.getState();
-    auto entry = state.getChildWithName ("effectsChain").getChildWithName ("effect0");
-    juce::MemoryBlock bytes;
-    bytes.loadFromHexString (entry["state"].toString());
-    auto own = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
-    ASSERT_TRUE (own.isValid());
-
-    for (const char* name : { "PostGain", "Release", "Attack" })
-    {
-        ASSERT_TRUE (own.getChildWithName (name).isValid()) << name;
-        own.removeChild (own.getChildWithName (name), nullptr);
-    }
-
-    juce::MemoryOutputStream stream;
-    own.writeToStream (stream);
-    entry.setProperty ("state", juce::String::toHexString (stream.getData(), (int) stream.getDataSize(), 1), nullptr);
+    editSlotState (state, 0,
+                   [] (juce::ValueTree own)
+                   {
+                       for (const char* name : { "PostGain", "Release", "Attack" })
+                       {
+                           ASSERT_TRUE (own.getChildWithName (name).isValid()) << name;
+                           own.removeChild (own.getChildWithName (name), nullptr);
+                       }
+                   });
 
     SynthRig restored { rate };
     restored.setState (state);
@@ -348,4 +377,35 @@ TEST (SynthSlots, ACompressorStateWithoutSomeValuesLoadsThemAtTheirDefaults)
     insertEffect (fresh, InternalPluginType::compressor);
     EXPECT_NEAR (rmsDb (restored.rig.hold (69, 1.0s).section (0.5)), rmsDb (fresh.rig.hold (69, 1.0s).section (0.5)),
                  0.1);
+}
+
+TEST (SynthSlots, AnEqBandOfAStoredTypeItDoesNotKnowPlaysAsAPeak)
+{
+    // Band 0 a peak at the note played, at 0 dB and at -20 dB, where the fundamental all but goes.
+    SynthRig saving { rate };
+    auto* eq = dynamic_cast<OsselEQAP*> (insertEffect (saving, InternalPluginType::osselEQ));
+    ASSERT_NE (eq, nullptr);
+    eq->bands[0].enabled = true;
+    eq->bands[0].set = true;
+    eq->bands[0].type = FilterBand::peakToo;
+    eq->updateBandRanges (0);
+    eq->frequencyParameter (0).setPlainValue (440.0f);
+    const auto flat = saving.getState();
+    eq->gainParameter (0).setPlainValue (-20.0f);
+    const auto cut = saving.getState();
+
+    const auto restoredLevel = [] (const juce::ValueTree& state, const juce::var& type)
+    {
+        auto damaged = state.createCopy();
+        editSlotState (damaged, 0, [&] (juce::ValueTree own) { own.setProperty ("filterType0", type, nullptr); });
+        SynthRig restored { rate };
+        restored.setState (damaged);
+        return rmsDb (restored.rig.hold (69, 1.0s).section (0.5));
+    };
+
+    const double peak = restoredLevel (cut, FilterBand::peakToo);
+    EXPECT_LT (peak, restoredLevel (flat, FilterBand::peakToo) - 3.0) << "the band is heard";
+
+    for (const juce::var& type : { juce::var (0), juce::var (9), juce::var (-2), juce::var ("x") })
+        EXPECT_NEAR (restoredLevel (cut, type), peak, 0.1) << type.toString();
 }

@@ -1,6 +1,7 @@
 #include "ui/style/BM_Slider.h"
 #include "core/shared/MySharedData.h"
 #include "core/shared/Theme.h"
+#include "effects/filters/PlainDefault.h"
 #include "ui/style/WidgetTestRig.h"
 
 #include <gtest/gtest.h>
@@ -134,24 +135,40 @@ TEST (BM_Slider, AFaderKeepsItsNamesPlaceAboveTheTrackWhenTheNameIsHidden)
 
 TEST (BM_Slider, DoubleClickRestoresTheDefaultInvertedOrNot)
 {
-    for (bool inverted : { false, true })
+    // A default given as a proportion of the linear range, and one given as a plain value on a skewed range (as
+    // an effect's "Release" has it), each land on the value they name.
+    const auto makeRelease = [] (MidiParam& release)
     {
-        HostedParam h ("Volume", { -80.0f, 6.0f });
-        makeVolume (h.param);
-        h.param.setInverted (inverted);
-        h.param.setPlainValue (-40.0f);
-        h.ear.gestures.clear();
+        release.setRange (0.1f, 5000.0f);
+        release.setCurrentRange (0.1f, 5000.0f);
+        release.setSkewForCentre (50.0f);
+        setPlainDefault (release, 50.0f);
+    };
 
-        BM_Slider knob (&h.param);
-        knob.setSize (60, 70);
-        knob.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, 30.0f },
-                                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                 &knob, &knob, juce::Time::getCurrentTime(), { 30.0f, 30.0f },
-                                                 juce::Time::getCurrentTime(), 2, false));
+    const std::tuple<const char*, std::function<void (MidiParam&)>, float, float> cases[] = {
+        { "Volume", makeVolume, -40.0f, 0.0f },
+        { "Release", makeRelease, 900.0f, 50.0f },
+    };
 
-        EXPECT_NEAR (h.param.getPlainValue(), 0.0f, 0.05f) << inverted;
-        EXPECT_TRUE (h.heardOneGesturePair()) << inverted;
-    }
+    for (const auto& [name, make, moved, expected] : cases)
+        for (bool inverted : { false, true })
+        {
+            HostedParam h (name, { -80.0f, 6.0f });
+            make (h.param);
+            h.param.setInverted (inverted);
+            h.param.setPlainValue (moved);
+            h.ear.gestures.clear();
+
+            BM_Slider knob (&h.param);
+            knob.setSize (60, 70);
+            knob.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                                     { 30.0f, 30.0f }, juce::ModifierKeys::leftButtonModifier, 1.0f,
+                                                     0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(),
+                                                     { 30.0f, 30.0f }, juce::Time::getCurrentTime(), 2, false));
+
+            EXPECT_NEAR (h.param.getPlainValue(), expected, 0.05f) << name << ", " << inverted;
+            EXPECT_TRUE (h.heardOneGesturePair()) << name << ", " << inverted;
+        }
 }
 
 TEST (BM_Slider, AToggleFlipsOnEachClickInOneGestureEach)
