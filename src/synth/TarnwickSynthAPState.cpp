@@ -119,9 +119,12 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
         for (int v = 0; v < getNumVoices(); ++v)
             getVoice (v)->getModSourceList (entry.type)->clear();
 
+        // Only a state without a velocity list, an older or partial one, has "Voice Gain" follow velocity: a
+        // saved list, an empty one too, plays as it did when it was saved.
+        const bool listSaved = tree.getChildWithName (entry.key).isValid();
         loadModSourceList (tree.getOrCreateChildWithName (entry.key, nullptr), entry.type);
 
-        if (entry.type == velocitySource && sourceLists[(size_t) velocitySource].size() == 0)
+        if (entry.type == velocitySource && ! listSaved)
         {
             addModSourceTarget (velocitySource, voiceGainParam);
             setModSourceAmount (velocitySource, 0, defaultVelocityAmount);

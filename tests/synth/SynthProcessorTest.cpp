@@ -549,11 +549,18 @@ TEST (SynthState, RoundTripsModesListsAndTheVoiceTemplate)
     EXPECT_EQ (s.synth.getVoice (7)->getModSourceList (aftertouchSource)->size(), 1);
     EXPECT_NEAR (s.synth.getParam (P::volumeParam)->getPlainValue(), 0.0f, 0.01f); // not +3 dB
 
+    // The saved velocity list is empty, and stays so.
+    EXPECT_EQ (s.synth.getModSourceList (velocitySource)->size(), 0);
+
     // Without a velocity list, "Voice Gain" follows velocity at half depth.
+    auto older = saved.createCopy();
+    older.removeChild (older.getChildWithName ("VelocityMods"), nullptr);
+    s.setState (older);
     auto& velocity = *s.synth.getModSourceList (velocitySource);
     ASSERT_EQ (velocity.size(), 1);
     EXPECT_EQ (velocity.get (0), s.synth.getParam (P::voiceGainParam));
     EXPECT_FLOAT_EQ (s.synth.getParam (P::voiceGainParam)->perNoteDepth, 0.5f);
+    EXPECT_EQ (s.synth.getVoice (7)->getModSourceList (velocitySource)->size(), 1);
 
     // Saved again, the state names the same entries.
     auto again = s.getState();

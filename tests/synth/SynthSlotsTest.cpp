@@ -122,10 +122,7 @@ TEST (SynthSlots, EveryBuiltInEffectSoundsTheSameRestoredInANewInstance)
 {
     for (const int type : listedEffects())
     {
-        // A project's synth: what a restore adds of its own (the velocity routing of a state without one) is
-        // already in it, so only the effect can differ.
         SynthRig saving { rate };
-        saving.setState (saving.getState());
         auto* effect = insertEffect (saving, type);
         ASSERT_NE (effect, nullptr) << type;
 
@@ -343,7 +340,6 @@ TEST (SynthSlots, TheCompressorsLevelQueuesReadASinesRms)
 TEST (SynthSlots, ACompressorStateWithoutSomeValuesLoadsThemAtTheirDefaults)
 {
     SynthRig saving { rate };
-    saving.setState (saving.getState()); // as a project's synth, which a restore leaves as it was
     auto* compressor = dynamic_cast<CompressorProcessor*> (insertEffect (saving, InternalPluginType::compressor));
     ASSERT_NE (compressor, nullptr);
     compressor->postGain.setValueNotifyingHost (compressor->postGain.convertTo0to1 (-20.0f));
@@ -373,7 +369,6 @@ TEST (SynthSlots, ACompressorStateWithoutSomeValuesLoadsThemAtTheirDefaults)
 
     // And it sounds as a compressor just put in.
     SynthRig fresh { rate };
-    fresh.setState (fresh.getState());
     insertEffect (fresh, InternalPluginType::compressor);
     EXPECT_NEAR (rmsDb (restored.rig.hold (69, 1.0s).section (0.5)), rmsDb (fresh.rig.hold (69, 1.0s).section (0.5)),
                  0.1);

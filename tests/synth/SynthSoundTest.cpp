@@ -566,3 +566,42 @@ TEST (SynthSound, AStoredFilterTypeItDoesNotKnowPlaysAsALowPass)
     for (const juce::var& damaged : { juce::var (0), juce::var (9), juce::var (99), juce::var (-3), juce::var ("x") })
         EXPECT_NEAR (levelWithType (damaged), lowPass, 0.1) << damaged.toString();
 }
+
+TEST (SynthSound, ARestoredStateSoundsAsTheOneSaved)
+{
+    // A new instance follows no velocity; an older state without a velocity list brings "Voice Gain" at half
+    // depth, and a user may clear that routing again. Each is saved and restored into a new instance.
+    const auto withoutVelocityList = []
+    {
+        SynthRig s;
+        auto state = s.getState();
+        state.removeChild (state.getChildWithName ("VelocityMods"), nullptr);
+        return state;
+    }();
+
+    const std::pair<const char*, std::function<void (SynthRig&)>> cases[] = {
+        { "new", [] (SynthRig&) {} },
+        { "older state", [&] (SynthRig& s) { s.setState (withoutVelocityList); } },
+        { "routing cleared",
+          [&] (SynthRig& s)
+          {
+              s.setState (withoutVelocityList);
+              s.synth.removeModSourceTarget (velocitySource, 0);
+          } },
+    };
+
+    for (const auto& [name, setUp] : cases)
+    {
+        SynthRig saving;
+        setUp (saving);
+        const auto saved = saving.rig.hold (69, 1.0s, 0.6f).section (0.5);
+        const auto state = saving.getState();
+
+        SynthRig restored;
+        restored.setState (state);
+        EXPECT_EQ (restored.synth.getModSourceList (velocitySource)->size(),
+                   saving.synth.getModSourceList (velocitySource)->size())
+            << name;
+        EXPECT_NEAR (rmsDb (restored.rig.hold (69, 1.0s, 0.6f).section (0.5)), rmsDb (saved), 0.1) << name;
+    }
+}
