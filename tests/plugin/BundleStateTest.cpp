@@ -216,11 +216,11 @@ struct NewProcess
     juce::ValueTree saved; // the synth's state as that process saved it after the render
 };
 
-/** Where the note begins: the response that a restore names reaches the convolution on a thread of its own,
-    and an offline render does not wait for it. */
-constexpr double noteStart = 1.0;
+/** Where the two notes begin: one from the very first block, while the convolution may still be building the
+    response that the restore named, and one well after it. */
+constexpr double noteStarts[] = { 0.0, 1.5 };
 
-/** The stand-in host, a process of its own, restores a synth state, renders one short note and saves. */
+/** The stand-in host, a process of its own, restores a synth state, renders two short notes and saves. */
 NewProcess renderNoteInNewProcess (const juce::ValueTree& synthState)
 {
     juce::TemporaryFile state, saved, midi (".mid"), wav (".wav");
@@ -233,8 +233,13 @@ NewProcess renderNoteInNewProcess (const juce::ValueTree& synthState)
     state.getFile().replaceWithData (forHost.getData(), forHost.getSize());
 
     juce::MidiMessageSequence note;
-    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (noteStart));
-    note.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (noteStart + 0.1));
+
+    for (const auto start : noteStarts)
+    {
+        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (start));
+        note.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (start + 0.1));
+    }
+
     note.updateMatchedPairs();
     writeMidiFile (note, midi.getFile());
 
@@ -248,10 +253,15 @@ NewProcess renderNoteInNewProcess (const juce::ValueTree& synthState)
     return { readWav (wav.getFile()), treeOfHostState (savedState) };
 }
 
-/** The level of what follows a note by half a second, against the note's own, in dB. */
-double echoAgainstNote (const Signal& heard)
+double noteLevel (const Signal& heard, double start)
 {
-    return rmsDb (heard.section (noteStart + 0.5, 0.1)) - rmsDb (heard.section (noteStart, 0.1));
+    return rmsDb (heard.section (start, 0.1));
+}
+
+/** The level of what follows a note by half a second, in dB. */
+double echoLevel (const Signal& heard, double start)
+{
+    return rmsDb (heard.section (start + 0.5, 0.1));
 }
 
 } // namespace
@@ -351,18 +361,27 @@ TEST (BundleState, AResponseTheUserPickedComesBackWithTheProjectInANewProcessBut
         project = juce::ValueTree::readFromData (state.getData(), state.getSize());
     }
 
-    // The project reopened after a restart: the note, then its echo from the picked response. Saved there, it
-    // brings the response back after the next restart too.
+    // The project reopened after a restart, and exported at once: each note, then its echo from the picked
+    // response, the first note and its echo as loud as the later ones. Saved there, it brings the response back
+    // after the next restart too.
     const auto reopened = renderNoteInNewProcess (project);
-    ASSERT_GT (reopened.heard.getLengthSeconds(), noteStart + 1.0);
-    EXPECT_GT (rmsDb (reopened.heard.section (noteStart, 0.1)), -40.0);
-    EXPECT_GT (echoAgainstNote (reopened.heard), -12.0);
+    ASSERT_GT (reopened.heard.getLengthSeconds(), noteStarts[1] + 1.0);
+
+    for (const auto start : noteStarts)
+    {
+        EXPECT_GT (noteLevel (reopened.heard, start), -40.0) << start;
+        EXPECT_GT (echoLevel (reopened.heard, start) - noteLevel (reopened.heard, start), -12.0) << start;
+    }
+
+    EXPECT_NEAR (noteLevel (reopened.heard, noteStarts[0]), noteLevel (reopened.heard, noteStarts[1]), 0.5);
+    EXPECT_NEAR (echoLevel (reopened.heard, noteStarts[0]), echoLevel (reopened.heard, noteStarts[1]), 0.5);
 
     const auto again = renderNoteInNewProcess (reopened.saved);
-    EXPECT_GT (echoAgainstNote (again.heard), -12.0);
+    EXPECT_NEAR (echoLevel (again.heard, noteStarts[0]), echoLevel (again.heard, noteStarts[1]), 0.5);
+    EXPECT_GT (echoLevel (again.heard, noteStarts[0]) - noteLevel (again.heard, noteStarts[0]), -12.0);
 
     // Presets from outside that name the user's files: the picked one without the token its pick was given,
-    // and another one with that token. Each plays the note without an echo.
+    // and another one with that token. Each plays the notes without an echo.
     const std::function<void (juce::ValueTree&)> presets[] = {
         [] (juce::ValueTree& reverb) { reverb.removeProperty ("convFileToken", nullptr); },
         [&] (juce::ValueTree& reverb) { reverb.setProperty ("convFile", other.getFullPathName(), nullptr); },
@@ -373,9 +392,13 @@ TEST (BundleState, AResponseTheUserPickedComesBackWithTheProjectInANewProcessBut
         auto preset = project.createCopy();
         ASSERT_EQ (editResponseStates (preset, edit), 1);
         const auto refused = renderNoteInNewProcess (preset);
-        ASSERT_GT (refused.heard.getLengthSeconds(), noteStart + 1.0);
-        EXPECT_GT (rmsDb (refused.heard.section (noteStart, 0.1)), -40.0);
-        EXPECT_LT (echoAgainstNote (refused.heard), -60.0);
+        ASSERT_GT (refused.heard.getLengthSeconds(), noteStarts[1] + 1.0);
+
+        for (const auto start : noteStarts)
+        {
+            EXPECT_GT (noteLevel (refused.heard, start), -40.0) << start;
+            EXPECT_LT (echoLevel (refused.heard, start) - noteLevel (refused.heard, start), -60.0) << start;
+        }
     }
 
     recordings.deleteRecursively();

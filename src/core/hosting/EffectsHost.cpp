@@ -259,6 +259,11 @@ void EffectsHost::clearModulationOffsets()
     forEachSlot ([] (PluginReferencer& slot) { slot.getEffect().clearModulationOffsets(); });
 }
 
+void EffectsHost::finishLoadsForOfflineBlock()
+{
+    forEachSlot ([] (PluginReferencer& slot) { slot.getEffect().finishLoadsForOfflineBlock(); });
+}
+
 //==================================================================================================
 
 void EffectsHost::setName (const juce::String& newName)

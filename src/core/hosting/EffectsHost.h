@@ -80,6 +80,9 @@ public:
     void handleMidiLearn (const juce::MidiBuffer& midi);
     /** Clears the modulation offsets of the built-in effects in the slots before the owner's modulation pass. */
     void clearModulationOffsets();
+    /** Offline, before a block: each built-in effect in a slot makes what it has been handed to load sound from
+        this block on (InternalPlugin::finishLoadsForOfflineBlock). */
+    void finishLoadsForOfflineBlock();
 
     //==============================================================================================
     void setName (const juce::String& newName);

@@ -550,6 +550,14 @@ void PluginEffect::clearModulationOffsets()
             param->setModulationOffset (0.0f);
 }
 
+void PluginEffect::finishLoadsForOfflineBlock()
+{
+    const juce::ScopedTryLock sl (audioLock);
+
+    if (sl.isLocked() && internalPlugin != nullptr)
+        internalPlugin->finishLoadsForOfflineBlock();
+}
+
 //==================================================================================================
 
 void PluginEffect::saveState (juce::ValueTree entry)

@@ -91,6 +91,10 @@ public:
         adds its own. Audio thread; does nothing while the slot is being changed. */
     void clearModulationOffsets();
 
+    /** Offline, before a block: a built-in processor makes what it has been handed to load sound from this block
+        on. Audio thread; does nothing while the slot is being changed. */
+    void finishLoadsForOfflineBlock();
+
     //==============================================================================================
     void saveState (juce::ValueTree entry);
     void loadState (juce::ValueTree entry);

@@ -102,6 +102,10 @@ public:
     virtual juce::String getVersionText();
     virtual void reloadCurrentPreset();
     virtual void uploadUserAsset() {}
+    /** Offline, just before a block: makes what the processor, and each effect in its slots, has been handed to
+        load sound from this block on, where live it takes over some blocks later. Audio thread; only a render
+        that may take its time calls it. */
+    virtual void finishLoadsForOfflineBlock();
     /** The editor's content; the caller owns it. Defined by each processor's editor. */
     virtual juce::Component* createUI() = 0;
     virtual juce::Component* createSettingsUI();

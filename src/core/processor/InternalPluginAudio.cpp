@@ -187,7 +187,8 @@ void InternalPlugin::waitForReceivedState()
     // A host that exports or bounces may render the moment it has restored a state, far faster than real
     // time: without waiting, the first notes would fall into the load fade, or play the old sound. The wait
     // covers the settings load that follows the apply and the slots' reloads. Those need the message thread:
-    // a host that renders on it has its messages delivered here meanwhile, any other thread sleeps.
+    // a host that renders on it has its messages delivered here meanwhile, any other thread sleeps. What the
+    // effects then build on threads of their own, as a reverb's impulse response, is put in place last.
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
     // Nothing of this block has been heard yet, so the fade that the apply waits for is already over.
@@ -211,6 +212,14 @@ void InternalPlugin::waitForReceivedState()
         else
             juce::Thread::sleep (offlineStatePollMs);
     }
+
+    finishLoadsForOfflineBlock();
+}
+
+void InternalPlugin::finishLoadsForOfflineBlock()
+{
+    if (effectsHost != nullptr)
+        effectsHost->finishLoadsForOfflineBlock();
 }
 
 void InternalPlugin::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -66,6 +66,7 @@ bool ConvolutionProcessor::loadImpulseResponse (const juce::File& file)
     convolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::yes,
                                      maxSamples, juce::dsp::Convolution::Normalise::yes);
     impulseResponsePath = file.getFullPathName();
+    responseHandedOver = true;
     return true;
 }
 
@@ -84,7 +85,17 @@ void ConvolutionProcessor::prepare (double rate, int samplesPerBlock)
             loadImpulseResponse (current);
     }
 
-    convolution.prepare ({ rate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 });
+    preparedSpec = { rate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 };
+    responseHandedOver = false;
+    convolution.prepare (preparedSpec);
+}
+
+void ConvolutionProcessor::finishLoadsForOfflineBlock()
+{
+    // Preparing the convolution runs the reads and builds still queued for its thread, waiting for one under
+    // way, and builds the response it was handed last; that one then sounds from the next sample on.
+    if (preparedSpec.sampleRate > 0.0 && responseHandedOver.exchange (false))
+        convolution.prepare (preparedSpec);
 }
 
 void ConvolutionProcessor::processInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

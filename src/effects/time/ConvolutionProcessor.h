@@ -9,10 +9,11 @@ namespace tarnwick
     impulse-response reverb, which drives it directly; as a plug-in of its own it also keeps the file in its
     state and looks it up in the media folder.
 
-    Threads: prepare, processInternal and reset run on the audio thread. loadImpulseResponse runs on the
-    message or the load thread; juce::dsp::Convolution reads the file on its own thread and hands the new
-    response to the audio thread without blocking it. impulseResponsePath is written there too and is read
-    by editors and state saves, which run while no load is under way.
+    Threads: prepare, processInternal, reset and finishLoadsForOfflineBlock run on the audio thread.
+    loadImpulseResponse runs on the message or the load thread; juce::dsp::Convolution reads the file on its
+    own thread and hands the new response to the audio thread without blocking it, which takes it over, with a
+    short crossfade, some blocks later. impulseResponsePath is written there too and is read by editors and
+    state saves, which run while no load is under way.
 */
 class ConvolutionProcessor final : public BuiltInEffect
 {
@@ -32,6 +33,9 @@ public:
     static bool isImpulseResponseFile (const juce::File& file);
 
     void reset() override;
+    /** Builds the response last handed to loadImpulseResponse here and now, and puts it in place from this
+        block on, without the crossfade; nothing when no response has been handed over since the last prepare. */
+    void finishLoadsForOfflineBlock() override;
     void handleDownloadResponse (const APIResponse& response) override;
     void loadCustomState (juce::ValueTree tree) override;
     void saveCustomState (juce::ValueTree tree) override;
@@ -55,6 +59,9 @@ private:
     static constexpr int headSamples = 8192;
 
     int lastSampleRate = 0;
+    juce::dsp::ProcessSpec preparedSpec { 0.0, 0, 0 };
+    /** Set after each response handed to the convolution, cleared when the convolution is prepared. */
+    std::atomic<bool> responseHandedOver { false };
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { headSamples } };
 };
 

@@ -51,6 +51,7 @@ public:
     void saveCustomState (juce::ValueTree tree) override;
     void uploadUserAsset() override;
     void handleDownloadResponse (const APIResponse& response) override;
+    void finishLoadsForOfflineBlock() override { convolution.finishLoadsForOfflineBlock(); }
 
     MultiBandEQProcessor equaliser;
     CompressorProcessor compressor;
