@@ -108,7 +108,10 @@ void TarnwickSynthAP::loadCustomState (juce::ValueTree tree)
     copySettingsToVoices();
     followFilterType();
 
-    getParam (filterFreqParam)->getValueObject()->setModScalar (0, 0.5f);
+    // The filter LFO drives "Filter Freq" at half depth unless the state says how deep: a depth the user set
+    // comes back as it was saved.
+    if (auto* freq = getParam (filterFreqParam); ! freq->hasStoredDepths (tree))
+        freq->getValueObject()->setModScalar (0, 0.5f);
     keyboardState.allNotesOff (0);
     setMPEEnabled (mpeEnabled);
 

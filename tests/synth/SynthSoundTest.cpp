@@ -605,3 +605,47 @@ TEST (SynthSound, ARestoredStateSoundsAsTheOneSaved)
         EXPECT_NEAR (rmsDb (restored.rig.hold (69, 1.0s, 0.6f).section (0.5)), rmsDb (saved), 0.1) << name;
     }
 }
+
+TEST (SynthSound, TheFilterLfosDepthOnFilterFreqComesBackAsSaved)
+{
+    // The filter LFO (the first modulator) sweeps the cutoff of a held note as deep as "Filter Freq"'s depth for
+    // it says. Each depth is heard alike saved and restored into a new instance.
+    const auto levels = [] (SynthRig& s)
+    {
+        std::vector<double> windows;
+        const auto heard = s.rig.hold (48, 3.0s).section (0.5, 2.5);
+
+        for (double start = 0.0; start + 0.05 <= heard.getLengthSeconds(); start += 0.05)
+            windows.push_back (rmsDb (heard.section (start, 0.05)));
+
+        return windows;
+    };
+
+    for (const float depth : { 0.0f, 0.5f, 1.0f })
+    {
+        SynthRig saving;
+        saving.setPlain (P::filterFreqParam, 400.0f);
+        saving.synth.getParam (P::filterFreqParam)->getValueObject()->setModScalar (0, depth);
+        const auto state = saving.getState();
+        const auto saved = levels (saving);
+
+        SynthRig restored;
+        restored.setState (state);
+        EXPECT_FLOAT_EQ (restored.synth.getParam (P::filterFreqParam)->getValueObject()->getModScalar (0), depth);
+        const auto heard = levels (restored);
+
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_NEAR (heard[i], saved[i], 0.1) << "depth " << depth << ", " << 50 * i << " ms";
+    }
+
+    // A state without the depths, an older or partial one, has the LFO at half depth.
+    SynthRig saving;
+    auto state = saving.getState();
+    auto freq = state.getChildWithName (saving.synth.getParam (P::filterFreqParam)->getIdentifier().toString());
+    ASSERT_TRUE (freq.hasProperty ("mod_scalars"));
+    freq.removeProperty ("mod_scalars", nullptr);
+    SynthRig older;
+    older.synth.getParam (P::filterFreqParam)->getValueObject()->setModScalar (0, 0.9f);
+    older.setState (state);
+    EXPECT_FLOAT_EQ (older.synth.getParam (P::filterFreqParam)->getValueObject()->getModScalar (0), 0.5f);
+}

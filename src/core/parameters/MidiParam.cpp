@@ -1164,6 +1164,12 @@ void MidiParam::loadModulationDepths (juce::ValueTree parent)
         loadDepths (child);
 }
 
+bool MidiParam::hasStoredDepths (const juce::ValueTree& parent) const
+{
+    const auto child = parent.getChildWithName (getIdentifier());
+    return ! isMeta && child.hasProperty (key::value) && child[key::depths].isArray();
+}
+
 void MidiParam::hostReadsValueNow()
 {
     const auto value = getValue();

@@ -151,6 +151,8 @@ public:
     void loadHostValue (juce::ValueTree parent);
     /** The saved parameter's depths for the modulators. */
     void loadModulationDepths (juce::ValueTree parent);
+    /** Whether a state holds depths of this parameter that loadModulationDepths takes. */
+    bool hasStoredDepths (const juce::ValueTree& parent) const;
     /** The host reads the value as it stands now, as a VST 3 host does the moment a restore returns. */
     void hostReadsValueNow();
     void saveToSettings (juce::ValueTree settingsTree);
