@@ -2,10 +2,13 @@
 // through the X server and its window manager.
 
 #include "support/Measures.h"
+#include "support/Pictures.h"
 #include "support/ProcessorRig.h"
+#include "support/ScreenPixels.h"
 #include "support/Vst3Bundle.h"
 #include "synth/SynthRig.h"
 #include "ui/editor/shell/AP_Editor.h"
+#include "ui/editor/shell/ColorShifter.h"
 #include "ui/editor/shell/ShellRig.h"
 #include "ui/editor/synth/TarnwickSynthUI.h"
 
@@ -22,9 +25,17 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int samplesPerBlock = 512;
 
+/** Runs an xdotool command while the message loop turns, so that the host's window and the editor's each
+    answer the events it makes as they come, as they do in a host. */
 void run (const juce::String& command)
 {
-    EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+    juce::ChildProcess xdotool;
+    ASSERT_TRUE (xdotool.start (juce::StringArray::fromTokens (command, false), 0)) << command;
+
+    while (xdotool.isRunning())
+        ProcessorRig::runMessageLoop (2ms);
+
+    EXPECT_EQ (xdotool.getExitCode(), 0u) << command;
     ProcessorRig::runMessageLoop (400ms);
 }
 
@@ -33,32 +44,57 @@ void clickAt (juce::Point<int> screen)
     run ("xdotool mousemove " + juce::String (screen.x) + " " + juce::String (screen.y) + " click 1");
 }
 
+/** What a host's window holds: the plug-in's editor above the host's own keyboard, which has the host's keys as
+    the window opens, as in the stand-in host. */
+struct HostContent final : juce::Component
+{
+    explicit HostContent (juce::AudioProcessorEditor* editorToShow) : editor (editorToShow)
+    {
+        addAndMakeVisible (*editor);
+        addAndMakeVisible (hostKeys);
+        hostKeys.setWantsKeyboardFocus (true);
+        setSize (editor->getWidth(), editor->getHeight() + 90);
+    }
+
+    void resized() override { hostKeys.setBounds (getLocalBounds().removeFromBottom (90)); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::MidiKeyboardState hostKeyState;
+    juce::MidiKeyboardComponent hostKeys { hostKeyState, juce::MidiKeyboardComponent::horizontalKeyboard };
+};
+
 /** The bundle with a state, its editor in a host's window, and an editor of the same classes at the same size
     beside it, from which the test reads where the hosted editor's controls lie. */
 struct HostedEditor
 {
-    explicit HostedEditor (const juce::MemoryBlock& state)
+    explicit HostedEditor (const juce::MemoryBlock& state = {})
     {
         instance = loadVst3Bundle (TARNWICK_VST3_BUNDLE, sampleRate, samplesPerBlock);
 
         if (instance == nullptr)
             return;
 
-        const auto forHost = toVst3HostState (state);
-        instance->setStateInformation (forHost.getData(), (int) forHost.getSize());
+        if (! state.isEmpty())
+        {
+            const auto forHost = toVst3HostState (state);
+            instance->setStateInformation (forHost.getData(), (int) forHost.getSize());
+        }
+
         ProcessorRig::runMessageLoop (bundleSettleTime);
         rig = std::make_unique<ProcessorRig> (*instance, sampleRate, samplesPerBlock);
 
+        content = new HostContent (instance->createEditorIfNeeded());
         window.setUsingNativeTitleBar (true);
-        window.setContentOwned (instance->createEditorIfNeeded(), true);
+        window.setContentOwned (content, true);
         window.setTopLeftPosition (60, 60);
         window.setVisible (true);
         window.toFront (true);
-        ProcessorRig::runMessageLoop (1500ms);
+        ProcessorRig::runMessageLoop (1000ms);
+        content->hostKeys.grabKeyboardFocus();
+        ProcessorRig::runMessageLoop (500ms);
 
-        auto* hosted = window.getContentComponent();
         mirror.reset (mirrorSynth->createEditor());
-        mirror->setSize (hosted->getWidth(), hosted->getHeight());
+        mirror->setSize (content->editor->getWidth(), content->editor->getHeight());
         ui = dynamic_cast<TarnwickSynthUI*> (dynamic_cast<AP_Editor&> (*mirror).getShell().getContent());
     }
 
@@ -71,7 +107,7 @@ struct HostedEditor
     /** A point of a control of the mirror editor on the screen, in the hosted editor. */
     juce::Point<int> onScreen (juce::Component& control, juce::Point<int> point) const
     {
-        return window.getContentComponent()->getScreenPosition() + mirror->getLocalPoint (&control, point);
+        return content->editor->getScreenPosition() + mirror->getLocalPoint (&control, point);
     }
 
     /** A point of the control where none of its children lies, so that a click there reaches the control itself. */
@@ -97,6 +133,7 @@ struct HostedEditor
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<ProcessorRig> rig;
+    HostContent* content = nullptr;
     juce::DocumentWindow window { "Host", juce::Colours::black, juce::DocumentWindow::closeButton };
     std::unique_ptr<TarnwickSynthAP> mirrorSynth = makeTopLevelSynth();
     std::unique_ptr<juce::AudioProcessorEditor> mirror;
@@ -147,4 +184,127 @@ TEST (DesktopFocus, AClickInTheHostedEditorGivesTheKeysToWhatWasClicked)
     clickAt (host.onScreen (list, { 30, list.getRowHeight() * 3 / 2 }));
     run ("xdotool key Delete");
     EXPECT_EQ (host.routedTargets (velocitySource), 1) << "Delete removes the clicked row";
+}
+
+/** The stand-in host, a program of its own, playing the built bundle with its editor open in its window, with a
+    home of its own. Its window holds the editor at its top left, above the host's status line and keyboard. */
+struct StandInHost
+{
+    StandInHost()
+    {
+        home.createDirectory();
+        started = process.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), TARNWICK_HOST, "--bundle",
+                                                     TARNWICK_VST3_BUNDLE },
+                                 0);
+
+        for (int i = 0; started && i < 600 && window.isEmpty(); ++i)
+        {
+            juce::Thread::sleep (100);
+            window = shownWindowNamed ("Tarnwick Synth - Tarnwick Host");
+        }
+
+        juce::Thread::sleep (2000); // its start-up loads and first frames
+    }
+
+    ~StandInHost()
+    {
+        process.kill();
+        home.deleteRecursively();
+    }
+
+    static constexpr int statusAndKeyboardHeight = 28 + 90;
+
+    juce::File home { juce::File::createTempFile ("home") };
+    juce::ChildProcess process;
+    bool started = false;
+    juce::Rectangle<int> window;
+};
+
+// The colour panel closes once the keys have left it. In a host, a press on one of its sliders could lose them to
+// the host's window for good, and the panel closed under the drag.
+TEST (DesktopFocus, ChangeColorsInTheStandInHostStaysOpenWhileItsSlidersAreDragged)
+{
+    if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is needed to send clicks";
+
+    StandInHost host;
+    ASSERT_TRUE (host.started);
+    ASSERT_FALSE (host.window.isEmpty()) << "the host shows no window";
+
+    // Where the hosted panel's sliders and the rainbow under its colour slider lie: an editor of the same classes
+    // at the same size opens its own.
+    auto mirrorSynth = makeTopLevelSynth();
+    std::unique_ptr<juce::AudioProcessorEditor> mirror (mirrorSynth->createEditor());
+    mirror->setSize (host.window.getWidth(), host.window.getHeight() - StandInHost::statusAndKeyboardHeight);
+    const auto onScreen = [&] (juce::Component& control, juce::Point<int> point)
+    { return host.window.getPosition() + mirror->getLocalPoint (&control, point); };
+
+    auto& shell = dynamic_cast<AP_Editor&> (*mirror).getShell();
+    auto& menuButton = shell.getMenuButton();
+    const auto menuButtonCentre = onScreen (menuButton, menuButton.getLocalBounds().getCentre());
+    AP_Layout::handleMenuResult (3, &shell);
+    ColorShifter* panel = nullptr;
+
+    for (auto* child : shell.getChildren())
+        if (auto* found = dynamic_cast<ColorShifter*> (child))
+            panel = found;
+
+    ASSERT_NE (panel, nullptr);
+    auto& hue = panel->getHueSlider();
+    const auto rainbowStart = onScreen (*panel, { hue.getX(), hue.getBottom() + 2 });
+    const auto rainbowWidth = hue.getWidth();
+    std::vector<std::pair<juce::Point<int>, int>> sliders; // the middle of each slider's left end, and its width
+
+    for (auto* slider : { &hue, &panel->getSaturationSlider() })
+        sliders.emplace_back (onScreen (*slider, { 0, slider->getHeight() / 2 }), slider->getWidth());
+
+    const auto rainbowShown = [&]
+    {
+        // Red at its start, cyan in its middle.
+        const auto strip = screenArea ({ rainbowStart.x, rainbowStart.y, rainbowWidth, 1 });
+        const auto start = strip.getPixelAt (2, 0), middle = strip.getPixelAt (rainbowWidth / 2, 0);
+        return strip.isValid() && start.getRed() > 180 && middle.getRed() < 80 && middle.getBlue() > 180;
+    };
+
+    // The panel opens from the main menu, a window of its own whose second item of four is "Change Colors". A
+    // menu may take a click or two before it answers.
+    for (int attempt = 0; attempt < 5 && ! rainbowShown(); ++attempt)
+    {
+        clickAt (menuButtonCentre);
+
+        if (const auto menu = shownWindowNamed ("menu"); ! menu.isEmpty())
+            clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 });
+
+        if (! shownWindowNamed ("menu").isEmpty())
+            run ("xdotool key Escape");
+    }
+
+    ASSERT_TRUE (rainbowShown()) << "the panel did not open";
+
+    const auto editorArea = [&]
+    {
+        return screenArea (host.window.withHeight (host.window.getHeight() - StandInHost::statusAndKeyboardHeight)
+                               .withTrimmedTop (host.window.getHeight() / 2));
+    };
+
+    // Whether the host takes the keys for good at a press is a race, so the panel is dragged a few times; each
+    // round drags a little further, so that every drag ends on a colour of its own.
+    for (int round = 0; round < 5; ++round)
+        for (const auto& [leftEnd, width] : sliders)
+        {
+            const auto before = editorArea();
+            const auto y = juce::String (leftEnd.y);
+            const auto xAt = [left = leftEnd.x, w = width] (int tenths)
+            { return juce::String (left + w * tenths / 10); };
+            run ("xdotool mousemove " + xAt (2) + " " + y + " mousedown 1");
+
+            for (int step = 1; step <= 4; ++step)
+                run ("xdotool mousemove " + xAt (2 + step + round) + " " + y);
+
+            run ("xdotool mouseup 1");
+            juce::Thread::sleep (500); // five ticks of the panel's focus check
+
+            ASSERT_TRUE (rainbowShown()) << "the panel closed under the drag in round " << round;
+            EXPECT_GT (tarnwick::testing::differingPixels (before, editorArea()), 0) << "the drag changed no colour";
+        }
 }

@@ -1,12 +1,15 @@
 #include "ui/editor/shell/ClickedFocus.h"
 
+#include "core/platform/WindowKeys.h"
+
 namespace tarnwick
 {
 
 namespace
 {
-// The window's focus messages follow the click within milliseconds; a focus change later than this is the user's.
-constexpr juce::uint32 watchMs = 1000;
+// The window's focus messages and the host's answer to the click follow it within milliseconds; a focus change
+// later than this is the user's.
+constexpr juce::uint32 watchMs = 500;
 constexpr int tickMs = 20;
 } // namespace
 
@@ -56,7 +59,8 @@ void ClickedFocus::restoreIfHandedOver()
     }
 
     // Only the window's own hand-over is undone: nothing, or the component from before the click. Anything
-    // else was given the keys on purpose, and keys that went to another window stay there.
+    // else was given the keys on purpose. Keys that the host's window around the editor's took in answer to the
+    // click come back too; keys that went to any other window stay there.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
     if (focused == target || (focused != nullptr && focused != focusedBefore.getComponent()))
@@ -64,7 +68,10 @@ void ClickedFocus::restoreIfHandedOver()
 
     auto* peer = editor.getPeer();
 
-    if (peer != nullptr && peer->isFocused() && target->isShowing() && target->getWantsKeyboardFocus())
+    if (peer == nullptr || ! target->isShowing() || ! target->getWantsKeyboardFocus())
+        return;
+
+    if (peer->isFocused() || keysAreElsewhereInTopWindowOf (peer->getNativeHandle()))
         target->grabKeyboardFocus();
 }
 

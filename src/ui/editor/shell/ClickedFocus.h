@@ -12,9 +12,11 @@ namespace tarnwick
     click. The window's focus messages are read late, after the click has focused what was clicked: the lost
     keys leave the focus with nothing, and the keys that come back go to the component that had them before the
     window lost them. Either would leave the routing list without its Delete key and the on-screen keyboard
-    without the computer's keys. This gives the keys back to the clicked component when, shortly after the
-    click, they go to nothing or to that earlier component while the editor's window has them: at once, and on a
-    few ticks after, for the window can get the keys back after it has handed them over.
+    without the computer's keys. And the host's window may take the keys in answer to the click after the
+    editor's window has taken them back, so that they leave the editor altogether. This gives the keys back to
+    the clicked component when, shortly after the click, they go to nothing or to that earlier component while
+    the editor's window or the host's window around it has them: at once, and on a few ticks after, for the keys
+    can come back or leave after the window has handed them over.
 
     Listens to the mouse events of the editor and all its children. Message thread only.
 */
