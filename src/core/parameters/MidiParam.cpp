@@ -914,12 +914,8 @@ void MidiParam::tellHostIfWaiting()
 
     // Cleared before the value is read: a change after this read notifies again.
     changeNotYetTold = false;
-    const auto value = getValue();
-    valueHostHeard = value;
-    valueToldHost = value;
-    valueBeforeSharedWrite = -1.0f;
-
-    sendValueChangedMessageToListeners (value);
+    hostReadsValueNow();
+    sendValueChangedMessageToListeners (valueToldHost.load());
 }
 
 void MidiParam::valueObjectChanged (ParameterValueObject& changed)
