@@ -205,6 +205,10 @@ struct StandInHost
         }
 
         juce::Thread::sleep (2000); // its start-up loads and first frames
+
+        // The window manager may still have placed or the editor sized the window after it was first shown.
+        if (const auto settled = shownWindowNamed ("Tarnwick Synth - Tarnwick Host"); ! settled.isEmpty())
+            window = settled;
     }
 
     ~StandInHost()
@@ -213,7 +217,8 @@ struct StandInHost
         home.deleteRecursively();
     }
 
-    static constexpr int statusAndKeyboardHeight = 28 + 90;
+    static constexpr int statusHeight = 28, keyboardHeight = 90,
+                         statusAndKeyboardHeight = statusHeight + keyboardHeight;
 
     juce::File home { juce::File::createTempFile ("home") };
     juce::ChildProcess process;
@@ -221,11 +226,11 @@ struct StandInHost
     juce::Rectangle<int> window;
 };
 
-// The colour panel closes once the keys have left it. In a host, a press on one of its sliders could lose them to
-// the host's window for good, and the panel closed under the drag. Not run by default: the host's window still
-// takes the keys now and then during a long drag (about one drag in fifty), so the panel can still close; run it
-// with --gtest_also_run_disabled_tests.
-TEST (DesktopFocus, DISABLED_ChangeColorsInTheStandInHostStaysOpenWhileItsSlidersAreDragged)
+// The colour panel closes once the keys have left it. In a host, a press on one of its sliders can lose them to
+// the host's window, now and then before the press itself reaches the editor or long after it began, and the
+// panel closed under the drag; the menu that opens it can hand the keys back to its button after the panel took
+// them. Each is a race, so the panel is opened and dragged several times.
+TEST (DesktopFocus, ChangeColorsInTheStandInHostStaysOpenWhileItsSlidersAreDragged)
 {
     if (std::system ("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is needed to send clicks";
@@ -288,48 +293,63 @@ TEST (DesktopFocus, DISABLED_ChangeColorsInTheStandInHostStaysOpenWhileItsSlider
         return condition();
     };
 
-    for (int attempt = 0; attempt < 5 && ! rainbowShown(); ++attempt)
-    {
-        clickAt (menuButtonCentre);
-        juce::Rectangle<int> menu;
-
-        if (within ([&] { return ! (menu = shownWindowNamed ("menu")).isEmpty(); }))
-        {
-            ProcessorRig::runMessageLoop (500ms); // a menu just shown may not take a click yet
-            clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 });
-            within (rainbowShown);
-        }
-
-        if (! shownWindowNamed ("menu").isEmpty())
-            run ("xdotool key Escape");
-    }
-
-    ASSERT_TRUE (rainbowShown()) << "the panel did not open";
-
     const auto editorArea = [&]
     {
         return screenArea (host.window.withHeight (host.window.getHeight() - StandInHost::statusAndKeyboardHeight)
                                .withTrimmedTop (host.window.getHeight() / 2));
     };
 
-    // Whether the host takes the keys for good at a press is a race, so the panel is dragged a few times; each
-    // round drags a little further, so that every drag ends on a colour of its own.
-    for (int round = 0; round < 5; ++round)
-        for (const auto& [leftEnd, width] : sliders)
+    // The editor's own keyboard, at its bottom.
+    const auto editorKeyboard = onScreen (*mirror, { 40, mirror->getHeight() - 40 });
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        for (int attempt = 0; attempt < 5 && ! rainbowShown(); ++attempt)
         {
-            const auto before = editorArea();
-            const auto y = juce::String (leftEnd.y);
-            const auto xAt = [left = leftEnd.x, w = width] (int tenths)
-            { return juce::String (left + w * tenths / 10); };
-            run ("xdotool mousemove " + xAt (2) + " " + y + " mousedown 1");
+            clickAt (menuButtonCentre);
+            juce::Rectangle<int> menu;
 
-            for (int step = 1; step <= 4; ++step)
-                run ("xdotool mousemove " + xAt (2 + step + round) + " " + y);
+            if (within ([&] { return ! (menu = shownWindowNamed ("menu")).isEmpty(); }))
+            {
+                ProcessorRig::runMessageLoop (500ms); // a menu just shown may not take a click yet
+                clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 });
 
-            run ("xdotool mouseup 1");
-            juce::Thread::sleep (500); // five ticks of the panel's focus check
+                if (within (rainbowShown))
+                    break;
+            }
 
-            ASSERT_TRUE (rainbowShown()) << "the panel closed under the drag in round " << round;
-            EXPECT_GT (tarnwick::testing::differingPixels (before, editorArea()), 0) << "the drag changed no colour";
+            if (! shownWindowNamed ("menu").isEmpty())
+                run ("xdotool key Escape");
         }
+
+        ASSERT_TRUE (rainbowShown()) << "the panel did not open, opening " << opening;
+        juce::Thread::sleep (1000); // ten ticks of the panel's focus check
+        ASSERT_TRUE (rainbowShown()) << "the panel closed as it opened, opening " << opening;
+
+        // Each round drags a little further, so that every drag ends on a colour of its own.
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [leftEnd, width] : sliders)
+            {
+                const auto before = editorArea();
+                const auto y = juce::String (leftEnd.y);
+                const auto xAt = [left = leftEnd.x, w = width] (int tenths)
+                { return juce::String (left + w * tenths / 10); };
+                run ("xdotool mousemove " + xAt (2) + " " + y + " mousedown 1");
+
+                for (int step = 1; step <= 4; ++step)
+                    run ("xdotool mousemove " + xAt (2 + step + opening + round) + " " + y);
+
+                run ("xdotool mouseup 1");
+                juce::Thread::sleep (1000); // beyond the time in which the editor brings lost keys back
+
+                ASSERT_TRUE (rainbowShown())
+                    << "the panel closed under the drag, opening " << opening << " round " << round;
+                EXPECT_TRUE (within ([&] { return tarnwick::testing::differingPixels (before, editorArea()) > 0; }))
+                    << "the drag changed no colour"; // a busy host repaints late
+            }
+
+        // A click elsewhere in the editor gives the keys to what was clicked, and the panel goes.
+        clickAt (editorKeyboard);
+        EXPECT_TRUE (within ([&] { return ! rainbowShown(); })) << "the panel stayed after a click elsewhere";
+    }
 }

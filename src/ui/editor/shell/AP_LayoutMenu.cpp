@@ -4,6 +4,7 @@
 #include "core/shared/MySharedData.h"
 #include "ui/editor/shell/AP_Layout.h"
 #include "ui/editor/shell/AudioSettingsLayout.h"
+#include "ui/editor/shell/ClickedFocus.h"
 #include "ui/editor/shell/ColorShifter.h"
 #include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/CustomMenuItem.h"
@@ -124,6 +125,9 @@ void AP_Layout::openColourPanel()
     addAndMakeVisible (panel);
     panel->setBounds (getWidth() / 2 - colourPanelSize / 2, 0, colourPanelSize, colourPanelSize);
     panel->grabKeyboardFocus();
+
+    if (auto* keys = ClickedFocus::around (*panel))
+        keys->keepWith (*panel);
 }
 
 void AP_Layout::openModulationEditor (MidiParam* target, int modulatorIndex)

@@ -7,14 +7,18 @@ namespace tarnwick
 
 namespace
 {
-// The window's focus messages and the host's answer to the click follow it within milliseconds; a focus change
-// later than this is the user's.
-constexpr juce::uint32 watchMs = 500;
 constexpr int tickMs = 20;
+
+juce::Array<ClickedFocus*>& watchers()
+{
+    static juce::Array<ClickedFocus*> all;
+    return all;
+}
 } // namespace
 
 ClickedFocus::ClickedFocus (juce::Component& editorToWatch) : editor (editorToWatch)
 {
+    watchers().add (this);
     editor.addMouseListener (this, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -24,46 +28,113 @@ ClickedFocus::~ClickedFocus()
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     editor.removeMouseListener (this);
+    watchers().removeFirstMatchingValue (this);
+}
+
+ClickedFocus* ClickedFocus::around (const juce::Component& component)
+{
+    for (auto* watcher : watchers())
+        if (watcher->editor.isParentOf (&component))
+            return watcher;
+
+    return nullptr;
+}
+
+void ClickedFocus::keepWith (juce::Component& target)
+{
+    auto* peer = editor.getPeer();
+    endWatch();
+
+    if (peer == nullptr || ! editor.isParentOf (&target))
+        return;
+
+    kept = &target;
+
+    // The window, once it has the keys again, gives them to the component that had them when it lost them.
+    if (auto* before = peer->getLastFocusedSubcomponent(); before != &target && before != &peer->getComponent())
+        focusedBefore = before;
+
+    sinceTime = juce::Time::getMillisecondCounter();
+    startTimer (tickMs);
 }
 
 void ClickedFocus::mouseDown (const juce::MouseEvent&)
 {
-    // The click has focused what it focuses by now. The window, once it has the keys again, gives them to the
-    // component that had them when it lost them, which may be this one or an older one.
-    clicked = nullptr;
-    focusedBefore = nullptr;
+    // The click has focused what it focuses by now.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    auto* peer = editor.getPeer();
 
-    if (focused == nullptr || peer == nullptr || ! editor.isParentOf (focused))
+    if (focused == nullptr)
+    {
+        endWatch();
         return;
+    }
 
-    clicked = focused;
+    keepWith (*focused);
+    pressed = kept != nullptr;
+}
 
-    if (auto* before = peer->getLastFocusedSubcomponent(); before != focused && before != &peer->getComponent())
-        focusedBefore = before;
+void ClickedFocus::mouseUp (const juce::MouseEvent&)
+{
+    if (std::exchange (pressed, false))
+        sinceTime = juce::Time::getMillisecondCounter();
+}
 
-    clickTime = juce::Time::getMillisecondCounter();
-    startTimer (tickMs);
+bool ClickedFocus::mayBringBackTo (const juce::Component& component)
+{
+    // A press on it that the editor has not handled yet, as the host took the keys first, focuses it once
+    // handled. The display's own state tells, not the editor's.
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown()
+        && component.getScreenBounds().contains (juce::Desktop::getMousePosition()))
+        return true;
+
+    auto* target = kept.getComponent();
+
+    if (target == nullptr || (target != &component && ! component.isParentOf (target)))
+        return false;
+
+    const bool handedBack =
+        focusedBefore != nullptr && juce::Component::getCurrentlyFocusedComponent() == focusedBefore;
+    return msSinceWatched() <= (handedBack ? handBackMs : watchMs);
+}
+
+juce::uint32 ClickedFocus::msSinceWatched()
+{
+    // A press whose release never reaches the editor, as when what was pressed has gone, ends with the button.
+    if (pressed && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    {
+        pressed = false;
+        sinceTime = juce::Time::getMillisecondCounter();
+    }
+
+    return pressed ? 0 : juce::Time::getMillisecondCounter() - sinceTime;
+}
+
+void ClickedFocus::endWatch()
+{
+    stopTimer();
+    kept = nullptr;
+    focusedBefore = nullptr;
+    pressed = false;
 }
 
 void ClickedFocus::restoreIfHandedOver()
 {
-    auto* target = clicked.getComponent();
+    auto* target = kept.getComponent();
+    const auto since = msSinceWatched();
 
-    if (target == nullptr || juce::Time::getMillisecondCounter() - clickTime > watchMs)
+    if (target == nullptr || since > handBackMs)
     {
-        clicked = nullptr;
-        stopTimer();
+        endWatch();
         return;
     }
 
-    // Only the window's own hand-over is undone: nothing, or the component from before the click. Anything
-    // else was given the keys on purpose. Keys that the host's window around the editor's took in answer to the
-    // click come back too; keys that went to any other window stay there.
+    // Only the windows' own hand-overs are undone: keys gone to nothing, or given by the editor's window to the
+    // component from before. Anything else was given the keys on purpose. Keys that the host's window around the
+    // editor's took in answer to a click come back too; keys that went to any other window stay there.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool handedBack = focused != nullptr && focused == focusedBefore.getComponent();
 
-    if (focused == target || (focused != nullptr && focused != focusedBefore.getComponent()))
+    if (focused == target || (focused != nullptr && ! handedBack))
         return;
 
     auto* peer = editor.getPeer();
@@ -71,7 +142,10 @@ void ClickedFocus::restoreIfHandedOver()
     if (peer == nullptr || ! target->isShowing() || ! target->getWantsKeyboardFocus())
         return;
 
-    if (peer->isFocused() || keysAreElsewhereInTopWindowOf (peer->getNativeHandle()))
+    const bool windowHasKeys = peer->isFocused();
+
+    if ((handedBack && windowHasKeys)
+        || (since <= watchMs && (windowHasKeys || keysAreElsewhereInTopWindowOf (peer->getNativeHandle()))))
         target->grabKeyboardFocus();
 }
 

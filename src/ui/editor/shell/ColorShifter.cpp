@@ -1,5 +1,6 @@
 #include "ui/editor/shell/ColorShifter.h"
 
+#include "ui/editor/shell/ClickedFocus.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -10,6 +11,7 @@ namespace
 {
 constexpr float minSaturation = 0.1f, maxSaturation = 0.66f;
 constexpr int maxFocusRetries = 3; // ticks of 100 ms
+constexpr int ticksBeforeClosing = 3;
 
 void setUpSlider (juce::Slider& slider, double low, double high, double value, juce::Slider::Listener* listener)
 {
@@ -118,6 +120,7 @@ void ColorShifter::timerCallback()
     if (hasKeyboardFocus (true))
     {
         hasHeldFocus = true;
+        ticksWithoutKeys = 0;
         return;
     }
 
@@ -126,6 +129,12 @@ void ColorShifter::timerCallback()
         grabKeyboardFocus();
         return;
     }
+
+    if (auto* keys = ClickedFocus::around (*this); keys != nullptr && keys->mayBringBackTo (*this))
+        return;
+
+    if (++ticksWithoutKeys < ticksBeforeClosing)
+        return;
 
     stopTimer();
 

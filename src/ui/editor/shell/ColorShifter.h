@@ -8,10 +8,12 @@ namespace tarnwick
 {
 
 /** "Change Colors": a small panel over the shell in which the user picks the base colour of the whole
-    look-and-feel by hue, saturation and brightness. It deletes itself once the keyboard focus has left it,
-    and at shutdown at the latest. A menu that opens it hands the focus back to where it was as it goes: a
-    shown panel that has not held the focus yet takes it again, on its first few ticks, before a missing
-    focus closes it. Message thread only.
+    look-and-feel by hue, saturation and brightness. It deletes itself once the keyboard focus has left it
+    for good, and at shutdown at the latest. A menu that opens it hands the focus back to where it was as it
+    goes, and a host may take the keys in answer to a press on it, even before the press reaches the editor:
+    a shown panel that has not held the focus yet takes it again, on its first few ticks, and the panel waits
+    while the editor may still bring the keys back (ClickedFocus), and then a few ticks more, for events not yet
+    handled that would bring them back, such as the press itself. Message thread only.
 */
 class ColorShifter final : public ColorShiftingComponent,
                            private juce::Button::Listener,
@@ -44,6 +46,7 @@ private:
     juce::Colour colour { juce::Colours::black };
     bool hasHeldFocus = false;
     int focusRetries = 0;
+    int ticksWithoutKeys = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColorShifter)
 };

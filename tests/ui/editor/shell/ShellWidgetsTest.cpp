@@ -197,7 +197,13 @@ TEST (ColorShifter, RecolorsTheLookWithinItsSaturationRangeAndClosesWithoutFocus
     EXPECT_NEAR (panel->getColour().getHue(), 0.7f, 0.01f);
     EXPECT_NEAR (findDefaultStyleSheet()->findColour (StyleSheet::baseColourId).getHue(), 0.7f, 0.01f);
 
-    panel->timerCallback(); // nothing in it has the keyboard focus
+    // Nothing in it has the keyboard focus. A tick or two may still see events bring the keys back; the third
+    // closes it.
+    for (int tick = 0; tick < 2; ++tick)
+        watch->timerCallback();
+
+    ASSERT_NE (watch.getComponent(), nullptr);
+    watch->timerCallback();
     EXPECT_EQ (watch.getComponent(), nullptr);
     EXPECT_EQ (shell.getNumChildComponents(), 0);
 }
@@ -218,7 +224,7 @@ TEST (ColorShifter, TakesTheFocusBackFromTheMenuThatOpenedIt)
     ASSERT_NE (watch.getComponent(), nullptr);
 
     // A focus that stays away closes the panel after a few ticks.
-    for (int tick = 0; tick < 4 && watch != nullptr; ++tick)
+    for (int tick = 0; tick < 8 && watch != nullptr; ++tick)
     {
         shell.grabKeyboardFocus();
         watch->timerCallback();
