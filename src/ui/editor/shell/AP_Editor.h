@@ -28,6 +28,8 @@ public:
     ~AP_Editor() override;
 
     AP_Layout& getShell() noexcept { return shell; }
+    /** What keeps the keys with what a click, or the editor itself, gave them to. */
+    ClickedFocus& getClickedFocus() noexcept { return clickedFocus; }
     juce::TextButton& getDebugButton() noexcept { return d2dButton; }
 
     void resized() override;

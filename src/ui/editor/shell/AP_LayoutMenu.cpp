@@ -4,7 +4,6 @@
 #include "core/shared/MySharedData.h"
 #include "ui/editor/shell/AP_Layout.h"
 #include "ui/editor/shell/AudioSettingsLayout.h"
-#include "ui/editor/shell/ClickedFocus.h"
 #include "ui/editor/shell/ColorShifter.h"
 #include "ui/editor/shell/ShellPanels.h"
 #include "ui/style/CustomMenuItem.h"
@@ -124,10 +123,7 @@ void AP_Layout::openColourPanel()
     colourPanel = panel;
     addAndMakeVisible (panel);
     panel->setBounds (getWidth() / 2 - colourPanelSize / 2, 0, colourPanelSize, colourPanelSize);
-    panel->grabKeyboardFocus();
-
-    if (auto* keys = ClickedFocus::around (*panel))
-        keys->keepWith (*panel);
+    panel->takeKeys();
 }
 
 void AP_Layout::openModulationEditor (MidiParam* target, int modulatorIndex)

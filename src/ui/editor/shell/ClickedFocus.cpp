@@ -8,17 +8,10 @@ namespace tarnwick
 namespace
 {
 constexpr int tickMs = 20;
-
-juce::Array<ClickedFocus*>& watchers()
-{
-    static juce::Array<ClickedFocus*> all;
-    return all;
-}
 } // namespace
 
 ClickedFocus::ClickedFocus (juce::Component& editorToWatch) : editor (editorToWatch)
 {
-    watchers().add (this);
     editor.addMouseListener (this, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -28,16 +21,6 @@ ClickedFocus::~ClickedFocus()
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     editor.removeMouseListener (this);
-    watchers().removeFirstMatchingValue (this);
-}
-
-ClickedFocus* ClickedFocus::around (const juce::Component& component)
-{
-    for (auto* watcher : watchers())
-        if (watcher->editor.isParentOf (&component))
-            return watcher;
-
-    return nullptr;
 }
 
 void ClickedFocus::keepWith (juce::Component& target)

@@ -33,9 +33,6 @@ public:
     explicit ClickedFocus (juce::Component& editorToWatch);
     ~ClickedFocus() override;
 
-    /** The one that watches the editor that holds this component, if any. */
-    static ClickedFocus* around (const juce::Component&);
-
     /** The keys were just given to this component of the editor on purpose: keeps them there as a click does. */
     void keepWith (juce::Component& target);
 

@@ -1,6 +1,6 @@
 #include "ui/editor/shell/ColorShifter.h"
 
-#include "ui/editor/shell/ClickedFocus.h"
+#include "ui/editor/shell/AP_Editor.h"
 #include "ui/style/PanelPainters.h"
 #include "ui/style/StyleSheet.h"
 
@@ -77,6 +77,20 @@ void ColorShifter::applyColour()
         grabKeyboardFocus();
 }
 
+void ColorShifter::takeKeys()
+{
+    grabKeyboardFocus();
+
+    if (auto* keys = editorsKeys())
+        keys->keepWith (*this);
+}
+
+ClickedFocus* ColorShifter::editorsKeys() const
+{
+    auto* editor = findParentComponentOfClass<AP_Editor>();
+    return editor != nullptr ? &editor->getClickedFocus() : nullptr;
+}
+
 void ColorShifter::resized()
 {
     const float r = (float) (getHeight() - 8) / 3.0f;
@@ -130,7 +144,7 @@ void ColorShifter::timerCallback()
         return;
     }
 
-    if (auto* keys = ClickedFocus::around (*this); keys != nullptr && keys->mayBringBackTo (*this))
+    if (auto* keys = editorsKeys(); keys != nullptr && keys->mayBringBackTo (*this))
         return;
 
     if (++ticksWithoutKeys < ticksBeforeClosing)

@@ -7,6 +7,8 @@
 namespace tarnwick
 {
 
+class ClickedFocus;
+
 /** "Change Colors": a small panel over the shell in which the user picks the base colour of the whole
     look-and-feel by hue, saturation and brightness. It deletes itself once the keyboard focus has left it
     for good, and at shutdown at the latest. A menu that opens it hands the focus back to where it was as it
@@ -25,6 +27,9 @@ public:
     explicit ColorShifter (juce::Colour seed);
     ~ColorShifter() override;
 
+    /** Takes the keys as it opens, and has the editor keep them here as a click would. */
+    void takeKeys();
+
     /** Makes the base colour from the three visible sliders and re-themes the editor. */
     void applyColour();
 
@@ -40,6 +45,7 @@ public:
 private:
     void buttonClicked (juce::Button*) override { applyColour(); }
     void sliderValueChanged (juce::Slider*) override { applyColour(); }
+    ClickedFocus* editorsKeys() const;
 
     juce::TextButton lightToggle { "Light" };
     juce::Slider hue, contrast, saturation, brightness;
