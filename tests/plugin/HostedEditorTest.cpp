@@ -5,6 +5,7 @@
 #include "support/Pictures.h"
 #include "support/ProcessorRig.h"
 #include "support/ScreenPixels.h"
+#include "support/StandInService.h"
 #include "support/Vst3Bundle.h"
 #include "synth/SynthRig.h"
 #include "ui/editor/shell/AP_Editor.h"
@@ -255,12 +256,7 @@ TEST (DesktopFocus, ChangeColorsInTheStandInHostStaysOpenWhileItsSlidersAreDragg
     auto& menuButton = shell.getMenuButton();
     const auto menuButtonCentre = onScreen (menuButton, menuButton.getLocalBounds().getCentre());
     AP_Layout::handleMenuResult (3, &shell);
-    ColorShifter* panel = nullptr;
-
-    for (auto* child : shell.getChildren())
-        if (auto* found = dynamic_cast<ColorShifter*> (child))
-            panel = found;
-
+    auto* panel = shell.getColourPanel();
     ASSERT_NE (panel, nullptr);
     auto& hue = panel->getHueSlider();
     const auto rainbowStart = onScreen (*panel, { hue.getX(), hue.getBottom() + 2 });
@@ -279,19 +275,10 @@ TEST (DesktopFocus, ChangeColorsInTheStandInHostStaysOpenWhileItsSlidersAreDragg
     };
 
     // The panel opens from the main menu, a window of its own whose second item of four is "Change Colors". A
-    // menu may take a click or two before it answers, and a slow build of the host a while to show it.
+    // menu may take a click or two before it answers, and a slow build of the host a while to show it. Each look
+    // reads the screen or asks xdotool, so it looks ten times a second.
     const auto within = [] (const std::function<bool()>& condition)
-    {
-        for (auto waited = std::chrono::milliseconds (0); waited < bundleSettleTime; waited += 100ms)
-        {
-            if (condition())
-                return true;
-
-            ProcessorRig::runMessageLoop (100ms);
-        }
-
-        return condition();
-    };
+    { return waitUntil (condition, bundleSettleTime, 100ms); };
 
     const auto editorArea = [&]
     {

@@ -825,7 +825,8 @@ int StandInService::getPeakConcurrentRequests() const
 }
 
 //==================================================================================================
-bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds poll)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + (double) timeout.count();
 
@@ -834,7 +835,7 @@ bool waitUntil (const std::function<bool()>& condition, std::chrono::millisecond
         if (juce::Time::getMillisecondCounterHiRes() > end)
             return condition();
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) poll.count());
     }
 
     return true;

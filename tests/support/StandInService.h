@@ -175,8 +175,10 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-/** Turns the message loop until the condition holds or the time is up; gives the condition's last value. */
-bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (20));
+/** Turns the message loop until the condition holds or the time is up, looking again after each poll; gives the
+    condition's last value. */
+bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (20),
+                std::chrono::milliseconds poll = std::chrono::milliseconds (10));
 
 /** A PNG picture of that size, in one colour. */
 juce::MemoryBlock makePng (int width, int height);

@@ -312,12 +312,7 @@ TEST (DesktopFocus, ChangeColorsStaysOpenWhileItsSlidersAreDragged)
     AP_Layout::handleMenuResult (3, &shell);
     ProcessorRig::runMessageLoop (std::chrono::milliseconds (300));
 
-    juce::Component::SafePointer<ColorShifter> panel;
-
-    for (auto* child : shell.getChildren())
-        if (auto* found = dynamic_cast<ColorShifter*> (child))
-            panel = found;
-
+    juce::Component::SafePointer<ColorShifter> panel (shell.getColourPanel());
     ASSERT_NE (panel.getComponent(), nullptr);
 
     for (auto* slider : { &panel->getHueSlider(), &panel->getSaturationSlider() })
